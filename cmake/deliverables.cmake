@@ -1,0 +1,16 @@
+# add_deliverable(NAME SOURCE src [DEFINITIONS d...] [OPTIONS o...])
+# One executable in bin/ named exactly after the deliverable. A variant that differs by a
+# constant is the same SOURCE listed again with other DEFINITIONS in its task's table.
+function(add_deliverable name)
+  cmake_parse_arguments(PARSE_ARGV 1 DLV "" "SOURCE" "DEFINITIONS;OPTIONS")
+  if(NOT DLV_SOURCE)
+    message(FATAL_ERROR "add_deliverable(${name}): SOURCE is required")
+  endif()
+  add_executable(${name} ${DLV_SOURCE})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE DELIVERABLE_NAME="${name}" ${DLV_DEFINITIONS})
+  if(DLV_OPTIONS)
+    target_compile_options(${name} PRIVATE ${DLV_OPTIONS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TASKPREP_DELIVERABLES ${name})
+endfunction()

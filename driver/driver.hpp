@@ -1,0 +1,141 @@
+// Solver driver: stream modes, checked token reading, the test loops of the driver shapes,
+// and the stack reserve around them. A deliverable's main is one call, e.g. drv::d4(solve).
+#pragma once
+
+#ifdef NDEBUG
+#error "internal consistency checks must stay active: do not define NDEBUG"
+#endif
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/stack.hpp"
+
+namespace drv {
+
+#ifndef DELIVERABLE_NAME
+#define DELIVERABLE_NAME "solver"
+#endif
+
+// Status of a stop on input outside the contract; distinct from 1, the losing verdict's status.
+inline constexpr int bad_input_status = 3;
+
+[[noreturn]] inline void fail(const char* what) {
+    std::cout.flush();
+    std::fprintf(stderr, "%s: %s\n", DELIVERABLE_NAME, what);
+    std::fflush(stderr);
+    std::_Exit(bad_input_status);
+}
+
+enum class mode { fast, untied, plain };
+
+inline void set_mode(mode m) {
+    if (m == mode::fast) std::ios::sync_with_stdio(false);
+    if (m != mode::plain) std::cin.tie(nullptr);
+}
+
+// Formatted extraction that stops cleanly on a missing or malformed token.
+template <class T>
+T read(const char* what) {
+    T v{};
+    if (!(std::cin >> v)) {
+        std::string msg = std::cin.eof() ? "unexpected end of input, expected " : "malformed input, expected ";
+        msg += what;
+        fail(msg.c_str());
+    }
+    return v;
+}
+
+// A count or size that sizes a container: negative values are refused before they reach it.
+template <class T>
+T read_size(const char* what) {
+    T v = read<T>(what);
+    if (v < 0) {
+        std::string msg = std::string("negative ") + what;
+        fail(msg.c_str());
+    }
+    return v;
+}
+
+inline std::string read_word(const char* what = "a word") { return read<std::string>(what); }
+
+// A token of lower-case letters a..z, the alphabet of the string tasks.
+inline void read_letters(std::string& s) {
+    if (!(std::cin >> s)) fail(std::cin.eof() ? "unexpected end of input, expected a string" : "malformed input, expected a string");
+    for (char c : s)
+        if (c < 'a' || c > 'z') fail("letter outside a..z");
+}
+
+// The loop of shapes D1 to D4: the count is tested before it is decremented.
+template <class Count, class F>
+void count_down(Count t, F&& per_test) {
+    while (t--) per_test();
+}
+
+// The ascending loop some D5 deliverables use: a count below 1 runs no test.
+template <class Count, class F>
+void ascending(Count t, F&& per_test) {
+    for (Count i = 0; i < t; ++i) per_test();
+}
+
+template <class F>
+int run(mode m, F&& body) {
+    set_mode(m);
+    on_big_stack(body);
+    return 0;
+}
+
+// D1: fast streams, 32-bit count preset to 1, solve() reads and answers one test.
+template <class Solve>
+int d1(Solve&& solve) {
+    return run(mode::fast, [&] {
+        // The preset 1 of this shape only mattered for a missing count, which now stops cleanly.
+        count_down(read<std::int32_t>("the test count"), solve);
+    });
+}
+
+// D2: plain streams (every read flushes pending output), 32-bit count.
+template <class Solve>
+int d2(Solve&& solve) {
+    return run(mode::plain, [&] { count_down(read<std::int32_t>("the test count"), solve); });
+}
+
+// D3: fast streams, 64-bit count; `before` runs ahead of the count, `after` right after it.
+struct no_precalc {
+    void operator()() const {}
+};
+template <class Solve, class Before = no_precalc, class After = no_precalc>
+int d3(Solve&& solve, Before before = {}, After after = {}) {
+    return run(mode::fast, [&] {
+        before();
+        std::int64_t t = read<std::int64_t>("the test count");
+        after();
+        count_down(t, solve);
+    });
+}
+
+// One overlap-style test: n, then n strings of a..z.
+inline std::vector<std::string> read_string_list() {
+    const auto n = read_size<std::int32_t>("string count");
+    std::vector<std::string> list(static_cast<std::size_t>(n));
+    for (auto& s : list) read_letters(s);
+    return list;
+}
+
+// D4: fast streams, 32-bit count; each test's n strings are read and handed to solver(n, list).
+template <class Solver>
+int d4(Solver&& solver) {
+    return run(mode::fast, [&] {
+        count_down(read<std::int32_t>("the test count"), [&] {
+            auto list = read_string_list();
+            solver(static_cast<int>(list.size()), list);
+        });
+    });
+}
+
+}  // namespace drv

@@ -1,0 +1,64 @@
+// Trie node of the overlap trie solvers and add(): every string and its reverse in one trie,
+// each node remembering up to two ids per kind that end at it or pass through it. add is O(|text|).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace overlap {
+
+enum kind : int { forward = 0, reversed = 1 };
+
+// Up to two different positions of one kind; -1 marks an empty slot, slot 0 fills first.
+struct id_slots {
+    std::int32_t slot[2] = {-1, -1};
+    void record(std::int32_t id) {
+        if (slot[0] == -1) slot[0] = id;
+        else if (slot[1] == -1) slot[1] = id;
+    }
+};
+
+struct Node {
+    std::array<Node*, 26> child{};
+    id_slots end_ids[2];
+    id_slots pass_ids[2];
+    std::int32_t weight = 1;  // merge weight: 1 plus the lengths of the strings added through it
+};
+
+// Walks text from node, creating children; every node on the path, start and end included,
+// records id as passing and (when weigh) gains |text| in weight; the end node records id as ending.
+template <class NodeT, class NewNode>
+void add_path(NodeT* node, std::string_view text, int k, std::int32_t id, bool weigh, NewNode&& new_node) {
+    const auto len = static_cast<std::int32_t>(text.size());
+    for (char ch : text) {
+        if (weigh) node->weight += len;
+        node->pass_ids[k].record(id);
+        NodeT*& next = node->child[ch - 'a'];
+        if (!next) next = new_node();
+        node = next;
+    }
+    if (weigh) node->weight += len;
+    node->pass_ids[k].record(id);
+    node->end_ids[k].record(id);
+}
+
+inline void add(Node* node, std::string_view text, int k, std::int32_t id, bool weigh = true) {
+    add_path(node, text, k, id, weigh, [] { return new Node; });
+}
+
+// Frees a trie without recursion, so a deep trie cannot exhaust the stack.
+inline void clear(Node* root) {
+    std::vector<Node*> todo;
+    if (root) todo.push_back(root);
+    while (!todo.empty()) {
+        Node* v = todo.back();
+        todo.pop_back();
+        for (Node* c : v->child)
+            if (c) todo.push_back(c);
+        delete v;
+    }
+}
+
+}  // namespace overlap

@@ -1,0 +1,97 @@
+// Exact overlap-pair solver: a trie of all strings and their reverses, walked bottom-up while
+// secondary tries of the walked parts merge lighter-into-heavier. About L log L node steps.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "driver/driver.hpp"
+#include "overlap/contract.hpp"
+#include "overlap/trie.hpp"
+
+namespace {
+
+using namespace overlap;
+
+// arr[2i] is string i, arr[2i + 1] its reverse; sized per test.
+std::vector<std::string> arr;
+int n;
+std::int32_t ANS;
+std::pair<std::int32_t, std::int32_t> ANSS;
+
+// Merges b into a; d is the main-trie depth of the merge, e the depth inside the secondary tries.
+void merge(Node* a, Node* b, std::int32_t d, std::int32_t e) {
+    a->weight += b->weight;
+    if (d + e > ANS) {
+        for (int k = 0; k < 2; ++k) {
+            const id_slots& other = b->pass_ids[1 - k];
+            for (std::int32_t p : a->pass_ids[k].slot) {
+                if (p == -1) continue;
+                std::int32_t q = other.slot[0] != -1 && other.slot[0] != p ? other.slot[0]
+                                 : other.slot[1] != -1 && other.slot[1] != p ? other.slot[1]
+                                                                             : -1;
+                if (q != -1) {
+                    ANS = d + e;
+                    ANSS = {p, q};
+                    goto merged_candidates;
+                }
+            }
+        }
+    }
+merged_candidates:
+    for (int k = 0; k < 2; ++k)
+        for (std::int32_t id : b->pass_ids[k].slot)
+            if (id != -1) a->pass_ids[k].record(id);
+    for (int c = 0; c < 26; ++c) {
+        if (!b->child[c]) continue;
+        if (!a->child[c]) a->child[c] = new Node;
+        merge(a->child[c], b->child[c], d, e + 1);
+    }
+}
+
+// Keeps the heavier of r and c (r on ties), merges the other into it and frees that one.
+Node* absorb(Node* r, Node* c, std::int32_t d) {
+    if (c->weight > r->weight) std::swap(r, c);
+    merge(r, c, d, 0);
+    clear(c);
+    return r;
+}
+
+Node* dfs(Node* v, std::int32_t d) {
+    Node* R = new Node;
+    for (int k = 0; k < 2; ++k)
+        for (std::int32_t x : v->end_ids[k].slot) {
+            if (x == -1) continue;
+            Node* N = new Node;
+            // A forward end brings the reverse of its string, a reversed end the string itself.
+            if (k == forward) add(N, arr[2 * x + 1], reversed, x);
+            else add(N, arr[2 * x], forward, x);
+            R = absorb(R, N, d);
+        }
+    for (Node* child : v->child)
+        if (child) R = absorb(R, dfs(child, d + 1), d);
+    return R;
+}
+
+void solve(int count, std::vector<std::string>& list) {
+    Node* root = new Node;
+    n = count;
+    arr.assign(2 * static_cast<std::size_t>(n), {});
+    for (int i = 0; i < n; ++i) {
+        arr[2 * i] = std::move(list[i]);
+        arr[2 * i + 1].assign(arr[2 * i].rbegin(), arr[2 * i].rend());
+    }
+    for (int i = 0; i < n; ++i) {
+        add(root, arr[2 * i], forward, i);
+        add(root, arr[2 * i + 1], reversed, i);
+    }
+    ANS = 0;
+    ANSS = {0, 1};
+    clear(dfs(root, 0));
+    clear(root);
+    write_answer(ANS, ANSS.first, ANSS.second);
+}
+
+}  // namespace
+
+int main() { return drv::d4(solve); }
