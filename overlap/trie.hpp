@@ -27,16 +27,20 @@ struct Node {
     std::int32_t weight = 1;  // merge weight: 1 plus the lengths of the strings added through it
 };
 
-// Walks text from node, creating children; every node on the path, start and end included,
-// records id as passing and (when weigh) gains |text| in weight; the end node records id as ending.
-template <class NodeT, class NewNode>
-void add_path(NodeT* node, std::string_view text, int k, std::int32_t id, bool weigh, NewNode&& new_node) {
+inline Node* new_node() { return new Node; }
+inline void delete_node(Node* v) { delete v; }
+
+// Walks text from node, creating children with make(); every node on the path, start and end
+// included, records id as passing and (when weigh) gains |text| in weight; the end node records
+// id as ending.
+template <class NodeT = Node, class Make = NodeT* (*)()>
+void add(NodeT* node, std::string_view text, int k, std::int32_t id, bool weigh = true, Make make = new_node) {
     const auto len = static_cast<std::int32_t>(text.size());
     for (char ch : text) {
         if (weigh) node->weight += len;
         node->pass_ids[k].record(id);
         NodeT*& next = node->child[ch - 'a'];
-        if (!next) next = new_node();
+        if (!next) next = make();
         node = next;
     }
     if (weigh) node->weight += len;
@@ -44,12 +48,9 @@ void add_path(NodeT* node, std::string_view text, int k, std::int32_t id, bool w
     node->end_ids[k].record(id);
 }
 
-inline void add(Node* node, std::string_view text, int k, std::int32_t id, bool weigh = true) {
-    add_path(node, text, k, id, weigh, [] { return new Node; });
-}
-
 // Frees a trie without recursion, so a deep trie cannot exhaust the stack.
-inline void clear(Node* root) {
+template <class Release = void (*)(Node*)>
+void clear(Node* root, Release release = delete_node) {
     std::vector<Node*> todo;
     if (root) todo.push_back(root);
     while (!todo.empty()) {
@@ -57,7 +58,7 @@ inline void clear(Node* root) {
         todo.pop_back();
         for (Node* c : v->child)
             if (c) todo.push_back(c);
-        delete v;
+        release(v);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "driver/driver.hpp"
 #include "overlap/contract.hpp"
+#include "overlap/node_store.hpp"
 #include "overlap/trie.hpp"
 
 namespace {
@@ -18,6 +19,26 @@ std::vector<std::string> arr;
 int n;
 std::int32_t ANS;
 std::pair<std::int32_t, std::int32_t> ANSS;
+
+// Node allocation: a freed node goes to a free list (linked through child[0]) and is reused
+// before fresh memory is touched; the walk frees about as many nodes as it creates.
+node_store<Node> nodes;
+std::size_t nodes_used;
+Node* free_nodes;
+
+Node* make_node() {
+    if (Node* v = free_nodes) {
+        free_nodes = v->child[0];
+        return new (v) Node;
+    }
+    nodes.ensure(nodes_used);
+    return new (&nodes[nodes_used++]) Node;
+}
+
+void free_node(Node* v) {
+    v->child[0] = free_nodes;
+    free_nodes = v;
+}
 
 // Merges b into a; d is the main-trie depth of the merge, e the depth inside the secondary tries.
 void merge(Node* a, Node* b, std::int32_t d, std::int32_t e) {
@@ -44,7 +65,7 @@ merged_candidates:
             if (id != -1) a->pass_ids[k].record(id);
     for (int c = 0; c < 26; ++c) {
         if (!b->child[c]) continue;
-        if (!a->child[c]) a->child[c] = new Node;
+        if (!a->child[c]) a->child[c] = make_node();
         merge(a->child[c], b->child[c], d, e + 1);
     }
 }
@@ -53,28 +74,41 @@ merged_candidates:
 Node* absorb(Node* r, Node* c, std::int32_t d) {
     if (c->weight > r->weight) std::swap(r, c);
     merge(r, c, d, 0);
-    clear(c);
+    clear(c, free_node);
     return r;
 }
 
+// R starts as a fresh empty node of weight 1. Every trie offered to it weighs at least 2, so the
+// first merge always goes into the offered trie and only adds 1 to its weight: R is therefore
+// created only when nothing is offered, which keeps one node per level of the walk off the heap.
 Node* dfs(Node* v, std::int32_t d) {
-    Node* R = new Node;
+    Node* R = nullptr;
+    auto offer = [&](Node* t) {
+        if (R) {
+            R = absorb(R, t, d);
+        } else {
+            t->weight += 1;
+            R = t;
+        }
+    };
     for (int k = 0; k < 2; ++k)
         for (std::int32_t x : v->end_ids[k].slot) {
             if (x == -1) continue;
-            Node* N = new Node;
+            Node* N = make_node();
             // A forward end brings the reverse of its string, a reversed end the string itself.
-            if (k == forward) add(N, arr[2 * x + 1], reversed, x);
-            else add(N, arr[2 * x], forward, x);
-            R = absorb(R, N, d);
+            if (k == forward) add(N, arr[2 * x + 1], reversed, x, true, make_node);
+            else add(N, arr[2 * x], forward, x, true, make_node);
+            offer(N);
         }
     for (Node* child : v->child)
-        if (child) R = absorb(R, dfs(child, d + 1), d);
-    return R;
+        if (child) offer(dfs(child, d + 1));
+    return R ? R : make_node();
 }
 
 void solve(int count, std::vector<std::string>& list) {
-    Node* root = new Node;
+    nodes_used = 0;
+    free_nodes = nullptr;
+    Node* root = make_node();
     n = count;
     arr.assign(2 * static_cast<std::size_t>(n), {});
     for (int i = 0; i < n; ++i) {
@@ -82,13 +116,13 @@ void solve(int count, std::vector<std::string>& list) {
         arr[2 * i + 1].assign(arr[2 * i].rbegin(), arr[2 * i].rend());
     }
     for (int i = 0; i < n; ++i) {
-        add(root, arr[2 * i], forward, i);
-        add(root, arr[2 * i + 1], reversed, i);
+        add(root, arr[2 * i], forward, i, true, make_node);
+        add(root, arr[2 * i + 1], reversed, i, true, make_node);
     }
     ANS = 0;
     ANSS = {0, 1};
-    clear(dfs(root, 0));
-    clear(root);
+    clear(dfs(root, 0), free_node);
+    clear(root, free_node);
     write_answer(ANS, ANSS.first, ANSS.second);
 }
 

@@ -8,6 +8,7 @@
 
 #include "driver/driver.hpp"
 #include "overlap/contract.hpp"
+#include "overlap/node_store.hpp"
 #include "overlap/trie.hpp"
 
 namespace {
@@ -22,8 +23,9 @@ struct vertex {
 };
 constexpr vertex empty_vertex{{}, {}, {}, 0};
 
-// Grows on demand instead of reserving 5000000 records up front: a small test stays small.
-std::vector<vertex> vertexes(1, empty_vertex);
+// Grows on demand instead of reserving 5000000 records up front: a small test stays small, and
+// records never move, so references into the pool stay valid across allocations.
+node_store<vertex> vertexes;
 std::int32_t IDX;
 
 std::vector<std::string> arr;
@@ -33,12 +35,11 @@ std::pair<std::int32_t, std::int32_t> ANSS;
 
 std::int32_t new_vertex() {
     if (IDX == std::numeric_limits<std::int32_t>::max()) drv::fail("test too large for the node pool");
-    if (static_cast<std::size_t>(IDX) == vertexes.size()) vertexes.push_back(empty_vertex);
-    else vertexes[IDX] = empty_vertex;
+    vertexes.ensure(static_cast<std::size_t>(IDX));
+    vertexes[IDX] = empty_vertex;
     return IDX++;
 }
 
-// Indices, not references: new_vertex may move the pool.
 void add(std::int32_t v, std::string_view text, int k, std::int32_t id) {
     const auto len = static_cast<std::int32_t>(text.size());
     for (char ch : text) {
@@ -56,7 +57,6 @@ void add(std::int32_t v, std::string_view text, int k, std::int32_t id) {
     vertexes[v].end_ids[k].record(id);
 }
 
-// merge allocates nothing, so references into the pool stay valid here.
 std::int32_t merge(std::int32_t ai, std::int32_t bi, std::int32_t d, std::int32_t e) {
     vertex& a = vertexes[ai];
     const vertex& b = vertexes[bi];
@@ -110,6 +110,7 @@ std::int32_t dfs(std::int32_t v, std::int32_t d) {
 }
 
 void solve(int count, std::vector<std::string>& list) {
+    vertexes.ensure(0);
     vertexes[0] = empty_vertex;
     IDX = 1;
     n = count;
