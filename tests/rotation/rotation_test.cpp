@@ -84,20 +84,43 @@ TEST(Rotation, ValueWidths) {
         expect_clean_stop(run_bin(d, "1\n2\n5000000000 -3\n"), std::string(d) + ": value past 32 bits");
 }
 
-// For i = 1..1001 the pair -(1000 + i), 1000 + i, then 1 and -1: the best rotation starts with the
-// final -1 after the 1, and neither is among the 1001 largest or smallest values.
-TEST(RotationExtremeCandidates, PlantedInputMissesTheBestRotation) {
+// The pairs -(1000 + i), 1000 + i for i = 1..count, then 1 and -1: the best rotation starts with
+// that -1, right after the 1.
+values pairs_then_one_minus_one(std::int64_t count) {
     values a;
-    for (std::int64_t i = 1; i <= 1001; ++i) {
+    for (std::int64_t i = 1; i <= count; ++i) {
         a.push_back(-(1000 + i));
         a.push_back(1000 + i);
     }
     a.push_back(1);
     a.push_back(-1);
+    return a;
+}
+
+// With 1001 pairs, neither the 1 nor the -1 is among the 1001 largest or smallest values, so the
+// best rotation is never evaluated.
+TEST(RotationExtremeCandidates, PlantedInputMissesTheBestRotation) {
+    const values a = pairs_then_one_minus_one(1001);
     const auto sums = all_sums(a);
     const auto got = answers(kExtreme, {a});
     EXPECT_GT(got[0], minimum(sums));
     EXPECT_EQ(got[0], candidate_minimum(a, sums));
+}
+
+// With 1000 pairs and one extra value, the best rotation is reached by one pass only, through its
+// 1001st value: a -2 in front makes the 1 the 1001st largest (and the -1 only the 1002nd smallest);
+// a 2 in the middle makes the -1 the 1001st smallest (and the 1 only the 1002nd largest).
+TEST(RotationExtremeCandidates, EachPassReachesItsLastCandidate) {
+    values large_last = pairs_then_one_minus_one(1000), small_first = large_last;
+    large_last.insert(large_last.begin(), -2);
+    small_first.insert(small_first.begin() + 1000, 2);
+    const std::vector<values> tests = {large_last, small_first};
+    const auto got = answers(kExtreme, tests);
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const auto sums = all_sums(tests[i]);
+        EXPECT_EQ(got[i], minimum(sums)) << (i ? "small-first" : "large-last");
+        EXPECT_NE(candidate_minimum(tests[i], sums, 1000), minimum(sums)) << "fixture: needs the 1001st candidate";
+    }
 }
 
 // Value ranges from a few units up to the full signed 32-bit range and its two ends.
