@@ -33,6 +33,10 @@ const std::vector<example> kExamples = {
     {{}, "0\n1 2\n", "0\n1 2\n"},
     {{"aba", "aba"}, "6\n2 1\n", "6\n2 1\n"},
     {{"abaabb", "abba"}, "2\n1 2\n", "2\n2 1\n"},
+    {{"baa", "bb"}, "1\n1 2\n", "1\n2 1\n"},
+    {{"bb", "aab"}, "1\n2 1\n", "1\n1 2\n"},
+    {{"baca", "baacb", "caacb"}, "1\n2 3\n", "1\n2 1\n"},
+    {{"accaa", "b", "bba", "acac"}, "1\n1 4\n", "1\n1 3\n"},
 };
 
 TEST(TrieMerge, WorkedExamplesAndTieFixtures) {
@@ -116,7 +120,7 @@ void expect_large_agreement(const test_case& t, const support::run_options& opt)
 TEST(TrieMergeLarge, ManyStrings) {
     std::mt19937 rng(1);
     test_case t;
-    for (int i = 0; i < 100000; ++i) t.push_back(random_letters(rng, 5, 3));
+    for (int i = 0; i < 100000; ++i) t.push_back(random_letters(rng, 5, 26));
     support::run_options opt;
     opt.wall_limit = 600;
     expect_large_agreement(t, opt);

@@ -1,0 +1,54 @@
+// Whole-program benchmark helpers: run a built program several times on one input file and
+// report the median wall time and the peak resident memory.
+#pragma once
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.hpp"
+
+namespace bench {
+
+struct figure {
+    double median_seconds = 0;
+    long max_rss_kib = 0;
+    bool ok = true;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline figure measure(const std::string& program, const std::string& input, int runs) {
+    figure f;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        support::run_options opt;
+        opt.wall_limit = 600;
+        auto r = support::run(program, input, opt);
+        if (!r.exited(0)) {
+            std::fprintf(stderr, "%s: %s\n%s\n", program.c_str(), r.describe().c_str(), r.err.substr(0, 500).c_str());
+            f.ok = false;
+        }
+        times.push_back(r.wall_seconds);
+        f.max_rss_kib = std::max(f.max_rss_kib, r.max_rss_kib);
+    }
+    std::sort(times.begin(), times.end());
+    f.median_seconds = times[times.size() / 2];
+    return f;
+}
+
+inline void report(const std::string& input_name, const std::string& program, const figure& f) {
+    std::printf("%-28s %-28s %9.3f s %10.1f MiB%s\n", input_name.c_str(), program.c_str(), f.median_seconds,
+                f.max_rss_kib / 1024.0, f.ok ? "" : "  FAILED");
+    std::fflush(stdout);
+}
+
+}  // namespace bench

@@ -1,0 +1,49 @@
+// Overlap-pair benchmark: the main solutions on the largest inputs, next to the read-only floor.
+// Usage: overlap_bench [BIN_DIR] [RUNS]
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/bench_util.hpp"
+
+namespace {
+
+std::string letters(std::mt19937& rng, std::size_t len, int alphabet) {
+    std::string s(len, 'a');
+    for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);
+    return s;
+}
+
+std::string many_strings() {
+    std::mt19937 rng(1);
+    std::string in = "1\n100000\n";
+    for (int i = 0; i < 100000; ++i) in += letters(rng, 5, 26) + '\n';
+    return in;
+}
+
+std::string deep_pair() {
+    std::mt19937 rng(2);
+    const std::string s = letters(rng, 1000000, 26);
+    return "1\n2\n" + s + '\n' + std::string(s.rbegin(), s.rend()) + '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string dir = argc > 1 ? argv[1] : "build/bin";
+    const int runs = argc > 2 ? std::stoi(argv[2]) : 5;
+    const std::vector<std::pair<std::string, std::string>> inputs = {
+        {"100000 strings, 500000 letters", many_strings()},
+        {"1000000 letters and reverse", deep_pair()},
+    };
+    std::printf("%-28s %-28s %11s %14s   (median of %d runs)\n", "input", "program", "wall", "peak RSS", runs);
+    bool ok = true;
+    for (const auto& [name, in] : inputs)
+        for (const char* prog : {"overlap_read_floor", "overlap_trie_merge", "overlap_trie_merge_pool"}) {
+            auto f = bench::measure(dir + "/" + prog, in, runs);
+            bench::report(name, prog, f);
+            ok = ok && f.ok;
+        }
+    return ok ? 0 : 1;
+}
