@@ -1,0 +1,26 @@
+// Test probe for the driver: recurses to the depth it reads (about 200 bytes of stack a level),
+// or throws when asked, so the tests can see the private stack and the exception stop.
+#include <cstdint>
+#include <iostream>
+#include <new>
+
+#include "driver/driver.hpp"
+
+namespace {
+
+std::int64_t descend(std::int64_t depth) {
+    volatile char frame[160];  // keeps each level's frame from being optimised away
+    frame[depth % 160] = static_cast<char>(depth);
+    if (depth == 0) return frame[0];
+    return descend(depth - 1) + frame[depth % 160];
+}
+
+}  // namespace
+
+int main() {
+    return drv::d3([] {
+        const auto depth = drv::read<std::int64_t>("a depth");
+        if (depth < 0) throw std::bad_alloc();
+        std::cout << descend(depth) << '\n';
+    });
+}
