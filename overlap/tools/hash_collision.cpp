@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
 
     std::mt19937_64 rng(static_cast<std::uint64_t>(seed));
     std::unordered_map<std::int64_t, std::string> seen;
-    // Well past the birthday bound; a small alphabet and length may simply have too few strings.
-    for (long tries = 0; tries < 20000000; ++tries) {
+    // 25 times the birthday bound. With a small alphabet the letter differences are small digits
+    // of base 31 and collide far less often: such a search needs longer strings (alphabet 2: 30).
+    for (long tries = 0; tries < 1000000; ++tries) {
         std::string s(static_cast<std::size_t>(length), 'a');
         for (char& c : s) c = static_cast<char>('a' + rng() % static_cast<std::uint64_t>(alphabet));
         auto [it, fresh] = seen.try_emplace(hash_of(s), s);
