@@ -74,11 +74,8 @@ bool write_pair(const test_state& st, std::int32_t m) {
 void solve() {
     test_state st;
     const auto n = drv::read_size<std::int32_t>("string count");
-    st.list.resize(n);
-    for (std::int32_t i = 0; i < n; ++i) {
-        drv::read_letters(st.list[i].first);
-        st.list[i].second = i;
-    }
+    // Grown string by string: a count beyond the tokens given stops at the missing one, unallocated.
+    for (std::int32_t i = 0; i < n; ++i) drv::read_letters(st.list.emplace_back(std::string(), i).first);
     std::sort(st.list.begin(), st.list.end(),
               [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& e : st.list) st.hashes.push_back(hash(e.first));

@@ -98,8 +98,8 @@ void build(test_state& st) {
 void solve() {
     test_state st;
     st.n = drv::read_size<std::int32_t>("string count");
-    st.s.resize(st.n);
-    for (auto& x : st.s) drv::read_letters(x);
+    // Grown string by string: a count beyond the tokens given stops at the missing one, unallocated.
+    for (std::int32_t i = 0; i < st.n; ++i) drv::read_letters(st.s.emplace_back());
     build(st);
 
     std::int32_t best = -1, bi = 0, br = 1;

@@ -80,9 +80,11 @@ std::optional<pair_table> make_table(std::int64_t capacity) {
 
 void solve() {
     const auto n = drv::read_size<std::int32_t>("string count");
-    std::vector<std::string> s(n);
+    std::vector<std::string> s;
     std::int64_t S = 0;  // at most 2^31 strings of (T + 1)² keys: no 64-bit overflow
-    for (auto& x : s) {
+    // Grown string by string: a count beyond the tokens given stops at the missing one, unallocated.
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto& x = s.emplace_back();
         drv::read_letters(x);
         const auto L = static_cast<std::int64_t>(x.size());
         if (L <= threshold) S += (L + 1) * (L + 1);

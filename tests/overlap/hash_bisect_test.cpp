@@ -100,6 +100,7 @@ TEST(HashBisect, BadInputStopsCleanly) {
         {"1\n3\nab ba\n", "missing string"},
         {"2\n2\nab ba\n", "missing second test"},
         {"1\n-1\n", "negative n"},
+        {"1\n2000000000\nab\n", "n far beyond the strings given"},
         {"1\n2\nab Ba\n", "upper-case letter"},
         {"1\n2\nab b{\n", "byte past z"},
         {"x\n", "malformed count"},

@@ -28,6 +28,8 @@ TEST(HashSearch, WorkedExamples) {
         // no partner: the starting rank 1 is printed as is, never looked up
         {{"aba"}, "-1\n1 2\n"},
         {{"ab"}, "-1\n1 2\n"},
+        // repeated strings are not supported: the partner maps back to the first copy, itself
+        {{"aa", "aa"}, "4\n1 1\n"},
     };
     for (const auto& [strings, out] : cases) {
         auto r = run_bin(kSearch, format({strings}));
@@ -63,6 +65,7 @@ TEST(HashSearch, BadInputStopsCleanly) {
         {"1\n3\nab ba\n", "missing string"},
         {"2\n2\nab ba\n", "missing second test"},
         {"1\n-1\n", "negative n"},
+        {"1\n2000000000\nab\n", "n far beyond the strings given"},
         {"1\n2\nab Ba\n", "upper-case letter"},
         {"1\n2\nab b{\n", "byte past z"},
         {"x\n", "malformed count"},
