@@ -69,7 +69,10 @@ void solve() {
     const std::int32_t n = guess::read_n();
     guess_t g(static_cast<std::size_t>(n) + 1);
     for (std::size_t i = 0; i < g.size(); ++i) g[i] = static_cast<std::int32_t>(i);
-    if (n > repeat_above) return repeat_test(g);
+    if (n > repeat_above) {
+        repeat_test(g);
+        return;
+    }
     const bool shuffled = n > shuffled_above;
     if (shuffled) std::shuffle(g.begin() + 1, g.end(), drv::rnd);
     if (won(g)) return;
