@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "driver/stack.hpp"
@@ -71,10 +72,12 @@ inline void read_letters(std::string& s) {
         if (c < 'a' || c > 'z') fail("letter outside a..z");
 }
 
-// The loop of shapes D1 to D4: the count is tested before it is decremented.
+// The loop of shapes D1 to D4: the count is tested before it is decremented. Counted in the
+// unsigned type, so a negative count (outside the contract) wraps instead of overflowing; its
+// tests then stop cleanly at the end of the input.
 template <class Count, class F>
 void count_down(Count t, F&& per_test) {
-    while (t--) per_test();
+    for (auto left = static_cast<std::make_unsigned_t<Count>>(t); left != 0; --left) per_test();
 }
 
 // The ascending loop some D5 deliverables use: a count below 1 runs no test.
