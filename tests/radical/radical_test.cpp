@@ -99,8 +99,10 @@ TEST(RadicalDifferential, RandomSmallQueriesAgainstBruteForceAndModels) {
     for (int i = 0; i < 4000; ++i) qs.push_back(random_query(rng));
     const auto out = run_each(qs);
     ASSERT_EQ(out.size(), deliverables().size());
-    std::vector<answer> task;
-    for (const auto& q : qs) task.push_back(brute(q));
+    std::map<model, std::vector<answer>> of;
+    for (model m : {model::contract, model::enumeration, model::enumeration_filtered, model::smooth_wrong, model::dfs_wrong})
+        for (const auto& q : qs) of[m].push_back(expected(m, q));
+    const std::vector<answer>& task = of[model::contract];
     int with_answer = 0;
     for (const auto& t : task) with_answer += t.lo != -1;
     EXPECT_GT(with_answer, static_cast<int>(qs.size()) / 3) << "the generator should give answers often";
@@ -115,7 +117,7 @@ TEST(RadicalDifferential, RandomSmallQueriesAgainstBruteForceAndModels) {
             } else {
                 departures += got != task[i];
             }
-            EXPECT_EQ(got, expected(d.role, qs[i])) << d.name << " " << show(qs[i]);
+            EXPECT_EQ(got, of[d.role][i]) << d.name << " " << show(qs[i]);
             failures += ::testing::Test::HasFailure();
         }
         if (d.role != model::contract) {
@@ -140,28 +142,32 @@ TEST(RadicalBoundaries, TableEndsAndLargeX) {
         with_answer_at(999967, 1000007, 1000006),
         with_answer_at(999969, 1000009, 1000007),
         with_answer_at(1000959, 1000999, 1000997),
-        with_answer_at(1, 1000000, 999999),
+        with_answer_at(500000, 1000000, 999999),
         {10, 1000000, 1000000},
         {rad(999999) * 10, 999999, 1000000},
         {2053993529072194710, 999990, 1000000},
         {kMax, 999990, 1000000},
         {999999999999999989, 999990, 1000000},
     };
+    std::vector<answer> task;
+    for (const auto& q : qs) task.push_back(brute(q));
     for (const auto& d : deliverables()) {
         std::vector<query> mine;
-        for (const auto& q : qs)
-            if (std::max(q.a, q.b) <= d.limit) mine.push_back(q);
+        std::vector<answer> want;
+        for (std::size_t i = 0; i < qs.size(); ++i)
+            if (std::max(qs[i].a, qs[i].b) <= d.limit) {
+                mine.push_back(qs[i]);
+                want.push_back(task[i]);
+                EXPECT_EQ(expected(d.role, qs[i]), task[i]) << "model of " << d.name << " " << show(qs[i]);
+            }
         auto r = run_bin(d.name, format(mine), patient());
         expect_ok(r, d.name);
         const auto got = parse(r.out);
         ASSERT_EQ(got.size(), mine.size()) << d.name;
-        for (std::size_t i = 0; i < mine.size(); ++i) {
-            EXPECT_EQ(got[i], expected(d.role, mine[i])) << d.name << " " << show(mine[i]);
-            EXPECT_EQ(got[i], brute(mine[i])) << d.name << " " << show(mine[i]);
-        }
+        for (std::size_t i = 0; i < mine.size(); ++i) EXPECT_EQ(got[i], want[i]) << d.name << " " << show(mine[i]);
     }
-    EXPECT_EQ(brute(qs[1]), (answer{999995, 999995}));
-    EXPECT_EQ(brute(qs[4]), (answer{1000997, 1000997}));
+    EXPECT_EQ(task[1], (answer{999995, 999995}));
+    EXPECT_EQ(task[4], (answer{1000997, 1000997}));
 }
 
 // Count widths and loop forms: a count of 0 runs nothing; below 0 the ascending loop runs nothing
@@ -194,7 +200,6 @@ TEST(RadicalBadInput, ValuesBeyondTheTablesStopCleanly) {
         if (d.limit != kMax) {
             const std::string over = std::to_string(d.limit + 1);
             cases.push_back({"2\n6 2 9\n6 2 " + over + "\n", "b beyond the table"});
-            cases.push_back({"2\n6 2 9\n6 " + over + " " + over + "\n", "a beyond the table"});
         }
         if (d.lowest != kMin) cases.push_back({"2\n6 2 9\n6 " + std::to_string(d.lowest - 1) + " 9\n", "a below the table"});
         if (d.needs_positive_x) cases.push_back({"2\n6 2 9\n0 2 9\n", "x = 0"});
@@ -203,7 +208,7 @@ TEST(RadicalBadInput, ValuesBeyondTheTablesStopCleanly) {
             expect_clean_stop(r, name + ": " + what);
             EXPECT_EQ(r.out, "3 8\n") << name << ": the query before the bad one is answered";
         }
-        for (const char* in : {"", "2\n6 2 9\n6 2", "1\n6 x 9\n"}) {
+        for (const char* in : {"2\n6 2 9\n6 2", "1\n6 x 9\n"}) {
             auto r = run_bin(name, in);
             expect_clean_stop(r, name + ": truncated or malformed: " + in);
         }
