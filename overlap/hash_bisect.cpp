@@ -22,7 +22,7 @@ using Hash = overlap::hash64;
 
 namespace {
 
-using key_t = std::pair<std::int64_t, std::int64_t>;
+using hash_pair = std::pair<std::int64_t, std::int64_t>;
 
 // first: hashes of the first k letters; second: hashes of the last k letters read backwards.
 std::pair<std::vector<std::int64_t>, std::vector<std::int64_t>> hash(const std::string& s) {
@@ -42,7 +42,7 @@ struct test_state {
 // Some earlier entry j and a later entry i with x letters of one side and m - x of the other matching.
 bool feasible(const test_state& st, std::int32_t m) {
     for (std::int32_t x = 0; x <= m; ++x) {
-        std::set<key_t> seen;
+        std::set<hash_pair> seen;
         const std::size_t need = std::max(x, m - x);
         for (std::size_t i = 0; i < st.list.size() && st.list[i].first.size() >= need; ++i) {
             const auto& [pre, rev] = st.hashes[i];
@@ -56,7 +56,7 @@ bool feasible(const test_state& st, std::int32_t m) {
 // Writes the first pair met for value m: smallest split, then sorted order; false if none matches.
 bool write_pair(const test_state& st, std::int32_t m) {
     for (std::int32_t x = 0; x <= m; ++x) {
-        std::map<key_t, std::int32_t> stored;
+        std::map<hash_pair, std::int32_t> stored;
         const std::size_t need = std::max(x, m - x);
         for (std::size_t i = 0; i < st.list.size() && st.list[i].first.size() >= need; ++i) {
             const auto& [pre, rev] = st.hashes[i];

@@ -28,46 +28,46 @@ std::int64_t step(std::int64_t h, char c) {
     return static_cast<std::int64_t>((static_cast<i128>(h) * 228 + static_cast<signed char>(c)) % P);
 }
 
-using key_t = std::pair<std::int64_t, std::int64_t>;
+using hash_pair = std::pair<std::int64_t, std::int64_t>;
 
 // Linear probing at load factor at most one half; value = position of the last string that stored the key.
 struct pair_table {
     static constexpr std::int64_t multiplier = 1000000228;
     std::uint64_t M;
-    std::vector<key_t> key;
+    std::vector<hash_pair> key;
     std::vector<std::int32_t> value;
 
     explicit pair_table(std::int64_t capacity)
         : M(static_cast<std::uint64_t>(capacity)),
-          key(static_cast<std::size_t>(capacity), key_t{empty_mark, empty_mark}),
+          key(static_cast<std::size_t>(capacity), hash_pair{empty_mark, empty_mark}),
           value(static_cast<std::size_t>(capacity), 0) {}
 
-    std::uint64_t slot(const key_t& k) const {
+    std::uint64_t slot(const hash_pair& k) const {
         const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(k.first) ^ static_cast<std::uint32_t>(k.second));
         return static_cast<std::uint64_t>(static_cast<std::int64_t>(low) * multiplier) % M;
     }
     std::uint64_t next(std::uint64_t i) const { return i + 1 == M ? 0 : i + 1; }
 
     // A key whose first component is the empty mark is also "found" in an empty slot with its second one.
-    bool contains(const key_t& k) const {
+    bool contains(const hash_pair& k) const {
         for (std::uint64_t i = slot(k);; i = next(i)) {
             if (key[i].first == empty_mark) return k.first == empty_mark && k.second == key[i].second;
             if (key[i] == k) return true;
         }
     }
-    std::uint64_t find_or_insert(const key_t& k) {
+    std::uint64_t find_or_insert(const hash_pair& k) {
         std::uint64_t i = slot(k);
         while (key[i].first != empty_mark && key[i] != k) i = next(i);
         key[i] = k;
         return i;
     }
-    void store(const key_t& k, std::int32_t position) { value[find_or_insert(k)] = position; }
+    void store(const hash_pair& k, std::int32_t position) { value[find_or_insert(k)] = position; }
 };
 
 // 20 bytes a slot; a table beyond physical memory is refused before it is touched.
 std::optional<pair_table> make_table(std::int64_t capacity) {
     if (capacity == 0) return std::nullopt;
-    const auto bytes = static_cast<long double>(capacity) * (sizeof(key_t) + sizeof(std::int32_t));
+    const auto bytes = static_cast<long double>(capacity) * (sizeof(hash_pair) + sizeof(std::int32_t));
     const long double physical = static_cast<long double>(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGE_SIZE);
     const std::string too_large = "pair table of " + std::to_string(capacity) + " slots does not fit in memory";
     if (physical > 0 && bytes > physical) drv::fail(too_large.c_str());
@@ -114,7 +114,7 @@ void solve() {
         for (std::int32_t k = L - 1; k >= 0; --k) B[k] = step(B[k + 1], s[i][k]);
         for (std::int32_t p = 0; p <= L; ++p)
             for (std::int32_t t = 0; t <= L; ++t) {
-                const key_t key{B[L - t], F[p]};
+                const hash_pair key{B[L - t], F[p]};
                 if (table->contains(key) && p + t > best) {
                     best = p + t;
                     bj = table->value[table->find_or_insert(key)];
