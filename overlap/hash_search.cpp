@@ -109,6 +109,7 @@ void solve() {
         std::int32_t lo = 0, hi = st.n, j = 0;
         // [lo, hi) holds exactly the ranks whose text starts with x[0, j): forward part at least j.
         for (;;) {
+            // a ends as L: the longest reversed suffix of x that a partner in range starts with.
             std::int32_t a = 0, b = len + 1;
             while (b - a > 1) {
                 const std::int32_t m = (a + b) / 2;
