@@ -1,0 +1,52 @@
+// `suite timelimit`: the time-limit rule on the runs measured by the last `suite run`.
+#include <cstdio>
+#include <iostream>
+
+#include "suite/commands.hpp"
+#include "suite/report.hpp"
+#include "suite/timelimit.hpp"
+
+namespace suite {
+
+int cmd_timelimit(const options& o) {
+    std::vector<run_record> runs;
+    try {
+        runs = read_runs(runs_path(o));
+    } catch (const std::exception& e) {
+        std::cerr << "suite timelimit: " << e.what() << "\n";
+        return 1;
+    }
+    int status = 0;
+    for (const auto& task : selected_tasks(o)) {
+        try {
+            const package p = load_package(package_dir(o.root, task), task);
+            const time_limit_result r = choose_time_limit(p, runs);
+            std::printf("%s: ", p.task.c_str());
+            if (!r.ok && r.low_solution.empty()) {
+                std::printf("%s\n", r.message.c_str());
+                status = 1;
+                continue;
+            }
+            std::printf("%s %.2f s (resolution %.2f s; problem.yaml has %.2f s)\n",
+                        r.ok ? "time limit" : "NO time limit fits; the lower bound alone gives", r.limit,
+                        p.lim.time_resolution, p.time_limit());
+            std::printf("  lower bound: %s on %s, %.3f s; margin %.2f (needs >= %.2f)\n", r.low_solution.c_str(),
+                        r.low_test.c_str(), r.t_low, r.ac_margin(), p.lim.ac_to_time_limit);
+            if (r.tle_solution.empty())
+                std::printf("  upper bound: none (no solution is required to time out)\n");
+            else
+                std::printf("  upper bound: %s on %s, %s%.3f s; margin %.2f (needs >= %.2f)\n", r.tle_solution.c_str(),
+                            r.tle_test.c_str(), r.tle_capped ? ">= " : "", r.t_tle, r.tle_margin(), p.lim.time_limit_to_tle);
+            if (!r.ok) {
+                std::printf("  %s\n", r.message.c_str());
+                status = 1;
+            }
+        } catch (const std::exception& e) {
+            std::cerr << "suite timelimit: " << task << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace suite

@@ -1,0 +1,50 @@
+// The subcommands of `suite` and their shared options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suite/package.hpp"
+
+namespace suite {
+
+struct options {
+    std::string root = ".";  // repository root: packages at <root>/<task>/package
+    std::string bin;         // executables; default <root>/build/bin
+    std::string out;         // reports and scratch; default <bin>/../suite
+    int jobs = 1;
+    std::vector<std::string> tasks;
+    std::vector<std::string> solutions, tests;  // globs, for `run`
+    std::optional<double> time_limit;           // overrides problem.yaml, for `run`
+    bool colour = false;
+    bool progress = false;
+    // stress
+    std::string solution;
+    std::vector<std::string> generator;  // name and arguments
+    int iterations = 1000;
+    unsigned long seed = 1;
+    int shrink_budget = 3000;
+    std::string save_as;  // test name for the kept failing test
+};
+
+int cmd_generate(const options& o);
+int cmd_run(const options& o);
+int cmd_timelimit(const options& o);
+int cmd_stress(const options& o);
+
+// Shared by the subcommands.
+std::vector<std::string> selected_tasks(const options& o);
+std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task);
+bool matches(const std::vector<std::string>& globs, const std::string& name);  // empty: all
+std::string runs_path(const options& o);
+void apply_time_limit(const options& o, package& p);
+
+struct run_settings;
+// Throw with the reason: an invalid input, or a main solution that failed on it.
+void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
+                    const std::string& what);
+void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
+                  const run_settings& s, const std::string& what);
+
+}  // namespace suite

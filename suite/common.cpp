@@ -1,0 +1,36 @@
+// Helpers shared by the subcommands: task selection, the deliverables list, name globs.
+#include <fnmatch.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "suite/commands.hpp"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> selected_tasks(const options& o) { return o.tasks.empty() ? default_tasks() : o.tasks; }
+
+std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task) {
+    std::ifstream in(fs::path(bin).parent_path() / "deliverables.txt");
+    std::vector<std::string> out;
+    for (std::string name; std::getline(in, name);)
+        if (name.rfind(task + "_", 0) == 0) out.push_back(name);
+    return out;
+}
+
+bool matches(const std::vector<std::string>& globs, const std::string& name) {
+    if (globs.empty()) return true;
+    for (const auto& g : globs)
+        if (fnmatch(g.c_str(), name.c_str(), 0) == 0) return true;
+    return false;
+}
+
+std::string runs_path(const options& o) { return o.out + "/runs.tsv"; }
+
+void apply_time_limit(const options& o, package& p) {
+    if (o.time_limit) p.lim.time_limit = *o.time_limit;
+}
+
+}  // namespace suite

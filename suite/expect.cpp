@@ -1,0 +1,40 @@
+// Permitted: every run's verdict is in the set. Required: at least one run's verdict is in it.
+#include "suite/expect.hpp"
+
+namespace suite {
+
+std::string verdict_list(const std::set<verdict>& s) {
+    std::string out;
+    for (verdict v : s) out += (out.empty() ? "" : " ") + std::string(name(v));
+    return out;
+}
+
+std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
+                                                   const std::vector<std::string>& deliverables) {
+    std::vector<expectation_result> out;
+    for (const auto& d : deliverables)
+        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}});
+    for (const auto& [solution, e] : p.solutions) {
+        expectation_result r{solution, true, {}};
+        bool ran = false, reached = e.required.empty();
+        for (const auto& run : runs) {
+            if (run.task != p.task || run.solution != solution) continue;
+            ran = true;
+            if (e.required.count(run.v)) reached = true;
+            if (run.v == verdict::JE) {
+                r.problems.push_back(run.test + ": judge error: " + run.message);
+            } else if (!e.permitted.count(run.v)) {
+                std::string why = run.test + ": " + name(run.v) + " not permitted (permitted: " + verdict_list(e.permitted) + ")";
+                if (!run.message.empty()) why += ": " + run.message;
+                r.problems.push_back(why);
+            }
+        }
+        if (!ran) continue;  // not selected in this run
+        if (!reached) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        r.met = r.problems.empty();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+}  // namespace suite

@@ -1,0 +1,26 @@
+// The expectation check: each solution's verdicts against its permitted and required sets.
+// Linear in the number of runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "suite/judging.hpp"
+#include "suite/package.hpp"
+
+namespace suite {
+
+struct expectation_result {
+    std::string solution;
+    bool met = true;
+    std::vector<std::string> problems;  // "secret/07: TLE not permitted (permitted: AC WA)"
+};
+
+// `runs` may hold runs of other tasks; `deliverables` (may be empty) are the task's built
+// programs, each of which must have an entry.
+std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
+                                                   const std::vector<std::string>& deliverables);
+
+std::string verdict_list(const std::set<verdict>& s);  // "AC WA"
+
+}  // namespace suite

@@ -1,0 +1,151 @@
+// A poll loop over six pipes and two exit descriptors; buffers hold what one side wrote and the
+// other has not yet read, so neither side blocks the relay. Linear in the bytes exchanged.
+#include "suite/interactive.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <stdexcept>
+
+#include <sys/wait.h>
+
+namespace suite {
+
+namespace {
+
+struct channel {
+    int from = -1;        // read end: a party's standard output
+    int to = -1;          // write end: the other party's standard input
+    std::string pending;  // read, not yet delivered
+    bool open_from() const { return from >= 0; }
+};
+
+void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+struct pipe_pair {
+    int r = -1, w = -1;
+    pipe_pair() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        r = p[0], w = p[1];
+    }
+};
+
+}  // namespace
+
+interactive_outcome run_interactive(const std::string& solution, const sandbox_limits& solution_limits,
+                                    const std::string& judge, const std::vector<std::string>& judge_args,
+                                    const sandbox_limits& judge_limits, int stop_code) {
+    pipe_pair s_in, s_out, s_err, j_in, j_out, j_err;
+    std::optional<watched> sol, jud;
+    try {
+        jud.emplace(judge, judge_args, j_in.r, j_out.w, j_err.w, judge_limits);
+        sol.emplace(solution, std::vector<std::string>{}, s_in.r, s_out.w, s_err.w, solution_limits);
+    } catch (...) {
+        for (int fd : {s_in.r, s_in.w, s_out.r, s_out.w, s_err.r, s_err.w, j_in.r, j_in.w, j_out.r, j_out.w, j_err.r, j_err.w})
+            close(fd);
+        throw;
+    }
+    for (int fd : {s_in.r, s_out.w, s_err.w, j_in.r, j_out.w, j_err.w}) close(fd);
+    fcntl(s_in.w, F_SETFL, O_NONBLOCK);
+    fcntl(j_in.w, F_SETFL, O_NONBLOCK);
+
+    channel up{s_out.r, j_in.w, {}};    // solution -> judge
+    channel down{j_out.r, s_in.w, {}};  // judge -> solution
+    int errs[2] = {s_err.r, j_err.r};
+    bool ended[2] = {false, false};
+    bool judge_got_eof = false;  // its input was closed because the solution's output ended
+    interactive_outcome r;
+    std::uint64_t solution_bytes = 0;
+    constexpr std::size_t err_keep = 64 << 10;
+    char buf[1 << 16];
+
+    for (;;) {
+        // Exits first: the order decides the verdict. The judge counts as first unless it may
+        // have been reacting to the end of the solution's output.
+        const bool jud_was = ended[1];
+        ended[0] = ended[0] || sol->has_exited();
+        ended[1] = ended[1] || jud->has_exited();
+        if (ended[1] && !jud_was) {
+            r.judge_first = !judge_got_eof || !ended[0];
+            siginfo_t info{};
+            waitid(P_PID, static_cast<id_t>(jud->pid()), &info, WEXITED | WNOWAIT);
+            if (r.judge_first && info.si_code == CLD_EXITED && info.si_status == stop_code && !ended[0])
+                sol->kill_group();
+        }
+        if (ended[0] && ended[1]) break;
+
+        pollfd p[10];
+        int np = 0;
+        auto watch = [&](int fd, short ev) {
+            if (fd >= 0) p[np++] = {fd, ev, 0};
+        };
+        watch(up.from, POLLIN);
+        watch(down.from, POLLIN);
+        watch(errs[0], POLLIN);
+        watch(errs[1], POLLIN);
+        if (!up.pending.empty()) watch(up.to, POLLOUT);
+        if (!down.pending.empty()) watch(down.to, POLLOUT);
+        if (!ended[0]) watch(sol->exit_fd(), POLLIN);
+        if (!ended[1]) watch(jud->exit_fd(), POLLIN);
+        poll(p, static_cast<nfds_t>(np), 10);
+
+        for (int i = 0; i < np; ++i) {
+            if (!p[i].revents) continue;
+            const int fd = p[i].fd;
+            if (fd == up.from || fd == down.from || fd == errs[0] || fd == errs[1]) {
+                const ssize_t got = read(fd, buf, sizeof buf);
+                if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+                if (got <= 0) {
+                    if (fd == up.from) close_fd(up.from);
+                    else if (fd == down.from) close_fd(down.from);
+                    else if (fd == errs[0]) close_fd(errs[0]);
+                    else close_fd(errs[1]);
+                    continue;
+                }
+                const auto n = static_cast<std::size_t>(got);
+                if (fd == up.from) {
+                    solution_bytes += n;
+                    if (solution_limits.output_bytes && solution_bytes > *solution_limits.output_bytes)
+                        sol->kill_group(true);
+                    if (up.to >= 0) up.pending.append(buf, n);
+                } else if (fd == down.from) {
+                    if (down.to >= 0) down.pending.append(buf, n);
+                } else {
+                    std::string& err = (fd == errs[0] ? sol : jud)->outcome().err;
+                    if (err.size() < err_keep) err.append(buf, std::min(n, err_keep - err.size()));
+                }
+            } else if (fd == up.to || fd == down.to) {
+                channel& c = fd == up.to ? up : down;
+                const ssize_t put = write(c.to, c.pending.data(), c.pending.size());
+                if (put > 0) c.pending.erase(0, static_cast<std::size_t>(put));
+                else if (put < 0 && errno != EAGAIN && errno != EINTR) {
+                    c.pending.clear();  // the reader has gone; what it did not read is lost
+                    close_fd(c.to);
+                }
+            }
+        }
+        // A side that stopped writing gets its partner's input closed once the pending messages
+        // are through, so neither waits forever.
+        if (up.from < 0 && up.pending.empty() && up.to >= 0) {
+            close_fd(up.to);
+            judge_got_eof = true;
+        }
+        if (down.from < 0 && down.pending.empty()) close_fd(down.to);
+        sol->tick();
+        jud->tick();
+    }
+    for (int* fd : {&up.from, &up.to, &down.from, &down.to, &errs[0], &errs[1]}) close_fd(*fd);
+    r.judge = jud->finish();
+    r.solution = sol->finish();
+    return r;
+}
+
+}  // namespace suite

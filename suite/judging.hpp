@@ -1,0 +1,64 @@
+// One solution on one test: the limited run, the output validator or judge, and the verdict by
+// the format's precedence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "suite/interactive.hpp"
+#include "suite/package.hpp"
+#include "suite/sandbox.hpp"
+#include "suite/verdict.hpp"
+
+namespace suite {
+
+struct run_settings {
+    std::string bin;   // folder of the executables
+    std::string work;  // scratch folder for outputs and feedback folders
+    double time_limit = 1;
+    double tle_margin = 1.5;  // TLE runs are followed up to this multiple of the limit
+    std::uint64_t memory_bytes = std::uint64_t{2048} << 20;
+    std::uint64_t output_bytes = std::uint64_t{8} << 20;
+
+    double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
+    double wall_cap() const { return 2 * cpu_cap() + 1; }
+    sandbox_limits solution_limits() const;
+    sandbox_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
+};
+
+run_settings settings_for(const package& p, const std::string& bin, const std::string& work);
+
+struct run_record {
+    std::string task, solution, test;
+    verdict v = verdict::JE;
+    double cpu = 0, wall = 0;
+    long memory_kib = 0;
+    double size = 0;          // the test's size measure
+    bool near_limit = false;  // rerun alone: its time was within [0.5, 1.5] x the limit
+    bool capped = false;      // killed at a cap: its time is a lower bound
+    bool wall_capped = false; // killed at the wall-clock cap: it would not have finished at all
+    std::string status;       // how the solution ended
+    std::string message;      // checker or judge message, or the cause
+};
+
+run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);
+
+// The same on any input and answer files (stress tests); `args` go to the validator or judge.
+run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
+                       const std::vector<std::string>& args, const run_settings& s);
+
+// The verdict of a batch run whose checker ended with `checker` (unused when the run failed).
+verdict batch_verdict(const process_outcome& run, const process_outcome& checker, const run_settings& s,
+                      std::string& message);
+verdict interactive_verdict(const interactive_outcome& r, const run_settings& s, std::string& message);
+
+// MLE evidence: the failed run reached the limit or reported a failed allocation.
+bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes);
+
+// A fresh scratch folder under `parent`, removed by the caller.
+std::string make_scratch(const std::string& parent, const std::string& stem);
+
+// Test size for plots: the manifest's `size`, else the input's bytes.
+double test_size(const package& p, const test_case& t);
+
+}  // namespace suite

@@ -1,0 +1,68 @@
+// The terminal matrix: a header of test numbers (tens digit over units digit), then one row per
+// solution. O(solutions x tests).
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "suite/report.hpp"
+
+namespace suite {
+
+namespace {
+std::string fixed(double v, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+    return buf;
+}
+}  // namespace
+
+void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
+    const package& p = *t.p;
+    std::vector<std::string> tests;
+    for (const auto& tc : p.tests) tests.push_back(tc.name);
+    std::map<std::pair<std::string, std::string>, const run_record*> cell;
+    std::vector<std::string> rows;
+    for (const auto& r : t.runs) {
+        cell[{r.solution, r.test}] = &r;
+        if (std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
+    }
+    std::size_t width = 8;
+    for (const auto& s : rows) width = std::max(width, s.size());
+    const char* bold = ansi ? "\033[1m" : "";
+    const char* reset = ansi ? "\033[0m" : "";
+    out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
+        << fixed(t.settings.time_limit, 2) << " s\n";
+    // Two header lines: the test's number in the manifest, tens then units.
+    for (int digit : {10, 1}) {
+        out << std::string(width + 2, ' ');
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            const std::size_t n = i + 1;
+            out << (digit == 10 ? (n >= 10 ? char('0' + (n / 10) % 10) : ' ') : char('0' + n % 10));
+        }
+        out << (digit == 10 ? "  slowest\n" : "\n");
+    }
+    for (const auto& s : rows) {
+        out << s << std::string(width + 2 - s.size(), ' ');
+        double slowest = 0;
+        bool capped = false;
+        for (const auto& name : tests) {
+            auto it = cell.find({s, name});
+            if (it == cell.end()) {
+                out << '.';
+                continue;
+            }
+            const run_record& r = *it->second;
+            if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
+            if (ansi) out << colour(r.v) << (r.near_limit ? "\033[4m" : "") << letter(r.v) << reset;
+            else out << (r.near_limit ? static_cast<char>(std::tolower(letter(r.v))) : letter(r.v));
+        }
+        out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
+        for (const auto& e : t.expectations)
+            if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
+        out << '\n';
+    }
+    out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
+        << (ansi ? "  underlined: near the limit, rerun alone\n" : "  lower case: near the limit, rerun alone\n");
+}
+
+}  // namespace suite

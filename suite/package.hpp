@@ -1,0 +1,71 @@
+// The model of one task package: problem limits, the test manifest (tests.yaml) and the
+// expected verdicts (submissions.yaml), read from <root>/<task>/package/.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "suite/verdict.hpp"
+
+namespace suite {
+
+struct test_case {
+    std::string name;                  // "secret/05-random-small": files data/<name>.in and .ans
+    std::vector<std::string> generate;  // generator and its arguments; empty for a committed test
+    std::string purpose;
+    std::optional<double> size;        // measure for the time plots; input bytes when absent
+    std::vector<std::string> targets;  // deliverables the test is built to reject
+    std::vector<std::string> args;     // extra output-validator or judge arguments
+    int line = 0;
+};
+
+enum class time_limit_use { automatic, none, lower, upper };
+
+struct expectation {
+    std::set<verdict> permitted;  // every test's verdict must be in it
+    std::set<verdict> required;   // empty: no requirement; else at least one test in it
+    time_limit_use use = time_limit_use::automatic;
+    int line = 0;
+};
+
+struct limits {
+    std::optional<double> time_limit;  // seconds; absent until chosen
+    double time_resolution = 1.0;
+    double ac_to_time_limit = 2.0;
+    double time_limit_to_tle = 1.5;
+    double memory_mib = 2048;
+    double output_mib = 8;
+};
+
+struct package {
+    std::string task;  // folder name: the prefix of its deliverables
+    std::string dir;   // the package folder
+    std::string title;
+    bool interactive = false;
+    limits lim;
+    std::string main, validator, checker, judge;  // executables of the bin folder
+    std::vector<test_case> tests;
+    std::vector<std::pair<std::string, expectation>> solutions;  // submissions.yaml order
+
+    std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
+    std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
+    const test_case* find_test(const std::string& name) const;
+    const expectation* find_solution(const std::string& name) const;
+    double time_limit() const { return lim.time_limit.value_or(1.0); }
+};
+
+// Throws std::runtime_error "<file>:<line>: <reason>" on a malformed or inconsistent package.
+package load_package(const std::string& dir, const std::string& task);
+
+// `<root>/<task>/package`, or TASK itself when it names a package folder.
+std::string package_dir(const std::string& root, const std::string& task);
+
+// Tasks whose manifest exists, among the given names (all four when empty).
+std::vector<std::string> default_tasks();
+
+// Splits a generator command line on blanks (no shell, no quoting).
+std::vector<std::string> split_words(const std::string& s);
+
+}  // namespace suite

@@ -1,0 +1,346 @@
+// fork + exec with the limits set in the child before exec; the parent polls CPU time from
+// /proc (10 ms ticks) and reaps with wait4 for the kernel's CPU and peak-memory accounting.
+#include "suite/sandbox.hpp"
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace suite {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string process_outcome::describe() const {
+    if (cpu_killed) return "killed at the CPU cap";
+    if (wall_killed) return "killed at the wall-clock cap";
+    if (output_exceeded) return "killed at the output limit";
+    if (killed_by_us) return "killed";
+    if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return "exit " + std::to_string(exit_code);
+}
+
+bool asan_binary(const std::string& path) {
+    static std::mutex lock;
+    static std::map<std::string, bool> known;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = known.find(path);
+    if (it != known.end()) return it->second;
+    return known[path] = read_file(path).find("__asan_init") != std::string::npos;
+}
+
+namespace {
+
+#if defined(__x86_64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
+#else
+#error "the process filter knows x86-64 and AArch64 only"
+#endif
+
+// Refuses new processes but allows threads (clone with CLONE_THREAD) and execve. clone3 passes
+// its flags in memory the filter cannot read, so it reports ENOSYS and the C library falls back
+// to clone.
+std::vector<sock_filter> process_filter() {
+    std::vector<sock_filter> f;
+    auto stmt = [&](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
+    auto refuse_if = [&](std::uint32_t nr, int err) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(err));
+    };
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0));
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));  // the x32 call table
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+#endif
+#ifdef __NR_fork
+    refuse_if(__NR_fork, EPERM);
+#endif
+#ifdef __NR_vfork
+    refuse_if(__NR_vfork, EPERM);
+#endif
+#ifdef __NR_clone3
+    refuse_if(__NR_clone3, ENOSYS);
+#endif
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // low half of the flags
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0));
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    return f;
+}
+
+void say(const char* a, const char* b) {
+    [[maybe_unused]] auto r = write(2, a, std::strlen(a));
+    r = write(2, b, std::strlen(b));
+    r = write(2, "\n", 1);
+}
+
+struct prepared {
+    std::vector<std::string> strings;
+    std::vector<char*> argv, envp;
+    std::vector<sock_filter> filter;
+    std::optional<rlim_t> cpu, as;
+    bool no_new_processes;
+};
+
+// Only system calls between fork and exec: the parent may be multi-threaded.
+[[noreturn]] void child_main(const prepared& p, int in, int out, int err) {
+    setpgid(0, 0);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fds[3] = {in, out, err};
+    int safe[3];
+    for (int i = 0; i < 3; ++i) safe[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
+    for (int i = 0; i < 3; ++i) dup2(safe[i], i);
+    syscall(SYS_close_range, 3u, ~0u, 0u);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    rlimit zero{0, 0};
+    setrlimit(RLIMIT_CORE, &zero);
+    if (p.cpu) {
+        rlimit r{*p.cpu, *p.cpu + 1};
+        setrlimit(RLIMIT_CPU, &r);
+    }
+    if (p.as) {
+        rlimit r{*p.as, *p.as};
+        setrlimit(RLIMIT_AS, &r);
+    }
+    if (p.no_new_processes) {
+        sock_fprog prog{static_cast<unsigned short>(p.filter.size()), const_cast<sock_filter*>(p.filter.data())};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0) {
+            say("suite: cannot install the process filter: ", strerror(errno));
+            _exit(126);
+        }
+    }
+    execve(p.argv[0], p.argv.data(), p.envp.data());
+    say("suite: cannot run ", p.argv[0]);
+    _exit(127);
+}
+
+prepared prepare(const std::string& path, const std::vector<std::string>& args, const sandbox_limits& lim) {
+    prepared p;
+    p.no_new_processes = lim.no_new_processes;
+    if (lim.no_new_processes) p.filter = process_filter();
+    if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
+    const bool asan = asan_binary(path);
+    if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes;
+    p.strings.push_back(path);
+    for (const auto& a : args) p.strings.push_back(a);
+    const std::size_t nargs = p.strings.size();
+    std::string asan_options;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) asan_options = *e + 13;
+        else p.strings.push_back(*e);
+    }
+    if (asan) {
+        // An instrumented program reserves far more address space than it uses: its allocator
+        // enforces the memory limit instead, and leak checking would need a tracer process.
+        asan_options += (asan_options.empty() ? "" : ":") + std::string("detect_leaks=0");
+        if (lim.memory_bytes) asan_options += ":malloc_limit_mb=" + std::to_string(*lim.memory_bytes >> 20);
+    }
+    if (!asan_options.empty()) p.strings.push_back("ASAN_OPTIONS=" + asan_options);
+    for (std::size_t i = 0; i < p.strings.size(); ++i)
+        (i < nargs ? p.argv : p.envp).push_back(p.strings[i].data());
+    p.argv.push_back(nullptr);
+    p.envp.push_back(nullptr);
+    return p;
+}
+
+}  // namespace
+
+watched::watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
+                 const sandbox_limits& lim)
+    : lim_(lim) {
+    if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
+    signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
+    const prepared p = prepare(path, args, lim);
+    start_ = std::chrono::steady_clock::now();
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    if (pid_ == 0) child_main(p, in, out, err);
+    setpgid(pid_, pid_);
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+watched::~watched() {
+    if (!reaped_) {
+        kill_group();
+        finish();
+    }
+    if (pidfd_ >= 0) close(pidfd_);
+}
+
+double watched::elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+bool watched::has_exited() {
+    if (reaped_) return true;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+}
+
+double watched::cpu_now() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return 0;
+    std::istringstream in(stat.substr(paren + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::stod(field);
+        if (i == 15) stime = std::stod(field);
+    }
+    static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (utime + stime) / ticks;
+}
+
+void watched::tick() {
+    if (reaped_ || out_.killed_by_us) return;
+    if (elapsed() > lim_.wall_seconds) {
+        out_.wall_killed = true;
+        kill_group();
+    } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {
+        out_.cpu_killed = true;
+        kill_group();
+    }
+}
+
+void watched::kill_group(bool output_exceeded) {
+    if (reaped_) return;
+    if (!out_.killed_by_us) out_.output_exceeded |= output_exceeded;
+    out_.killed_by_us = true;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);  // in case it had not yet joined its group
+}
+
+const process_outcome& watched::finish() {
+    if (reaped_) return out_;
+    // Called once the process has ended or was killed: while it is unreaped its id still names
+    // the group, so nothing of the group outlives it.
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    rusage ru{};
+    while (wait4(pid_, &status, 0, &ru) < 0 && errno == EINTR) {
+    }
+    reaped_ = true;
+    out_.wall_seconds = elapsed();
+    out_.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                       static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    out_.max_rss_kib = ru.ru_maxrss;
+    if (WIFEXITED(status)) out_.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) out_.signal = WTERMSIG(status);
+    if (out_.signal == SIGXCPU) out_.cpu_killed = true;  // the kernel's backstop fired first
+    return out_;
+}
+
+process_outcome run_limited(const std::string& path, const std::vector<std::string>& args,
+                            const std::string& stdin_path, const std::string& stdout_path,
+                            const sandbox_limits& lim) {
+    const int in = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw std::runtime_error("cannot read " + stdin_path);
+    const int out_file = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_file < 0) {
+        close(in);
+        throw std::runtime_error("cannot write " + stdout_path);
+    }
+    int pout[2], perr[2];
+    if (pipe2(pout, O_CLOEXEC) != 0 || pipe2(perr, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    std::optional<watched> w;
+    try {
+        w.emplace(path, args, in, pout[1], perr[1], lim);
+    } catch (...) {
+        for (int fd : {in, out_file, pout[0], pout[1], perr[0], perr[1]}) close(fd);
+        throw;
+    }
+    close(in);
+    close(pout[1]);
+    close(perr[1]);
+    int fds[2] = {pout[0], perr[0]};
+    std::uint64_t written = 0;
+    std::string& err = w->outcome().err;
+    constexpr std::size_t err_keep = 64 << 10;
+    char buf[1 << 16];
+    std::optional<double> gone_at;
+    for (;;) {
+        const bool gone = w->has_exited();
+        if (gone && (w->outcome().killed_by_us || (fds[0] < 0 && fds[1] < 0))) break;
+        // A process of the group that outlives the main one and holds the pipes gets a moment.
+        if (gone && !gone_at) gone_at = w->elapsed();
+        if (gone_at && w->elapsed() > *gone_at + 0.5) break;
+        pollfd p[3];
+        int np = 0;
+        for (int fd : fds)
+            if (fd >= 0) p[np++] = {fd, POLLIN, 0};
+        if (!gone && w->exit_fd() >= 0) p[np++] = {w->exit_fd(), POLLIN, 0};
+        poll(p, static_cast<nfds_t>(np), 10);
+        for (int i = 0; i < np; ++i) {
+            const int idx = p[i].fd == fds[0] ? 0 : p[i].fd == fds[1] ? 1 : -1;
+            if (idx < 0 || !p[i].revents) continue;
+            const ssize_t got = read(fds[idx], buf, sizeof buf);
+            if (got <= 0) {
+                if (got < 0 && errno == EINTR) continue;
+                close(fds[idx]);
+                fds[idx] = -1;
+                continue;
+            }
+            const auto n = static_cast<std::size_t>(got);
+            if (idx == 0) {
+                if (lim.output_bytes && written + n > *lim.output_bytes) {
+                    w->kill_group(true);
+                    continue;
+                }
+                if (::write(out_file, buf, n) != got) throw std::runtime_error("cannot write " + stdout_path);
+                written += n;
+            } else if (err.size() < err_keep) {
+                err.append(buf, std::min(n, err_keep - err.size()));
+            }
+        }
+        w->tick();
+    }
+    for (int fd : fds)
+        if (fd >= 0) close(fd);
+    close(out_file);
+    return w->finish();
+}
+
+}  // namespace suite

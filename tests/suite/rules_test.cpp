@@ -1,0 +1,273 @@
+// The suite's rules on synthetic runs: verdict precedence, the expectation check, the
+// time-limit rule, and the package reader's refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "suite/expect.hpp"
+#include "suite/judging.hpp"
+#include "suite/package.hpp"
+#include "suite/timelimit.hpp"
+
+namespace {
+
+using namespace suite;
+
+process_outcome exited(int code, double cpu = 0.01) {
+    process_outcome p;
+    p.exit_code = code;
+    p.cpu_seconds = cpu;
+    return p;
+}
+
+process_outcome signalled(int sig, double cpu = 0.01) {
+    process_outcome p;
+    p.signal = sig;
+    p.cpu_seconds = cpu;
+    return p;
+}
+
+process_outcome killed(bool cpu, bool wall, double seconds) {
+    process_outcome p;
+    p.signal = 9;
+    p.killed_by_us = true;
+    p.cpu_killed = cpu;
+    p.wall_killed = wall;
+    p.cpu_seconds = seconds;
+    return p;
+}
+
+run_settings tiny() {
+    run_settings s;
+    s.time_limit = 1;
+    s.memory_bytes = std::uint64_t{64} << 20;
+    return s;
+}
+
+TEST(Verdicts, BatchPrecedence) {
+    process_outcome hog = signalled(6, 0.1);
+    hog.err = "terminate called after throwing an instance of 'std::bad_alloc'";
+    process_outcome slow_hog = hog;
+    slow_hog.cpu_seconds = 1.2;
+    process_outcome flood = killed(false, false, 0.1);
+    flood.output_exceeded = true;
+    process_outcome resident = exited(0);
+    resident.max_rss_kib = 64 << 10;
+    const struct {
+        process_outcome run, checker;
+        verdict want;
+    } rows[] = {
+        {exited(0), exited(42), verdict::AC},
+        {exited(0), exited(43), verdict::WA},
+        {exited(0), exited(0), verdict::JE},           // 0 is not a validator's word
+        {exited(0), signalled(11), verdict::JE},
+        {exited(0, 1.01), exited(42), verdict::TLE},   // finished, but over the limit
+        {killed(true, false, 1.55), exited(42), verdict::TLE},
+        {killed(false, true, 0.0), exited(42), verdict::TLE},  // asleep
+        {slow_hog, exited(42), verdict::TLE},          // time first
+        {hog, exited(42), verdict::MLE},
+        {resident, exited(42), verdict::MLE},          // reached the limit
+        {flood, exited(42), verdict::RTE},
+        {exited(3), exited(42), verdict::RTE},
+        {signalled(11), exited(43), verdict::RTE},
+    };
+    for (const auto& r : rows) {
+        std::string message;
+        EXPECT_EQ(name(batch_verdict(r.run, r.checker, tiny(), message)), std::string(name(r.want)))
+            << r.run.describe() << " / checker " << r.checker.describe();
+    }
+}
+
+TEST(Verdicts, InteractivePrecedence) {
+    process_outcome judge_killed = killed(false, true, 0);
+    const struct {
+        process_outcome solution, judge;
+        bool judge_first;
+        verdict want;
+        const char* why;
+    } rows[] = {
+        {exited(0), exited(42), false, verdict::AC, "both content"},
+        {exited(0), exited(43), false, verdict::WA, "judge's word"},
+        {killed(true, false, 1.6), exited(43), true, verdict::WA, "WA found first stands over the later hang"},
+        {signalled(13), exited(43), true, verdict::WA, "WA found first stands over the later crash"},
+        {signalled(11), exited(43), false, verdict::RTE, "crash first, then the judge saw the end"},
+        {signalled(11), exited(42), true, verdict::RTE, "crash after winning"},
+        {killed(false, true, 0), judge_killed, false, verdict::TLE, "both waiting: the solution's wall cap"},
+        {exited(0), judge_killed, false, verdict::JE, "the judge never ended"},
+        {killed(true, false, 1.6), exited(1), true, verdict::JE, "judge failure first of all"},
+        {exited(0), signalled(6), false, verdict::JE, "judge crash"},
+        {exited(0, 1.2), exited(42), false, verdict::TLE, "over the limit"},
+    };
+    for (const auto& r : rows) {
+        interactive_outcome o;
+        o.solution = r.solution;
+        o.judge = r.judge;
+        o.judge_first = r.judge_first;
+        std::string message;
+        EXPECT_EQ(name(interactive_verdict(o, tiny(), message)), std::string(name(r.want))) << r.why;
+    }
+}
+
+package two_solutions() {
+    package p;
+    p.task = "t";
+    p.tests = {{"a", {}, "", {}, {}, {}, 0}, {"b", {}, "", {}, {}, {}, 0}};
+    p.lim.time_resolution = 0.1;
+    return p;
+}
+
+run_record run(const std::string& solution, const std::string& test, verdict v, double cpu = 0.1) {
+    run_record r;
+    r.task = "t", r.solution = solution, r.test = test, r.v = v, r.cpu = cpu;
+    return r;
+}
+
+expectation expect_sets(std::set<verdict> permitted, std::set<verdict> required = {}) {
+    expectation e;
+    e.permitted = std::move(permitted);
+    e.required = std::move(required);
+    return e;
+}
+
+TEST(Expectations, EachSetCatchesItsFault) {
+    using V = verdict;
+    const struct {
+        expectation e;
+        verdict on_a, on_b;
+        bool met;
+        const char* problem;
+    } rows[] = {
+        {expect_sets({V::AC}), V::AC, V::AC, true, ""},
+        {expect_sets({V::AC}), V::AC, V::TLE, false, "b: TLE not permitted (permitted: AC)"},
+        {expect_sets({V::AC, V::WA}, {V::WA}), V::AC, V::AC, false, "no test gave WA (required)"},
+        {expect_sets({V::AC, V::WA}, {V::WA}), V::AC, V::WA, true, ""},
+        {expect_sets({V::AC, V::WA}, {V::WA}), V::RTE, V::WA, false, "a: RTE not permitted (permitted: AC WA)"},
+        {expect_sets({V::AC, V::TLE}, {V::TLE}), V::AC, V::AC, false, "no test gave TLE (required)"},
+        {expect_sets({V::AC, V::RTE, V::MLE}, {V::RTE, V::MLE}), V::MLE, V::AC, true, ""},
+        {expect_sets({V::AC, V::WA, V::TLE, V::RTE, V::MLE}), V::JE, V::AC, false, "a: judge error: "},
+    };
+    for (const auto& r : rows) {
+        package p = two_solutions();
+        p.solutions = {{"s", r.e}};
+        const auto out = check_expectations(p, {run("s", "a", r.on_a), run("s", "b", r.on_b), run("other", "a", V::WA)}, {});
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].met, r.met) << r.problem;
+        if (!r.met) {
+            ASSERT_EQ(out[0].problems.size(), 1u);
+            EXPECT_EQ(out[0].problems[0], r.problem);
+        }
+    }
+}
+
+TEST(Expectations, BuiltDeliverableWithoutEntry) {
+    package p = two_solutions();
+    p.solutions = {{"t_main", expect_sets({verdict::AC})}};
+    const auto out = check_expectations(p, {run("t_main", "a", verdict::AC)}, {"t_main", "t_forgotten"});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].solution, "t_forgotten");
+    EXPECT_FALSE(out[0].met);
+    EXPECT_TRUE(out[1].met);
+}
+
+TEST(TimeLimit, Rule) {
+    using V = verdict;
+    const auto ac = expect_sets({V::AC});
+    const auto wa = expect_sets({V::AC, V::WA}, {V::WA});
+    const auto tle = expect_sets({V::AC, V::TLE}, {V::TLE});
+    const auto slow_maybe = expect_sets({V::AC, V::TLE});  // neither bound
+    struct row {
+        const char* why;
+        std::vector<std::pair<std::string, expectation>> solutions;
+        std::vector<run_record> runs;
+        bool ok;
+        double limit;
+        std::vector<std::string> conflicts;
+    };
+    run_record asleep = run("slow", "b", V::TLE, 0.0);
+    asleep.wall_capped = true;
+    const row rows[] = {
+        {"rounds up to the resolution", {{"main", ac}}, {run("main", "a", V::AC, 0.26)}, true, 0.6, {}},
+        {"an exact multiple stays", {{"main", ac}}, {run("main", "a", V::AC, 0.3)}, true, 0.6, {}},
+        {"at least one step", {{"main", ac}}, {run("main", "a", V::AC, 0.001)}, true, 0.1, {}},
+        {"a wrong solution's runs bound it too", {{"main", ac}, {"greedy", wa}},
+         {run("main", "a", V::AC, 0.2), run("greedy", "b", V::WA, 0.41)}, true, 0.9, {}},
+        {"required TLE just outside the margin", {{"main", ac}, {"slow", tle}},
+         {run("main", "a", V::AC, 0.3), run("slow", "a", V::AC, 0.1), run("slow", "b", V::TLE, 0.9)}, true, 0.6, {}},
+        {"required TLE inside the margin", {{"main", ac}, {"slow", tle}},
+         {run("main", "a", V::AC, 0.3), run("slow", "b", V::TLE, 0.89)}, false, 0.6, {"slow"}},
+        {"no limit fits: the fastest upper bound binds", {{"main", ac}, {"slow", tle}, {"slower", tle}},
+         {run("main", "a", V::AC, 0.5), run("slow", "b", V::TLE, 1.2), run("slower", "b", V::TLE, 5.0)}, false, 1.0,
+         {"slow"}},
+        {"a sleeping solution never finishes", {{"main", ac}, {"slow", tle}},
+         {run("main", "a", V::AC, 0.3), asleep}, true, 0.6, {}},
+        {"no bound from either side", {{"maybe", slow_maybe}}, {run("maybe", "a", V::AC, 0.3)}, false, 0, {}},
+    };
+    for (const auto& r : rows) {
+        package p = two_solutions();
+        p.solutions = r.solutions;
+        const time_limit_result got = choose_time_limit(p, r.runs);
+        EXPECT_EQ(got.ok, r.ok) << r.why << ": " << got.message;
+        EXPECT_NEAR(got.limit, r.limit, 1e-9) << r.why;
+        EXPECT_EQ(got.conflicts, r.conflicts) << r.why;
+        if (!r.ok) {
+            EXPECT_FALSE(got.message.empty()) << r.why;
+        }
+    }
+}
+
+TEST(TimeLimit, MarginsAndBindingSolutions) {
+    package p = two_solutions();
+    p.solutions = {{"main", expect_sets({verdict::AC})}, {"slow", expect_sets({verdict::AC, verdict::TLE}, {verdict::TLE})}};
+    const auto r = choose_time_limit(p, {run("main", "b", verdict::AC, 0.25), run("slow", "a", verdict::TLE, 1.5)});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.low_solution, "main");
+    EXPECT_EQ(r.low_test, "b");
+    EXPECT_EQ(r.tle_solution, "slow");
+    EXPECT_NEAR(r.ac_margin(), 0.5 / 0.25, 1e-9);
+    EXPECT_NEAR(r.tle_margin(), 1.5 / 0.5, 1e-9);
+}
+
+TEST(Package, RefusesInconsistentFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-pkg-" + std::to_string(getpid())) / "demo" / "package";
+    const struct {
+        const char* tests;
+        const char* submissions;
+        const char* message;
+    } rows[] = {
+        {"main: demo_a\nchecker: c\ntests:\n  - name: sample/1\n", "demo_a: {permitted: [AC, OK]}\n", "unknown verdict `OK`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    targets: [demo_b]\n", "demo_a: {permitted: [AC]}\n",
+         "s/1: target `demo_b` is not in submissions.yaml"},
+        {"main: demo_a\ntests:\n  - name: s/1\n", "demo_a: {}\n", "exactly one of `checker` and `judge`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n  - name: s/1\n", "demo_a: {}\n", "duplicate test `s/1`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: ../x\n", "demo_a: {}\n", "bad test name `../x`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    genrate: x\n", "demo_a: {}\n", "unknown key `genrate`"},
+    };
+    for (const auto& r : rows) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "tests.yaml") << r.tests;
+        std::ofstream(dir / "submissions.yaml") << r.submissions;
+        try {
+            load_package(dir.string(), "demo");
+            ADD_FAILURE() << "accepted: " << r.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    std::ofstream(dir / "tests.yaml") << "main: demo_a\njudge: j\ntests:\n  - name: s/1\n    generate: g --n 3\n    size: 7\n";
+    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {required: [WA], use_for_time_limit: false}\n";
+    std::ofstream(dir / "problem.yaml") << "limits: {time_limit: 2, memory: 512, time_multipliers: {time_limit_to_tle: 2}}\n";
+    const package p = load_package(dir.string(), "demo");
+    EXPECT_TRUE(p.interactive);
+    EXPECT_EQ(p.tests[0].generate, (std::vector<std::string>{"g", "--n", "3"}));
+    EXPECT_EQ(*p.tests[0].size, 7);
+    EXPECT_EQ(p.time_limit(), 2);
+    EXPECT_EQ(p.lim.memory_mib, 512);
+    EXPECT_EQ(p.lim.time_limit_to_tle, 2);
+    EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
+    EXPECT_EQ(role_of(*p.find_solution("demo_b")), time_role::none);
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
+}  // namespace
