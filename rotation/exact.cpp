@@ -16,7 +16,7 @@ using wide = __int128;
 // Decimal form of a 128-bit value; the stream has no inserter for it.
 std::string decimal(wide v) {
     const bool negative = v < 0;
-    // Digits of the magnitude taken from the non-positive value, so the smallest value needs no negation.
+    // Digits come off the value with its own sign, so the smallest value is never negated.
     std::string digits;
     do {
         const auto digit = static_cast<int>(v % 10);

@@ -193,10 +193,11 @@ void plateau_tests() {
     for (std::int64_t n : sizes(rng)) {
         std::vector<std::int64_t> hidden;
         // Small n where the steps reach every rotation (n = 19, for one) give way to the next size up.
-        for (; hidden.empty(); ++n)
+        for (--n; hidden.empty();) {
+            ++n;
             for (std::int64_t m = 1; m < n; ++m)
                 if (!reached_from_zero(n, m)) hidden.push_back(m);
-        --n;
+        }
         const std::int64_t m = hidden[uniform(rng, 0, static_cast<std::int64_t>(hidden.size()) - 1)];
         const std::int64_t d = uniform(rng, 1, v / 2), c = uniform(rng, -(v - d), v - d);
         values a(n, c);

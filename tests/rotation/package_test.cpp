@@ -292,8 +292,10 @@ TEST(RotationPackage, Sha256KnownDigests) {
     EXPECT_EQ(sha256(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
 
-// Same arguments, same bytes; and the bytes of every .in and .ans are the committed ones.
+// Same arguments, same bytes; the bytes of every .in and .ans are the committed ones; and the
+// checker accepts the main solution's output on each.
 TEST(RotationPackage, GenerationIsReproducible) {
+    scratch s;
     std::map<std::string, std::string> committed;
     std::ifstream sums(kPackage + "/checksums.txt");
     for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
@@ -304,7 +306,9 @@ TEST(RotationPackage, GenerationIsReproducible) {
         const std::string in = input_of(e), again = input_of(e);
         EXPECT_EQ(in, again) << e.name << ": two runs differ";
         EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
-        EXPECT_EQ(sha256(run_main(in)), committed["data/" + e.name + ".ans"]) << e.name;
+        const std::string answer = run_main(in);
+        EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
+        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
     }
     EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
 }
