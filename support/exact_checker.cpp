@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s input answer feedback_dir < team_output\n", argv[0]);
         return judge_error;
     }
+    std::ios::sync_with_stdio(false);  // byte-wise reads of a large output stay cheap
     feedback_path = argv[3];
     std::ifstream answer_file(argv[2], std::ios::binary);
     if (!answer_file) {
