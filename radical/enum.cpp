@@ -34,13 +34,12 @@ void build(list& spf, list& rads, std::vector<list>& drads, list& primes) {
             drads[p] = {p};
         },
         [&](std::int64_t n, std::int64_t i, std::int64_t p) {
-            drads[n] = drads[i];
-            if (p == spf[i]) {
-                rads[n] = rads[i];
-            } else {
-                rads[n] = p * rads[i];
-                drads[n].push_back(p);
-            }
+            const bool new_prime = p != spf[i];
+            list& d = drads[n];
+            d.reserve(drads[i].size() + new_prime);  // one allocation per list
+            d.assign(drads[i].begin(), drads[i].end());
+            if (new_prime) d.push_back(p);
+            rads[n] = new_prime ? p * rads[i] : rads[i];
         });
 }
 
