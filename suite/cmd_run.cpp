@@ -170,6 +170,7 @@ int cmd_run(const options& o) {
     fs::remove_all(o.out + "/work", ec);
     std::cout << "\nexpectations: " << checked - failed << " of " << checked << " met";
     if (failed) std::cout << ", " << failed << " FAILED";
+    if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
     return failed || status ? 1 : 0;
 }

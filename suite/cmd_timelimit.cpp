@@ -1,4 +1,5 @@
 // `suite timelimit`: the time-limit rule on the runs measured by the last `suite run`.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -34,6 +35,9 @@ int cmd_timelimit(const options& o) {
                         r.low_test.c_str(), r.t_low, r.ac_margin(), p.lim.ac_to_time_limit);
             if (r.tle_solution.empty())
                 std::printf("  upper bound: none (no solution is required to time out)\n");
+            else if (std::isinf(r.t_tle))
+                std::printf("  upper bound: %s on %s, never finishes (stopped idle at the wall-clock cap)\n",
+                            r.tle_solution.c_str(), r.tle_test.c_str());
             else
                 std::printf("  upper bound: %s on %s, %s%.3f s; margin %.2f (needs >= %.2f)\n", r.tle_solution.c_str(),
                             r.tle_test.c_str(), r.tle_capped ? ">= " : "", r.t_tle, r.tle_margin(), p.lim.time_limit_to_tle);

@@ -17,6 +17,7 @@ sandbox_limits run_settings::solution_limits() const {
     l.cpu_seconds = cpu_cap();
     l.wall_seconds = wall_cap();
     l.memory_bytes = memory_bytes;
+    l.address_space_extra = address_space_extra;
     l.output_bytes = output_bytes;
     l.no_new_processes = true;
     return l;

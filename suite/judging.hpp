@@ -17,7 +17,10 @@ struct run_settings {
     std::string work;  // scratch folder for outputs and feedback folders
     double time_limit = 1;
     double tle_margin = 1.5;  // TLE runs are followed up to this multiple of the limit
-    std::uint64_t memory_bytes = std::uint64_t{2048} << 20;
+    std::uint64_t memory_bytes = std::uint64_t{2048} << 20;  // peak resident memory
+    // Address space on top of the memory limit: every deliverable reserves a 256 MiB solver
+    // stack that is committed only as it is touched, and must not count against the limit.
+    std::uint64_t address_space_extra = std::uint64_t{320} << 20;
     std::uint64_t output_bytes = std::uint64_t{8} << 20;
 
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }

@@ -162,7 +162,7 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     if (lim.no_new_processes) p.filter = process_filter();
     if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
     const bool asan = asan_binary(path);
-    if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes;
+    if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes + lim.address_space_extra;
     p.strings.push_back(path);
     for (const auto& a : args) p.strings.push_back(a);
     const std::size_t nargs = p.strings.size();
@@ -236,7 +236,10 @@ double watched::cpu_now() const {
 
 void watched::tick() {
     if (reaped_ || out_.killed_by_us) return;
-    if (elapsed() > lim_.wall_seconds) {
+    // Past the wall cap, a process that is still computing is only starved by a busy machine
+    // and may go on to its CPU cap (up to four times the wall cap); an idle one is stopped.
+    const double t = elapsed();
+    if (t > lim_.wall_seconds && (t > 4 * lim_.wall_seconds || !lim_.cpu_seconds || cpu_now() < 0.1 * t)) {
         out_.wall_killed = true;
         kill_group();
     } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {

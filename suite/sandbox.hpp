@@ -14,8 +14,9 @@ namespace suite {
 
 struct sandbox_limits {
     std::optional<double> cpu_seconds;          // killed once user + sys time passes it
-    double wall_seconds = 60;                   // killed once running this long
+    double wall_seconds = 60;                   // killed once running this long while idle
     std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: allocator limit)
+    std::uint64_t address_space_extra = 0;      // added to the address-space limit only
     std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
 };

@@ -60,7 +60,7 @@ time_limit_result choose_time_limit(const package& p, const std::vector<run_reco
     // The small slack keeps an exact multiple (0.6 / 0.1) from rounding up a step.
     r.limit = std::max(res, std::ceil(p.lim.ac_to_time_limit * r.t_low / res - 1e-9) * res);
     for (const auto& [solution, run] : slowest) {
-        if (time_of(*run) < r.t_tle) {
+        if (r.tle_solution.empty() || time_of(*run) < r.t_tle) {
             r.t_tle = time_of(*run);
             r.tle_solution = solution;
             r.tle_test = run->test;

@@ -1,1 +1,307 @@
+// The suite command on its fixture packages: every fixture program gets its verdict, nothing is
+// left running, expectations that do not hold are reported, generation refuses bad tests, the
+// time-limit rule and stress work end to end; then the real task packages once they exist.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "suite/report.hpp"
+#include "suite/sandbox.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+support::run_result cli(const std::string& root, const std::vector<std::string>& args, const std::string& bin = FIXTURE_BIN) {
+    support::run_options o;
+    o.args = {"--root", root, "--bin", bin, "--out", root + "/out"};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.wall_limit = 900;
+    return support::run(SUITE_EXE, "", o);
+}
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void replace_in(const fs::path& p, const std::string& from, const std::string& to) {
+    std::string text = read(p);
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << p << ": " << from;
+    text.replace(at, from.size(), to);
+    std::ofstream(p) << text;
+}
+
+fs::path fresh_root(const std::string& name) {
+    const fs::path root = fs::temp_directory_path() / ("suite-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+// Processes started from the fixture folder whose parent is not a running suite: leaked ones.
+std::vector<std::string> leaked_fixtures() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = e.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string exe = fs::read_symlink(e.path() / "exe", ec).string();
+        if (ec || exe.rfind(FIXTURE_BIN, 0) != 0) continue;
+        std::istringstream stat(read(e.path() / "stat").substr(read(e.path() / "stat").rfind(')') + 2));
+        std::string state, ppid;
+        stat >> state >> ppid;
+        const std::string parent = fs::read_symlink("/proc/" + ppid + "/exe", ec).string();
+        if (ec || (parent != SUITE_EXE && parent.rfind(FIXTURE_BIN, 0) != 0)) out.push_back(pid + " " + exe);
+    }
+    return out;
+}
+
+// One generate + run over both fixture packages, shared by the tests that read its results.
+class Fixtures : public ::testing::Test {
+protected:
+    static inline fs::path root;
+    static inline support::run_result generated, ran;
+    static inline std::map<std::pair<std::string, std::string>, suite::run_record> runs;
+
+    static void SetUpTestSuite() {
+        root = fresh_root("fixtures");
+        for (const char* task : {"sum", "pick"}) fs::copy(fs::path(FIXTURE_DIR) / task, root / task, fs::copy_options::recursive);
+        generated = cli(root, {"generate", "sum", "pick"});
+        ran = cli(root, {"run", "sum", "pick", "--jobs", "2"});
+        for (const auto& r : suite::read_runs((root / "out/runs.tsv").string())) runs[{r.solution, r.test}] = r;
+    }
+
+    static const suite::run_record& at(const std::string& solution, const std::string& test) {
+        return runs[{solution, test}];
+    }
+
+    static fs::path copy_of_root(const std::string& name) {
+        const fs::path to = fresh_root(name);
+        for (const char* task : {"sum", "pick"}) fs::copy(root / task, to / task, fs::copy_options::recursive);
+        return to;
+    }
+};
+
+TEST_F(Fixtures, EveryFixtureGetsItsVerdict) {
+    ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
+    const std::map<std::string, std::string> want = {
+        {"sum_correct", "AC"},  {"sum_near_limit", "AC"}, {"sum_wrong", "WA"},      {"sum_silent", "WA"},
+        {"sum_extra", "WA"},    {"sum_close_early", "WA"}, {"sum_loop", "TLE"},     {"sum_sleeper", "TLE"},
+        {"sum_crash", "RTE"},   {"sum_abort", "RTE"},     {"sum_bad_exit", "RTE"},  {"sum_spawn", "RTE"},
+        {"sum_flood", "RTE"},   {"sum_hog", "MLE"},       {"pick_correct", "AC"},   {"pick_no_flush", "TLE"},
+        {"pick_keep_guessing", "WA"}, {"pick_crash_after_win", "RTE"},
+    };
+    int seen = 0;
+    for (const auto& [key, r] : runs) {
+        if (!want.count(key.first)) continue;
+        ++seen;
+        EXPECT_EQ(suite::name(r.v), want.at(key.first)) << key.first << " on " << key.second << ": " << r.status << ", "
+                                                         << r.message;
+    }
+    EXPECT_EQ(seen, 14 * 3 + 4 * 2);
+    EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("expectations: 19 of 19 met"), std::string::npos) << ran.out;
+}
+
+TEST_F(Fixtures, CausesAreReported) {
+    EXPECT_EQ(at("sum_flood", "sample/1").message, "output limit exceeded");
+    EXPECT_EQ(at("sum_crash", "sample/1").status, "signal 11 (Segmentation fault)");
+    EXPECT_EQ(at("sum_bad_exit", "sample/1").status, "exit 7");
+    EXPECT_TRUE(at("sum_sleeper", "sample/1").wall_capped);
+    EXPECT_TRUE(at("sum_loop", "sample/1").capped);
+    EXPECT_GE(at("sum_loop", "sample/1").cpu, 0.45);  // followed up to the margin
+    EXPECT_EQ(at("sum_wrong", "secret/01-small").message, "answer 5: expected 528, got 529");
+    EXPECT_EQ(at("pick_keep_guessing", "sample/1").message, "game 1: guess 0 out of range");
+    EXPECT_EQ(at("pick_correct", "secret/01-many").message, "200 games won");
+}
+
+TEST_F(Fixtures, NothingLeftRunning) {
+    EXPECT_EQ(leaked_fixtures(), std::vector<std::string>{});
+    // A trusted tool (no process filter) whose child keeps the output pipe: the run still ends,
+    // and the child with it.
+    const fs::path dir = fresh_root("straggler");
+    std::ofstream(dir / "in") << "1\n1 2\n";
+    suite::sandbox_limits lim;
+    lim.no_new_processes = false;
+    lim.wall_seconds = 20;
+    const auto r = suite::run_limited(std::string(FIXTURE_BIN) + "/sum_straggler", {}, (dir / "in").string(),
+                                      (dir / "out").string(), lim);
+    EXPECT_TRUE(r.exited(0)) << r.describe();
+    EXPECT_LT(r.wall_seconds, 5);
+    usleep(100000);
+    for (const auto& p : leaked_fixtures()) EXPECT_EQ(p.find("sum_straggler"), std::string::npos) << p;
+}
+
+TEST_F(Fixtures, NearLimitRunsAreRerunAndMarked) {
+    for (const char* test : {"sample/1", "secret/01-small", "secret/02-long"}) {
+        EXPECT_TRUE(at("sum_near_limit", test).near_limit) << test;
+        EXPECT_FALSE(at("sum_correct", test).near_limit) << test;
+    }
+}
+
+TEST_F(Fixtures, MatrixAndReports) {
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_hog +MMM +0\\.\\d\\d s  ok\n"))) << ran.out;
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_near_limit +aaa "))) << ran.out;
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\npick_keep_guessing +WW "))) << ran.out;
+    EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
+    const std::string json = read(root / "out/report.json");
+    EXPECT_NE(json.find("\"solution\": \"sum_hog\", \"test\": \"sample/1\", \"verdict\": \"MLE\""), std::string::npos);
+    const std::string html = read(root / "out/report.html");
+    EXPECT_NE(html.find("<svg"), std::string::npos);
+    EXPECT_NE(html.find("<polyline"), std::string::npos);
+    EXPECT_NE(html.find("all expectations met"), std::string::npos);
+}
+
+TEST_F(Fixtures, FailedExpectationsSayWhichTestAndWhy) {
+    const struct {
+        const char* solution;
+        const char* entry;
+        std::vector<std::string> said;
+    } rows[] = {
+        {"sum_correct", "{permitted: [AC, WA], required: [WA]}", {"no test gave WA (required)"}},
+        {"sum_wrong", "{permitted: [AC]}", {"sample/1: WA not permitted (permitted: AC): answer 2: expected 2000000000"}},
+        {"sum_loop", "{permitted: [AC, WA], required: [WA]}", {"secret/02-long: TLE not permitted", "no test gave WA"}},
+        {"sum_crash", "{permitted: [AC, TLE], required: [TLE]}", {"sample/1: RTE not permitted (permitted: AC TLE)"}},
+        {"sum_hog", "{permitted: [AC, RTE], required: [RTE]}", {"MLE not permitted"}},
+    };
+    const fs::path r = copy_of_root("expectations");
+    const fs::path file = r / "sum/package/submissions.yaml";
+    const std::string keep = read(file);
+    for (const auto& row : rows) {
+        std::ofstream(file) << keep << row.solution << ": " << row.entry << "\n";
+        replace_in(file, "\n" + std::string(row.solution) + ": {", "\n" + std::string(row.solution) + "-was: {");
+        const auto out = cli(r, {"run", "sum", "--solutions", row.solution});
+        EXPECT_EQ(out.exit_code, 1) << row.solution;
+        EXPECT_NE(out.out.find("FAILED " + std::string(row.solution)), std::string::npos) << out.out;
+        for (const auto& s : row.said) EXPECT_NE(out.out.find(s), std::string::npos) << s << "\n" << out.out;
+    }
+}
+
+TEST_F(Fixtures, BrokenValidatorsAreJudgeErrors) {
+    const fs::path r = copy_of_root("judge-error");
+    replace_in(r / "sum/package/tests.yaml", "    purpose: a few small sums\n", "    purpose: a few small sums\n    args: [crash]\n");
+    replace_in(r / "pick/package/tests.yaml", "    purpose: two games\n", "    purpose: two games\n    args: [crash]\n");
+    const auto out = cli(r, {"run", "sum", "pick", "--solutions", "sum_correct,pick_correct"});
+    EXPECT_EQ(out.exit_code, 1);
+    std::map<std::string, std::string> got;
+    for (const auto& rec : suite::read_runs((r / "out/runs.tsv").string())) got[rec.solution + " " + rec.test] = suite::name(rec.v);
+    EXPECT_EQ(got["sum_correct secret/01-small"], "JE");
+    EXPECT_EQ(got["sum_correct sample/1"], "AC");
+    EXPECT_EQ(got["pick_correct sample/1"], "JE");
+    EXPECT_EQ(got["pick_correct secret/01-many"], "AC");
+    EXPECT_NE(out.out.find("secret/01-small: judge error: validator exit 1"), std::string::npos) << out.out;
+}
+
+TEST_F(Fixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
+    const fs::path r = copy_of_root("generate");
+    const auto again = cli(r, {"generate", "sum"});
+    EXPECT_TRUE(again.exited(0)) << again.err;
+    EXPECT_NE(again.out.find("sum: 3 tests valid, 0 answers written, 3 unchanged"), std::string::npos) << again.out;
+    const struct {
+        const char* generate;
+        const char* said;
+    } rows[] = {
+        {"sum_gen_unseeded --t 5", "secret/01-small: generator is not deterministic"},
+        {"sum_gen --t 0", "secret/01-small: invalid (sum_validator exit 43): invalid: number out of range"},
+        {"sum_gen --bad 1", "secret/01-small: generator exit 1"},
+        {"sum_gen --t 3 --max 2000000000", "invalid: number out of range"},
+    };
+    for (const auto& row : rows) {
+        const fs::path tests = r / "sum/package/tests.yaml";
+        const std::string keep = read(tests);
+        replace_in(tests, "sum_gen --t 5 --max 1000 --seed 1", row.generate);
+        const auto out = cli(r, {"generate", "sum"});
+        EXPECT_EQ(out.exit_code, 1) << row.generate;
+        EXPECT_NE(out.err.find(row.said), std::string::npos) << out.err;
+        std::ofstream(tests) << keep;
+    }
+}
+
+TEST_F(Fixtures, TimeLimitFromTheMeasuredRuns) {
+    const fs::path r = copy_of_root("timelimit");
+    fs::copy(root / "out", r / "out", fs::copy_options::recursive);
+    // The loop was followed only to 1.5 x 0.3 s: not enough to prove a 0.5 s limit.
+    auto first = cli(r, {"timelimit", "sum"});
+    EXPECT_EQ(first.exit_code, 1) << first.out;
+    EXPECT_NE(first.out.find("lower bound: sum_near_limit"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("but sum_loop must time out"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("measure with --time-limit 0.500 s"), std::string::npos) << first.out;
+    // Measured again at that limit, it fits.
+    const auto rerun = cli(r, {"run", "sum", "--solutions", "sum_loop", "--time-limit", "0.5"});
+    EXPECT_TRUE(rerun.exited(0)) << rerun.out;
+    const auto second = cli(r, {"timelimit", "sum"});
+    EXPECT_TRUE(second.exited(0)) << second.out;
+    EXPECT_NE(second.out.find("sum: time limit 0.50 s"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("upper bound: sum_loop"), std::string::npos) << second.out;
+}
+
+TEST_F(Fixtures, StressFindsAndShrinks) {
+    const fs::path r = copy_of_root("stress");
+    const auto out = cli(r, {"stress", "sum_wrong_big", "--generator", "sum_gen", "--t", "8", "--max", "1000",
+                             "--seed", "1", "--iterations", "20"});
+    ASSERT_TRUE(out.exited(0)) << out.out << out.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out.out, m, std::regex("saved as (\\S+\\.in)"))) << out.out;
+    const std::string saved = read(m[1].str());
+    EXPECT_TRUE(saved == "1\n701 0\n" || saved == "1\n0 701\n") << saved;
+    EXPECT_EQ(read(m[1].str().substr(0, m[1].str().size() - 3) + ".ans"), "701\n");
+    EXPECT_NE(out.out.find("targets: [sum_wrong_big]"), std::string::npos);
+}
+
+TEST(RealTasks, StressOnTheGreedyOverlapSolution) {
+    const fs::path pkg = fs::path(SOURCE_ROOT) / "overlap/package";
+    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package/tests.yaml does not exist yet";
+    if (!fs::exists(fs::path(BIN_DIR) / "overlap_greedy_25")) GTEST_SKIP() << "overlap_greedy_25 is not built";
+    const fs::path r = fresh_root("overlap-stress");
+    fs::create_directories(r / "overlap");
+    fs::copy(pkg, r / "overlap/package", fs::copy_options::recursive);
+    const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "1500"},
+                         BIN_DIR);
+    ASSERT_TRUE(out.exited(0)) << out.out << out.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out.out, m, std::regex("shrunk from (\\d+) to (\\d+) bytes"))) << out.out;
+    EXPECT_LT(std::stol(m[2].str()), std::stol(m[1].str()));
+}
+
+// The README's main job on each real task: every expectation met. Timing verdicts are only
+// meaningful in the optimised build, so the sanitizer build skips it.
+void whole_task(const std::string& task) {
+    const fs::path pkg = fs::path(SOURCE_ROOT) / task / "package";
+    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << task << "/package/tests.yaml does not exist yet";
+    if (sanitized) GTEST_SKIP() << "time limits are measured in the release build";
+    const fs::path r = fresh_root("task-" + task);
+    fs::create_directories(r / task);
+    fs::copy(pkg, r / task / "package", fs::copy_options::recursive);
+    const auto gen = cli(r, {"generate", task}, BIN_DIR);
+    ASSERT_TRUE(gen.exited(0)) << gen.out << gen.err;
+    const auto run = cli(r, {"run", task, "--jobs", "2"}, BIN_DIR);
+    EXPECT_TRUE(run.exited(0)) << run.out << run.err;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" met\nreport: "), std::string::npos) << run.out;
+    fs::remove_all(r);
+}
+
+TEST(RealTasks, Overlap) { whole_task("overlap"); }
+TEST(RealTasks, Guess) { whole_task("guess"); }
+TEST(RealTasks, Radical) { whole_task("radical"); }
+TEST(RealTasks, Rotation) { whole_task("rotation"); }
+
+}  // namespace
