@@ -46,13 +46,8 @@ struct stack_call {
     std::size_t caller_size = 0;
 };
 
-// First frame on the private stack. Unwinding must not cross back to the caller's stack,
-// so every exception ends here.
-inline void stack_entry(void* p) {
-    auto& c = *static_cast<stack_call*>(p);
-#ifdef DRV_ASAN_FIBERS
-    __sanitizer_finish_switch_fiber(nullptr, &c.caller_bottom, &c.caller_size);
-#endif
+// Exceptions end here: on the private stack, unwinding must not cross back to the caller's.
+inline void run_body(stack_call& c) {
     try {
         c.body(c.arg);
     } catch (const std::bad_alloc&) {
@@ -62,6 +57,15 @@ inline void stack_entry(void* p) {
     } catch (...) {
         fail("unexpected exception");
     }
+}
+
+// First frame on the private stack.
+inline void stack_entry(void* p) {
+    auto& c = *static_cast<stack_call*>(p);
+#ifdef DRV_ASAN_FIBERS
+    __sanitizer_finish_switch_fiber(nullptr, &c.caller_bottom, &c.caller_size);
+#endif
+    run_body(c);
 #ifdef DRV_ASAN_FIBERS
     __sanitizer_start_switch_fiber(nullptr, c.caller_bottom, c.caller_size);  // this stack is done
 #endif
@@ -95,7 +99,12 @@ void on_big_stack(F&& f) {
 #if defined(__x86_64__)
     void* mem = mmap(nullptr, stack_reserve + stack_guard, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (mem == MAP_FAILED) fail("cannot reserve the solver stack");
+    if (mem == MAP_FAILED) {
+        // An address-space cap below the reserve (a judge's memory limit): keep the caller's stack,
+        // which is all such a judge gives; only very deep recursion can then run out of it.
+        detail::run_body(call);
+        return;
+    }
     mprotect(mem, stack_guard, PROT_NONE);  // an overflow faults instead of overwriting memory
     call.bottom = static_cast<char*>(mem) + stack_guard;
     char* top = call.bottom + stack_reserve;  // 16-byte aligned: mmap returns whole pages

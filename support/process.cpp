@@ -120,7 +120,18 @@ run_result run(const std::string& path, const std::string& input, const run_opti
     for (int fd : fds)
         if (fd >= 0) close(fd);
     if (to_child >= 0) close(to_child);
-    kill(-pid, SIGKILL);  // stray children of the group, if any
+    // Closed streams do not mean the program has ended: wait for its exit (without reaping, so
+    // the group id stays ours) before killing any stray members of its group.
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+        if (!r.timed_out && std::chrono::steady_clock::now() >= deadline) {
+            r.timed_out = true;
+            kill(-pid, SIGKILL);
+        }
+        usleep(1000);
+    }
+    kill(-pid, SIGKILL);
     int status = 0;
     rusage ru{};
     while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {

@@ -15,6 +15,18 @@ TEST(Driver, DeepRecursionIgnoresTheStackLimit) {
     EXPECT_FALSE(r.out.empty());
 }
 
+// A judge's address-space cap below the reserve: the program still runs, on the caller's stack.
+TEST(Driver, RunsUnderAnAddressSpaceCapBelowTheReserve) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space cap";
+#endif
+    support::run_options opt;
+    opt.memory_limit = 128u << 20;
+    auto r = testing_support::run_bin("driver_probe", "1\n1000\n", opt);
+    testing_support::expect_ok(r);
+    EXPECT_FALSE(r.out.empty());
+}
+
 TEST(Driver, StopsCleanly) {
     testing_support::expect_clean_stop(testing_support::run_bin("driver_probe", "1\n-1\n"), "allocation failure");
     testing_support::expect_clean_stop(testing_support::run_bin("driver_probe", "2\n5\n"), "truncated input");
