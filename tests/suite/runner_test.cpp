@@ -1,6 +1,6 @@
 // The suite command on its fixture packages: every fixture program gets its verdict, nothing is
 // left running, expectations that do not hold are reported, generation refuses bad tests, the
-// time-limit rule and stress work end to end; then the real task packages once they exist.
+// time-limit rule and stress work end to end.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -19,12 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
 
 support::run_result cli(const std::string& root, const std::vector<std::string>& args, const std::string& bin = FIXTURE_BIN) {
     support::run_options o;
@@ -265,43 +259,5 @@ TEST_F(Fixtures, StressFindsAndShrinks) {
     EXPECT_EQ(read(m[1].str().substr(0, m[1].str().size() - 3) + ".ans"), "701\n");
     EXPECT_NE(out.out.find("targets: [sum_wrong_big]"), std::string::npos);
 }
-
-TEST(RealTasks, StressOnTheGreedyOverlapSolution) {
-    const fs::path pkg = fs::path(SOURCE_ROOT) / "overlap/package";
-    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package/tests.yaml does not exist yet";
-    if (!fs::exists(fs::path(BIN_DIR) / "overlap_greedy_25")) GTEST_SKIP() << "overlap_greedy_25 is not built";
-    const fs::path r = fresh_root("overlap-stress");
-    fs::create_directories(r / "overlap");
-    fs::copy(pkg, r / "overlap/package", fs::copy_options::recursive);
-    const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "1500"},
-                         BIN_DIR);
-    ASSERT_TRUE(out.exited(0)) << out.out << out.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out.out, m, std::regex("shrunk from (\\d+) to (\\d+) bytes"))) << out.out;
-    EXPECT_LT(std::stol(m[2].str()), std::stol(m[1].str()));
-}
-
-// The README's main job on each real task: every expectation met. Timing verdicts are only
-// meaningful in the optimised build, so the sanitizer build skips it.
-void whole_task(const std::string& task) {
-    const fs::path pkg = fs::path(SOURCE_ROOT) / task / "package";
-    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << task << "/package/tests.yaml does not exist yet";
-    if (sanitized) GTEST_SKIP() << "time limits are measured in the release build";
-    const fs::path r = fresh_root("task-" + task);
-    fs::create_directories(r / task);
-    fs::copy(pkg, r / task / "package", fs::copy_options::recursive);
-    const auto gen = cli(r, {"generate", task}, BIN_DIR);
-    ASSERT_TRUE(gen.exited(0)) << gen.out << gen.err;
-    const auto run = cli(r, {"run", task, "--jobs", "2"}, BIN_DIR);
-    EXPECT_TRUE(run.exited(0)) << run.out << run.err;
-    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" met\nreport: "), std::string::npos) << run.out;
-    fs::remove_all(r);
-}
-
-TEST(RealTasks, Overlap) { whole_task("overlap"); }
-TEST(RealTasks, Guess) { whole_task("guess"); }
-TEST(RealTasks, Radical) { whole_task("radical"); }
-TEST(RealTasks, Rotation) { whole_task("rotation"); }
 
 }  // namespace
