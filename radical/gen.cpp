@@ -1,0 +1,394 @@
+// Test generator of the radical-range task: one test file on stdout, deterministic from the
+// subcommand, its options and the seed. O(10^6) for the prime table, then a few bounded searches
+// per query.
+//
+//   radical_gen random --queries Q --max-b B --seed S   x = rad(a·b)·(new primes), then squared, trimmed or replaced
+//   radical_gen dense  --queries Q --seed S             a, b and x over the primes up to 47: many admissible d
+//   radical_gen bigx   --queries Q --seed S             x near 10^18: a prime, two primes past 10^6, or rad(a·b·d)
+//   radical_gen smooth --queries Q --seed S             b = k·p for a large prime p, x = rad(b): long smooth scans
+//   radical_gen wide   --queries Q --seed S             answers deep inside (a, b) or none: long exhaustive scans
+//   radical_gen fault  --kind missing|square|shared --queries Q --max-b B --seed S    one fault per query
+//   radical_gen edge                                    hand-made cases
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "radical/limits.hpp"
+
+namespace {
+
+using i64 = std::int64_t;
+using radical::limits::max_ab;
+using radical::limits::max_queries;
+using radical::limits::max_x;
+
+struct query {
+    i64 x, a, b;
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "radical_gen: %s\n", what.c_str());
+    std::exit(2);
+}
+
+std::map<std::string, std::string> options;
+std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
+
+i64 option(const std::string& key) {
+    used[key] = true;
+    auto it = options.find(key);
+    if (it == options.end()) fail("missing --" + key);
+    char* end = nullptr;
+    const long long v = std::strtoll(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end) fail("--" + key + " needs an integer, got " + it->second);
+    return v;
+}
+
+std::string word(const std::string& key) {
+    used[key] = true;
+    auto it = options.find(key);
+    if (it == options.end()) fail("missing --" + key);
+    return it->second;
+}
+
+i64 query_count() {
+    const i64 q = option("queries");
+    if (q < 1 || q > max_queries) fail("--queries outside 1.." + std::to_string(max_queries));
+    return q;
+}
+
+// Uniform in [lo, hi] by rejection on the engine's raw words: the standard distributions may differ
+// between library implementations, the engine's output sequence may not, so the bytes are portable.
+i64 uniform(std::mt19937_64& rng, i64 lo, i64 hi) {
+    if (lo > hi) fail("empty range " + std::to_string(lo) + ".." + std::to_string(hi));
+    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    std::uint64_t x;
+    do x = rng();
+    while (x >= limit);
+    return static_cast<i64>(static_cast<std::uint64_t>(lo) + x % span);
+}
+
+// Smallest prime factors up to max_ab.
+const std::vector<std::int32_t>& spf() {
+    static const std::vector<std::int32_t> t = [] {
+        std::vector<std::int32_t> s(max_ab + 1, 0);
+        for (i64 i = 2; i <= max_ab; ++i)
+            if (s[i] == 0)
+                for (i64 j = i; j <= max_ab; j += i)
+                    if (s[j] == 0) s[j] = static_cast<std::int32_t>(i);
+        return s;
+    }();
+    return t;
+}
+
+bool is_prime_small(i64 n) { return n >= 2 && n <= max_ab && spf()[n] == n; }
+
+// Distinct primes of 1 <= n <= max_ab, increasing.
+std::vector<i64> primes_of(i64 n) {
+    std::vector<i64> ps;
+    while (n > 1) {
+        const i64 p = spf()[n];
+        ps.push_back(p);
+        while (n % p == 0) n /= p;
+    }
+    return ps;
+}
+
+// The distinct primes of a and of b together, increasing.
+std::vector<i64> primes_of_ab(i64 a, i64 b) {
+    std::vector<i64> ps = primes_of(a), pb = primes_of(b);
+    ps.insert(ps.end(), pb.begin(), pb.end());
+    std::sort(ps.begin(), ps.end());
+    ps.erase(std::unique(ps.begin(), ps.end()), ps.end());
+    return ps;
+}
+
+i64 rad(i64 n) {
+    i64 r = 1;
+    for (i64 p : primes_of(n)) r *= p;
+    return r;
+}
+
+bool squarefree(i64 n) { return n >= 1 && rad(n) == n; }
+
+// rad(a·b) for a, b <= max_ab: at most 10^12.
+i64 rad_ab(i64 a, i64 b) { return std::lcm(rad(a), rad(b)); }
+
+bool fits(i64 x, i64 factor) { return static_cast<__int128>(x) * factor <= max_x; }
+
+i64 pick(std::mt19937_64& rng, const std::vector<i64>& v) { return v[uniform(rng, 0, static_cast<i64>(v.size()) - 1)]; }
+
+// A prime in [lo, hi] (hi <= max_ab), drawn uniformly among the integers until one is prime.
+i64 prime_in(std::mt19937_64& rng, i64 lo, i64 hi) {
+    for (int attempt = 0; attempt < 100000; ++attempt)
+        if (const i64 n = uniform(rng, lo, hi); is_prime_small(n)) return n;
+    fail("no prime in " + std::to_string(lo) + ".." + std::to_string(hi));
+}
+
+// Deterministic Miller-Rabin for 64-bit n (these bases decide every n < 3.3·10^24).
+std::uint64_t mul_mod(std::uint64_t a, std::uint64_t b, std::uint64_t m) {
+    return static_cast<std::uint64_t>(static_cast<unsigned __int128>(a) * b % m);
+}
+std::uint64_t pow_mod(std::uint64_t b, std::uint64_t e, std::uint64_t m) {
+    std::uint64_t r = 1;
+    for (b %= m; e; e >>= 1, b = mul_mod(b, b, m))
+        if (e & 1) r = mul_mod(r, b, m);
+    return r;
+}
+bool is_prime(std::uint64_t n) {
+    if (n < 2) return false;
+    for (std::uint64_t p : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41})
+        if (n % p == 0) return n == p;
+    std::uint64_t d = n - 1;
+    int s = 0;
+    for (; d % 2 == 0; d /= 2) ++s;
+    for (std::uint64_t base : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41}) {
+        std::uint64_t x = pow_mod(base, d, n);
+        if (x == 1 || x == n - 1) continue;
+        bool composite = true;
+        for (int r = 1; r < s && composite; ++r) composite = (x = mul_mod(x, x, n)) != n - 1;
+        if (composite) return false;
+    }
+    return true;
+}
+
+i64 big_prime_in(std::mt19937_64& rng, i64 lo, i64 hi) {
+    for (int attempt = 0; attempt < 100000; ++attempt)
+        if (const i64 n = uniform(rng, lo, hi); is_prime(static_cast<std::uint64_t>(n))) return n;
+    fail("no prime found");
+}
+
+// The whole file; refuses what the validator would refuse, so every command line yields a valid test.
+void write(const std::vector<query>& qs) {
+    for (const auto& [key, value] : options)
+        if (!used[key]) fail("unknown option --" + key);
+    if (qs.empty() || static_cast<i64>(qs.size()) > max_queries) fail("query count out of range");
+    std::string out = std::to_string(qs.size()) + "\n";
+    for (const auto& q : qs) {
+        if (q.x < 1 || q.x > max_x || q.a < 1 || q.a > max_ab || q.b < 1 || q.b > max_ab) fail("value out of range");
+        out += std::to_string(q.x) + " " + std::to_string(q.a) + " " + std::to_string(q.b) + "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// a < b, both in [1, B], b - a >= 2.
+std::pair<i64, i64> ordered_pair(std::mt19937_64& rng, i64 B) {
+    const i64 a = uniform(rng, 1, B - 2);
+    return {a, uniform(rng, a + 2, B)};
+}
+
+// Mostly valid queries: x = rad(a·b)·q with q a product of new primes below b; then one tenth each
+// multiplies in a prime of a, of b or of q, drops a prime of a or b, or replaces x.
+void random_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count(), B = option("max-b");
+    if (B < 3 || B > max_ab) fail("--max-b outside 3..10^6");
+    static const std::vector<i64> small = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
+    std::vector<query> qs;
+    while (static_cast<i64>(qs.size()) < n) {
+        i64 a = uniform(rng, 1, B), b = uniform(rng, 1, B);
+        const i64 order = uniform(rng, 0, 19);
+        if (order < 16 && a > b) std::swap(a, b);
+        if (order == 16) b = std::min(a + uniform(rng, 0, 1), B);  // a + 1 >= b
+        const i64 R = rad_ab(a, b);
+        i64 q = 1;
+        for (i64 k = uniform(rng, 0, 2); k > 0; --k) {
+            const i64 p = uniform(rng, 0, 1) ? pick(rng, small) : prime_in(rng, 2, std::max<i64>(b, 2));
+            if (R % p != 0 && q % p != 0 && q * p < b) q *= p;
+        }
+        i64 x = R * q;
+        auto times_prime_of = [&](i64 m) {
+            if (m > 1 && m <= max_ab)
+                if (const i64 p = pick(rng, primes_of(m)); fits(x, p)) x *= p;
+        };
+        switch (uniform(rng, 0, 9)) {
+            case 0: times_prime_of(a); break;
+            case 1: times_prime_of(b); break;
+            case 2: times_prime_of(q); break;
+            case 3:
+                if (R > 1) x /= pick(rng, primes_of(uniform(rng, 0, 1) && a > 1 ? a : b > 1 ? b : a));
+                break;
+            case 4: x = uniform(rng, 0, 2) == 0 ? 1 : uniform(rng, 1, uniform(rng, 0, 1) ? 3 * B : max_x); break;
+            default: break;
+        }
+        qs.push_back({x, a, b});
+    }
+    write(qs);
+}
+
+// a and b are products of primes up to 47, so rad(a·b) holds many small primes and (a, b) many
+// of their products; q adds at most two more small primes and stays small.
+void dense_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count();
+    static const std::vector<i64> small = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47};
+    auto smooth_below = [&](i64 bound) {
+        i64 v = 1;
+        for (int i = 0; i < 60; ++i)
+            if (const i64 p = pick(rng, small); v * p <= bound) v *= p;
+        return v;
+    };
+    std::vector<query> qs;
+    while (static_cast<i64>(qs.size()) < n) {
+        const i64 a = smooth_below(uniform(rng, 1, 50000)), b = smooth_below(max_ab);
+        if (a + 1 >= b) continue;
+        const i64 R = rad_ab(a, b);
+        i64 q = 1;
+        for (i64 k = uniform(rng, 0, 2); k > 0; --k)
+            if (const i64 p = pick(rng, small); R % p != 0 && q % p != 0 && q * p < b / 100 && fits(R, q * p)) q *= p;
+        if (!fits(R, q)) continue;
+        qs.push_back({R * q, a, b});
+    }
+    write(qs);
+}
+
+// The generating solver's most expensive factorisations: x a prime near 10^18, or the product of
+// two primes past 10^6 (neither splits), or rad(a·b·d) of three large numbers (a real answer).
+void bigx_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count();
+    std::vector<query> qs;
+    for (i64 i = 0; i < n; ++i) {
+        auto [a, b] = ordered_pair(rng, max_ab);
+        i64 x;
+        switch (i % 3) {
+            case 0: x = big_prime_in(rng, max_x - 1000000000000, max_x); break;
+            case 1: x = big_prime_in(rng, max_ab + 1, 1000000000) * big_prime_in(rng, max_ab + 1, 1000000000); break;
+            default: {
+                a = uniform(rng, 100000, max_ab - 2);
+                b = uniform(rng, a + 2, max_ab);
+                const i64 d = uniform(rng, a + 1, b - 1);
+                x = std::lcm(rad_ab(a, b), rad(d));
+            }
+        }
+        qs.push_back({x, a, b});
+    }
+    write(qs);
+}
+
+// x = b = k·p (k = 1, 2, 3) for a prime p with b near 10^6: the admissible d are the products of
+// k's and p's powers, so a scan for the largest one below b crosses several hundred thousand
+// integers before it meets k^e.
+void smooth_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count();
+    std::vector<query> qs;
+    for (i64 i = 0; i < n; ++i) {
+        const i64 k = uniform(rng, 1, 3);
+        const i64 b = k * prime_in(rng, 900000 / k, max_ab / k);
+        qs.push_back({b, uniform(rng, 0, 1) ? k : 1, b});  // a = 1 or k: every prime of a divides x
+    }
+    write(qs);
+}
+
+// a <= 50 and b >= 900000, with a new prime q in [b/4, b/2]: the admissible d are q·m for m <= 4,
+// so the scans from either end cross about b/4 integers or more; a quarter of the queries square
+// a prime of a or b instead, with no admissible d and two full passes.
+void wide_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count();
+    std::vector<query> qs;
+    while (static_cast<i64>(qs.size()) < n) {
+        const i64 a = uniform(rng, 1, 50), b = uniform(rng, 900000, max_ab);
+        const i64 R = rad_ab(a, b), q = prime_in(rng, b / 4, b / 2);
+        if (R % q == 0) continue;
+        i64 x = R * q;
+        if (uniform(rng, 0, 3) == 0 && R > 1)
+            if (const i64 p = pick(rng, primes_of_ab(a, b)); fits(x, p)) x *= p;
+        qs.push_back({x, a, b});
+    }
+    write(qs);
+}
+
+// A squarefree m coprime to R with lo < m·f < hi, or 0 when a few draws find none.
+i64 cofactor(std::mt19937_64& rng, i64 R, i64 f, i64 lo, i64 hi) {
+    const i64 first = lo / f + 1, last = (hi - 1) / f;
+    if (first > last) return 0;
+    for (int attempt = 0; attempt < 50; ++attempt)
+        if (const i64 m = uniform(rng, first, last); squarefree(m) && std::gcd(m, R) == 1) return m;
+    return 0;
+}
+
+// One fault per query, each with an admissible-looking value inside (a, b) so that the faulty
+// solver prints a pair where the answer is -1 -1:
+//   missing: a prime of a or b is dropped from x = rad(a·b)·m (a < m < b);
+//   square:  x = rad(a·b)·p·m for a prime p of exactly one of a and b (a < p·m < b);
+//   shared:  the same with a prime p of both a and b.
+void fault_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count(), B = option("max-b");
+    const std::string kind = word("kind");
+    if (kind != "missing" && kind != "square" && kind != "shared") fail("--kind is missing, square or shared");
+    if (B < 6 || B > max_ab) fail("--max-b outside 6..10^6");
+    std::vector<query> qs;
+    while (static_cast<i64>(qs.size()) < n) {
+        const auto [a, b] = ordered_pair(rng, B);
+        const i64 R = rad_ab(a, b);
+        std::vector<i64> chosen;
+        for (i64 p : primes_of_ab(a, b)) {
+            const bool in_a = a % p == 0, in_b = b % p == 0;
+            if (kind == "missing" || (kind == "square" && in_a != in_b) || (kind == "shared" && in_a && in_b))
+                chosen.push_back(p);
+        }
+        if (chosen.empty()) continue;
+        const i64 p = pick(rng, chosen);
+        if (kind == "missing") {
+            if (const i64 m = cofactor(rng, R, 1, a, b)) qs.push_back({R / p * m, a, b});
+        } else if (const i64 m = cofactor(rng, R, p, a, b); m && fits(R, p * m)) {
+            qs.push_back({R * p * m, a, b});
+        }
+    }
+    write(qs);
+}
+
+// Hand-made cases: the worked examples, empty ranges, x = 1, the bounds, the largest answers.
+void edge_tests() {
+    std::vector<query> qs = {
+        {6, 2, 9},       {30, 2, 10},     {4, 2, 64},     {5, 2, 9},      {12, 2, 9},      {7, 2, 4},
+        {14, 2, 8},      {42, 2, 8},      {15, 2, 20},    {8, 2, 64},     {7, 2, 9},       {66, 2, 9},
+        {12, 3, 16},     {36, 2, 9},      {2, 1, 2},      {1, 1, 1},      {6, 2, 3},       {6, 3, 3},
+        {6, 9, 2},       {1, 1, 2},       {1, 1, 3},      {1, 1, max_ab}, {1, 2, max_ab},  {2, 1, 3},
+        {10, 1, max_ab}, {10, max_ab, 1}, {10, max_ab, max_ab}, {30, 999999, max_ab}, {max_x, 1, max_ab},
+        {max_x, max_ab, max_ab}, {999999999999999989, 1, max_ab}, {999983, 1, 999983}, {999983, 999983, max_ab},
+        {30030, 1, max_ab}, {30030, 30030, max_ab}, {510510, 2, 999999}, {2, 1, max_ab}, {3, 1, max_ab},
+    };
+    // rad(a·b·d) for the largest a, d, b: the largest x with an answer, and its neighbours.
+    for (auto [a, d, b] : std::vector<std::array<i64, 3>>{{999979, 999980, 999983}, {999979, 999981, 999983},
+                                                           {999998, 999999, 1000000}, {1, 999999, 1000000},
+                                                           {999983, 999990, 999999}}) {
+        const i64 x = std::lcm(rad_ab(a, b), rad(d));
+        qs.push_back({x, a, b});
+        qs.push_back({x, b, a});
+        if (fits(x, 2)) qs.push_back({2 * x, a, b});
+    }
+    write(qs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) fail("usage: radical_gen random|dense|bigx|smooth|wide|fault|edge --option value ...");
+    const std::string command = argv[1];
+    for (int i = 2; i < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
+        options[key.substr(2)] = argv[i + 1];
+    }
+    if (command == "random") random_tests();
+    else if (command == "dense") dense_tests();
+    else if (command == "bigx") bigx_tests();
+    else if (command == "smooth") smooth_tests();
+    else if (command == "wide") wide_tests();
+    else if (command == "fault") fault_tests();
+    else if (command == "edge") edge_tests();
+    else fail("unknown command " + command);
+}
