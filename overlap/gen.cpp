@@ -1,0 +1,255 @@
+// Test generator of the overlap-pair task: one test file on stdout, deterministic from the
+// subcommand, its options and the seed. O(output size), plus bounded rejection for distinct strings.
+//
+//   overlap_gen edge                                        hand-made small cases
+//   overlap_gen random --tests T --n-min A --n-max B --len-min C --len-max D --alphabet K --seed S
+//   overlap_gen frame  --n N --len L --ends K --seed S   equal lengths; first and last letters from the
+//                                                        first K letters (K = 1: all start and end with a)
+//   overlap_gen window --tests T --decoys D --h H --seed S   best pair hidden behind decoy blocks
+//   overlap_gen collision --filler F --seed S       two strings with equal 64-bit bisection hashes
+//   overlap_gen unary  --n N --len L                a^L, a^(L-1), ..., a^(L-N+1)
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "overlap/limits.hpp"
+
+namespace {
+
+using test_case = std::vector<std::string>;
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "overlap_gen: %s\n", what.c_str());
+    std::exit(2);
+}
+
+std::map<std::string, std::string> options;
+std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
+
+std::int64_t option(const std::string& key) {
+    used[key] = true;
+    auto it = options.find(key);
+    if (it == options.end()) fail("missing --" + key);
+    char* end = nullptr;
+    const long long v = std::strtoll(it->second.c_str(), &end, 10);
+    if (it->second.empty() || *end) fail("--" + key + " needs an integer, got " + it->second);
+    return v;
+}
+
+// Uniform in [lo, hi] by rejection on the engine's raw words: the standard distributions may differ
+// between library implementations, the engine's output sequence may not, so the bytes are portable.
+std::int64_t uniform(std::mt19937_64& rng, std::int64_t lo, std::int64_t hi) {
+    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
+    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    std::uint64_t x;
+    do x = rng();
+    while (x >= limit);
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + x % span);
+}
+
+template <class T>
+void shuffle(std::vector<T>& v, std::mt19937_64& rng) {
+    for (std::int64_t i = static_cast<std::int64_t>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[uniform(rng, 0, i)]);
+}
+
+// Letters drawn from the `count` letters starting at `first`.
+std::string word(std::mt19937_64& rng, std::int64_t length, char first, std::int64_t count) {
+    std::string s(static_cast<std::size_t>(length), first);
+    for (char& c : s) c = static_cast<char>(first + uniform(rng, 0, count - 1));
+    return s;
+}
+
+std::string reversed(std::string s) {
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+// The whole file; refuses what the validator would refuse, so every command line yields a valid test.
+void write(const std::vector<test_case>& tests) {
+    using namespace overlap::limits;
+    for (const auto& [key, value] : options)
+        if (!used[key]) fail("unknown option --" + key);
+    if (tests.empty() || static_cast<std::int64_t>(tests.size()) > max_tests) fail("test count out of range");
+    std::int64_t total_n = 0, total_length = 0;
+    std::string out = std::to_string(tests.size()) + "\n";
+    for (const auto& t : tests) {
+        const auto n = static_cast<std::int64_t>(t.size());
+        if (n < min_n || n > max_n) fail("n = " + std::to_string(n) + " out of range");
+        total_n += n;
+        std::unordered_set<std::string> seen;
+        out += std::to_string(n) + "\n";
+        for (const auto& s : t) {
+            if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                fail("a string that is empty or not of letters a..z");
+            if (!seen.insert(s).second) fail("a repeated string: " + s.substr(0, 40));
+            total_length += static_cast<std::int64_t>(s.size());
+            out += s + "\n";
+        }
+    }
+    if (total_n > max_total_n) fail("the sum of n exceeds " + std::to_string(max_total_n));
+    if (total_length > max_total_length) fail("the total length exceeds " + std::to_string(max_total_length));
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+// Hand-made cases: the worked examples, measure 0, one-letter strings before and after their
+// partners, lengths 1 against 5, and lengths on both sides of every square-root split threshold.
+void edge_tests() {
+    std::vector<test_case> tests = {
+        {"ab", "ba"}, {"ba", "ab"}, {"abc", "xyz"}, {"aba", "ab"}, {"ab", "aba"}, {"a", "bcdea"}, {"aaaaa", "a"},
+        {"ab", "ba", "aab", "baa"}, {"aa", "ab", "ba", "bb"}, {"abaabb", "abba"}, {"abc", "cba"}, {"aba", "aca"},
+        {"ab", "b"}, {"b", "ab"}, {"aba", "a"}, {"a", "aba"}, {"b", "c", "a"}, {"a", "b"}, {"a", "aa"}, {"aa", "a"},
+        {"z", "zz", "zzz"}, {"c", "cac", "a"}, {"xy", "y", "yx"}, {"abcdefghijkl", "lkjihgfedcba", "ab"},
+        {"abcdefghijkl", "ab", "lkjihgfedcba"}, {"q", "qq"}, {"qwerty", "ytrewq", "qwert", "trewq"},
+    };
+    for (std::int64_t t : {250, 300, 400, 500, 600}) {
+        const std::string a(static_cast<std::size_t>(t), 'a');
+        tests.push_back({a, a + "a"});             // a short string and a long one, measure 2T
+        tests.push_back({a + "b", "b" + a, "c"});  // two long strings, measure 2T + 2
+        tests.push_back({"b" + a, a + "b"});
+        tests.push_back({a, "b" + std::string(static_cast<std::size_t>(t - 1), 'a')});
+    }
+    write(tests);
+}
+
+// n distinct strings of lengths in [len-min, len-max] over the first K letters.
+test_case distinct_strings(std::mt19937_64& rng, std::int64_t n, std::int64_t len_min, std::int64_t len_max,
+                           std::int64_t alphabet) {
+    test_case t;
+    std::unordered_set<std::string> seen;
+    for (std::int64_t tries = 0; static_cast<std::int64_t>(t.size()) < n; ++tries) {
+        if (tries > 100 * n + 1000) fail("cannot draw enough distinct strings; widen the lengths or the alphabet");
+        auto s = word(rng, uniform(rng, len_min, len_max), 'a', alphabet);
+        if (seen.insert(s).second) t.push_back(std::move(s));
+    }
+    return t;
+}
+
+void random_tests() {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(option("seed")));
+    const std::int64_t tests = option("tests"), n_min = option("n-min"), n_max = option("n-max");
+    const std::int64_t len_min = option("len-min"), len_max = option("len-max"), alphabet = option("alphabet");
+    if (tests < 1 || n_min < 1 || n_min > n_max || len_min < 1 || len_min > len_max || alphabet < 1 || alphabet > 26)
+        fail("need tests >= 1, 1 <= n-min <= n-max, 1 <= len-min <= len-max, 1 <= alphabet <= 26");
+    std::vector<test_case> out;
+    for (std::int64_t i = 0; i < tests; ++i)
+        out.push_back(distinct_strings(rng, uniform(rng, n_min, n_max), len_min, len_max, alphabet));
+    write(out);
+}
+
+// Every string is (one of the first K letters) + (L - 2 letters from b..z) + (one of the first K
+// letters), and no string's reverse is another string of the test. With K = 1 every pair shares
+// first and last letters, so no letter test prunes it; the best measure stays far below 2L, so no
+// length bound stops a scan early either.
+void frame_tests() {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(option("seed")));
+    const std::int64_t n = option("n"), len = option("len"), ends = option("ends");
+    if (n < 2 || len < 3 || ends < 1 || ends > 26) fail("need n >= 2, len >= 3 and 1 <= ends <= 26");
+    std::unordered_set<std::string> seen;
+    test_case t;
+    for (std::int64_t tries = 0; static_cast<std::int64_t>(t.size()) < n; ++tries) {
+        if (tries > 100 * n) fail("cannot draw enough framed strings; make them longer");
+        const std::string s = word(rng, 1, 'a', ends) + word(rng, len - 2, 'b', 25) + word(rng, 1, 'a', ends);
+        if (seen.count(s) || seen.count(reversed(s))) continue;
+        seen.insert(s);
+        t.push_back(s);
+    }
+    write({t});
+}
+
+// The best pair x = A g rev(B), y = B h rev(A) (|A| = |B| = H, different first letters, both ending
+// in m) measures 2H; every other pair measures at most H + 1. In the sorted list of all texts and
+// reverses, D decoys stand between each of x's and y's texts and the partner's matching text:
+//   reverses A g u (u > rev(B)) above x;   strings A g v between x and the reverse of y;
+//   reverses B g u' (u' > rev(A)) between the reverse of x and y;  strings B g v' above the reverse of x.
+// The decoy tails of the four families use disjoint letters (n-p, q-s, t-v, w-y), so that decoys
+// match each other nowhere. A window of W entries misses the best pair when D >= W.
+test_case window_case(std::mt19937_64& rng, std::int64_t decoys, std::int64_t h) {
+    std::string A = word(rng, h - 1, 'a', 6) + "m", B = word(rng, h - 1, 'a', 6) + "m";
+    if (B[0] == A[0]) B[0] = static_cast<char>('a' + (A[0] - 'a' + 1) % 6);
+    test_case t = {A + "g" + reversed(B), B + "h" + reversed(A)};
+    auto family = [&](char first, auto make) {
+        std::unordered_set<std::string> tails;
+        while (static_cast<std::int64_t>(tails.size()) < decoys) tails.insert(word(rng, uniform(rng, 3, 6), first, 3));
+        std::vector<std::string> sorted(tails.begin(), tails.end());
+        std::sort(sorted.begin(), sorted.end());  // the set's order is the library's, not portable
+        for (const auto& u : sorted) t.push_back(make(u));
+    };
+    family('n', [&](const std::string& u) { return reversed(A + "g" + u); });
+    family('q', [&](const std::string& v) { return A + "g" + v; });
+    family('t', [&](const std::string& u) { return reversed(B + "g" + u); });
+    family('w', [&](const std::string& v) { return B + "g" + v; });
+    shuffle(t, rng);
+    return t;
+}
+
+void window_tests() {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(option("seed")));
+    const std::int64_t tests = option("tests"), decoys = option("decoys"), h = option("h");
+    if (tests < 1 || decoys < 1 || decoys > 300 || h < 3) fail("need tests >= 1, 1 <= decoys <= 300 and h >= 3");
+    std::vector<test_case> out;
+    for (std::int64_t i = 0; i < tests; ++i) out.push_back(window_case(rng, decoys, h));
+    write(out);
+}
+
+// Pairs of different strings with equal hashes under base 31 modulo 1000000009, found by
+// overlap_hash_collision (length, seed): 10 1, 10 2, 10 3, 12 1, 12 2, 12 3, 8 1, 8 2.
+const std::vector<std::pair<std::string, std::string>> collisions = {
+    {"xqdcqziqcl", "goyytcmypy"},     {"rqobjexodn", "ugsozdcxpq"},     {"xwdawuhogt", "hxjqpdkuwn"},
+    {"iimxdbrvivys", "gcjajpngomfy"}, {"fcxnckermfjd", "mbofqevjryrg"}, {"boolfvhlzqpd", "llchenanwzdw"},
+    {"hgmlhbwu", "mkimyeol"},         {"tmpbndsf", "bdwqybqq"},
+};
+
+// One test per pair u, v of length L: u and rev(v), plus F random strings of length L. The first
+// bisection step of overlap_hash_bisect_64 asks for the value L, and its split L + 0 matches the
+// hash of u against the hash of rev(v) read backwards, that is of v: it accepts L, which no pair reaches.
+void collision_tests() {
+    std::mt19937_64 rng(static_cast<std::uint64_t>(option("seed")));
+    const std::int64_t filler = option("filler");
+    if (filler < 0 || filler > 1000) fail("need 0 <= filler <= 1000");
+    std::vector<test_case> out;
+    for (const auto& [u, v] : collisions) {
+        const auto len = static_cast<std::int64_t>(u.size());
+        test_case t = {u, reversed(v)};
+        std::unordered_set<std::string> seen(t.begin(), t.end());
+        while (static_cast<std::int64_t>(t.size()) < filler + 2)
+            if (auto s = word(rng, len, 'a', 26); seen.insert(s).second) t.push_back(s);
+        shuffle(t, rng);
+        out.push_back(t);
+    }
+    write(out);
+}
+
+// Strings of one letter: every pair measures twice the shorter length; the deepest tries and walks.
+void unary_tests() {
+    const std::int64_t n = option("n"), len = option("len");
+    if (n < 2 || len < n) fail("need 2 <= n <= len");
+    test_case t;
+    for (std::int64_t i = 0; i < n; ++i) t.push_back(std::string(static_cast<std::size_t>(len - i), 'a'));
+    write({t});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) fail("usage: overlap_gen edge|random|frame|window|collision|unary --option value ...");
+    const std::string command = argv[1];
+    for (int i = 2; i < argc; i += 2) {
+        const std::string key = argv[i];
+        if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
+        options[key.substr(2)] = argv[i + 1];
+    }
+    if (command == "edge") edge_tests();
+    else if (command == "random") random_tests();
+    else if (command == "frame") frame_tests();
+    else if (command == "window") window_tests();
+    else if (command == "collision") collision_tests();
+    else if (command == "unary") unary_tests();
+    else fail("unknown command " + command);
+}

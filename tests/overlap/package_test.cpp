@@ -1,0 +1,401 @@
+// The overlap package: the strict validator's table, the checker's table of outputs, generator
+// determinism against the committed checksums, and the kill tests the manifest claims (each
+// wrong-answer target fails through the checker on its test; time-limit targets are measured in
+// notes.md instead).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/testing.hpp"
+
+using namespace overlap_testing;
+using testing_support::bin;
+using testing_support::expect_ok;
+using testing_support::run_bin;
+
+namespace {
+
+const std::string kPackage = PACKAGE_DIR;
+constexpr int kAccepted = 42, kWrong = 43;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+support::run_options with_args(std::vector<std::string> args, double wall_limit = 300) {
+    support::run_options opt;
+    opt.args = std::move(args);
+    opt.wall_limit = wall_limit;
+    return opt;
+}
+
+std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
+
+// A scratch folder for checker files, removed with its contents at the end of the test.
+struct scratch {
+    std::string dir;
+    scratch() {
+        char tmpl[] = "/tmp/overlap_package_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir})); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+struct check_result {
+    int code;
+    std::string message;
+};
+
+check_result check(const scratch& s, const std::string& input, const std::string& answer, const std::string& output) {
+    spill(s.path("in"), input);
+    spill(s.path("ans"), answer);
+    std::remove(s.path("judgemessage.txt").c_str());
+    auto r = run_bin("overlap_checker", output, with_args({s.path("in"), s.path("ans"), s.dir}));
+    EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
+    return {r.exit_code, slurp(s.path("judgemessage.txt"))};
+}
+
+// --- the manifest: name, generator words and targets of each test (the lines tests.yaml uses) ---
+
+struct entry {
+    std::string name;
+    std::vector<std::string> generate, targets;
+};
+
+std::string after(const std::string& line, const std::string& key) {
+    const auto at = line.find(key);
+    return at == std::string::npos ? "" : line.substr(at + key.size());
+}
+
+std::vector<entry> manifest() {
+    std::ifstream in(kPackage + "/tests.yaml");
+    EXPECT_TRUE(in);
+    std::vector<entry> out;
+    for (std::string line; std::getline(in, line);) {
+        if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}});
+        else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
+        else if (auto t = after(line, "targets: ["); !t.empty()) {
+            for (char& c : t)
+                if (c == ',' || c == ']') c = ' ';
+            out.back().targets = words(t);
+        }
+    }
+    return out;
+}
+
+std::string main_solution() {
+    std::ifstream in(kPackage + "/tests.yaml");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("main: ", 0) == 0) return words(line.substr(6))[0];
+    return "";
+}
+
+// A generated test input, or a committed sample's.
+std::string input_of(const entry& e) {
+    if (e.generate.empty()) return slurp(kPackage + "/data/" + e.name + ".in");
+    auto r = support::run(bin(e.generate[0]), "", with_args({e.generate.begin() + 1, e.generate.end()}));
+    expect_ok(r, e.name);
+    return r.out;
+}
+
+std::string run_main(const std::string& input) {
+    auto r = run_bin(main_solution(), input);
+    expect_ok(r, "main solution");
+    return r.out;
+}
+
+std::string sha256(const std::string& data) {
+    auto r = support::run("/usr/bin/sha256sum", data, with_args({}));
+    expect_ok(r, "sha256sum");
+    return words(r.out).empty() ? "" : words(r.out)[0];
+}
+
+// Expected verdict sets of submissions.yaml, one deliverable a line.
+std::map<std::string, std::string> expectations() {
+    std::ifstream in(kPackage + "/submissions.yaml");
+    std::map<std::string, std::string> out;
+    for (std::string line; std::getline(in, line);)
+        if (auto colon = line.find(':'); line.rfind("overlap_", 0) == 0 && colon != std::string::npos)
+            out[line.substr(0, colon)] = line.substr(colon + 1);
+    return out;
+}
+
+// --- the input validator ---
+
+// The k-th string of a family of distinct strings over a..z, each `length` letters long.
+std::string nth(long k, int length) {
+    std::string s(length, 'a');
+    for (int i = length - 1; i >= 0 && k > 0; --i, k /= 26) s[i] = static_cast<char>('a' + k % 26);
+    return s;
+}
+
+std::string one_test(long n, int length = 4, long from = 0) {
+    std::string s = std::to_string(n) + "\n";
+    for (long i = 0; i < n; ++i) s += nth(from + i, length) + "\n";
+    return s;
+}
+
+TEST(OverlapValidator, RejectsEveryBrokenRule) {
+    const std::string a250k(250000, 'a');
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty file"},
+        {"0\n", "no tests"},
+        {"10001\n" + [] { std::string s; for (int i = 0; i < 10001; ++i) s += "2\na\nb\n"; return s; }(), "one test too many"},
+        {"1\n1\na\n", "n = 1"},
+        {"1\n0\n", "n = 0"},
+        {"1\n100001\n" + one_test(100001).substr(7), "n one past the bound"},
+        {"2\n" + one_test(50001) + one_test(50000), "sum of n one past the bound"},
+        {"1\n2\n" + a250k + "\n" + std::string(250001, 'b') + "\n", "total length one past the bound"},
+        {"2\n2\n" + a250k + "\nb\n2\n" + a250k + "\nbb\n", "total length past the bound over two tests"},
+        {"1\n3\nab\ncd\nab\n", "a repeated string"},
+        {"1\n2\nAb\nba\n", "upper-case letter"},
+        {"1\n2\na1\nba\n", "digit in a string"},
+        {"1\n2\n\nab\n", "empty string line"},
+        {"1\n2\nab ba\n", "two strings on one line"},
+        {"1\n2 ab\nba\n", "n and a string on one line"},
+        {"1\n2\n ab\nba\n", "leading blank"},
+        {"1\n2\nab \nba\n", "trailing blank"},
+        {"1\n2\nab\tx\nba\n", "tab"},
+        {"1\n2\nab\r\nba\n", "carriage return"},
+        {"1\n2\nab\nba", "no final line feed"},
+        {"1\n2\nab\nba\n\n", "blank line at the end"},
+        {"1\n2\nab\nba\nx\n", "junk at the end"},
+        {"1\n3\nab\nba\n", "too few strings"},
+        {"1\n2\nab\nba\ncd\n", "too many strings"},
+        {"2\n2\nab\nba\n", "a test missing"},
+        {"01\n2\nab\nba\n", "leading zero in T"},
+        {"1\n02\nab\nba\n", "leading zero in n"},
+        {"+1\n2\nab\nba\n", "plus sign"},
+        {"1\n-2\nab\nba\n", "negative n"},
+        {"1 \n2\nab\nba\n", "blank after T"},
+        {"99999999999999999999\n2\nab\nba\n", "T past 64 bits"},
+    };
+    for (const auto& [in, what] : cases) {
+        auto r = run_bin("overlap_validator", in);
+        EXPECT_EQ(r.exit_code, kWrong) << what << ": " << r.describe();
+        EXPECT_FALSE(r.err.empty()) << what;
+    }
+}
+
+TEST(OverlapValidator, AcceptsTheBoundsThemselves) {
+    const std::string a250k(250000, 'a');
+    std::string many = "10000\n";
+    for (int i = 0; i < 10000; ++i) many += "2\n" + nth(2 * i, 3) + "\n" + nth(2 * i + 1, 3) + "\n";
+    for (const std::string& in : std::vector<std::string>{
+             "1\n2\na\nb\n", "1\n" + one_test(100000), "2\n" + one_test(50000) + one_test(50000, 4, 7),
+             "1\n2\n" + a250k + "\n" + std::string(250000, 'b') + "\n",
+             "1\n3\nab\nba\naba\n", many}) {
+        auto r = run_bin("overlap_validator", in);
+        EXPECT_EQ(r.exit_code, kAccepted) << in.substr(0, 40) << "\n" << r.err;
+    }
+}
+
+TEST(OverlapValidator, AcceptsEveryTestOfTheManifest) {
+    for (const auto& e : manifest()) {
+        auto r = run_bin("overlap_validator", input_of(e));
+        EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
+    }
+}
+
+// --- the output validator ---
+
+TEST(OverlapChecker, TableOfOutputs) {
+    scratch s;
+    const std::string input = "2\n2\nab\nba\n3\naba\nab\nb\n", answer = "4\n1 2\n2\n1 2\n";
+    struct row {
+        std::string output;
+        int code;
+        std::string message;  // a part of judgemessage.txt
+    };
+    const std::vector<row> rows = {
+        {"4\n1 2\n2\n1 2\n", kAccepted, "2 tests correct"},
+        {"4\n2 1\n2\n2 1\n", kAccepted, ""},  // either order
+        {"4 1 2 2 1 2", kAccepted, ""},        // tokens, whatever the blanks
+        {"4\n1 2\n2\n2 1", kAccepted, ""},     // no final line feed
+        {"4\n1 2\n2\n1 3\n", kWrong, "test 2: the pair 1 3 measures 0, not 2"},
+        {"4\n1 2\n1\n3 2\n", kWrong, "test 2: value 1, expected 2"},
+        {"4\n1 2\n3\n1 2\n", kWrong, "test 2: value 3, expected 2"},
+        {"4\n1 1\n2\n1 2\n", kWrong, "names position 1 twice"},
+        {"4\n0 2\n2\n1 2\n", kWrong, "position 0 outside 1..2"},
+        {"4\n1 3\n2\n1 2\n", kWrong, "position 3 outside 1..2"},
+        {"4\n1 2\n2\n1 -2\n", kWrong, "position -2 outside 1..3"},
+        {"4\n1 2\n2\n1 2\n5\n", kWrong, "extra output `5` after the last test"},
+        {"4\n1 2\n2\n1 2\n1 2\n", kWrong, "extra output"},
+        {"4\n1 2\n2\n1\n", kWrong, "test 2: output ends, expected the second position"},
+        {"4\n1 2\n", kWrong, "test 2: output ends, expected the value"},
+        {"", kWrong, "test 1: output ends, expected the value"},
+        {"4\n1 2\nx\n1 2\n", kWrong, "expected the value, got `x`"},
+        {"4.0\n1 2\n2\n1 2\n", kWrong, "got `4.0`"},
+        {"4\n1 99999999999999999999\n2\n1 2\n", kWrong, "got `99999999999999999999`"},
+        {"99999999999999999999\n1 2\n2\n1 2\n", kWrong, "expected the value"},
+        {"-4\n1 2\n2\n1 2\n", kWrong, "value -4, expected 4"},
+        {"4\n1 2\n2\n1 +2\n", kWrong, "got `+2`"},
+        {"4\n1 2 2\n1 2 3\n", kWrong, "extra output `3`"},  // tokens, not lines, are read
+        {std::string("4\n1 \0\xff\n", 7), kWrong, "got `??`"},
+        {std::string(100000, '7'), kWrong, "..."},
+    };
+    for (const auto& r : rows) {
+        const auto got = check(s, input, answer, r.output);
+        EXPECT_EQ(got.code, r.code) << r.output.substr(0, 40);
+        EXPECT_NE(got.message.find(r.message), std::string::npos) << r.output.substr(0, 40) << ": " << got.message;
+    }
+}
+
+// A pair of equal-measure strings other than the answer file's is as good as the answer's own.
+TEST(OverlapChecker, AnyPairReachingTheValue) {
+    scratch s;
+    const std::string input = "1\n4\naa\nab\nba\nbb\n";  // (1 2), (2 3), (3 4)... only 2 3 reaches 4
+    EXPECT_EQ(check(s, input, "4\n2 3\n", "4\n3 2\n").code, kAccepted);
+    EXPECT_EQ(check(s, input, "4\n2 3\n", "4\n1 2\n").code, kWrong);
+    EXPECT_EQ(check(s, "1\n3\nab\nba\nxab\n", "4\n1 2\n", "4\n2 1\n").code, kAccepted);
+}
+
+TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
+    scratch s;
+    spill(s.path("in"), "1\n2\nab\nba\n");
+    spill(s.path("ans"), "4\n1 2\n");
+    spill(s.path("bad"), "4\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {},
+             {s.path("in"), s.path("missing"), s.dir},
+             {s.path("missing"), s.path("ans"), s.dir},
+             {s.path("in"), s.path("bad"), s.dir},
+             {s.path("in"), s.path("ans"), s.path("no/such/dir")}}) {
+        auto r = run_bin("overlap_checker", "4\n1 2\n", with_args(args));
+        EXPECT_TRUE(r.signal == 0 && r.exit_code != kAccepted && r.exit_code != kWrong) << r.describe();
+    }
+}
+
+// --- generated data ---
+
+// Same arguments, same bytes; the bytes of every .in and .ans are the committed ones; and the
+// main solution's answer passes the checker.
+TEST(OverlapPackage, GenerationIsReproducible) {
+    scratch s;
+    std::map<std::string, std::string> committed;
+    std::ifstream sums(kPackage + "/checksums.txt");
+    for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
+    int generated = 0;
+    for (const auto& e : manifest()) {
+        const std::string in = input_of(e), answer = run_main(in);
+        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+        if (e.generate.empty()) {
+            EXPECT_EQ(answer, slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
+            continue;
+        }
+        ++generated;
+        EXPECT_EQ(in, input_of(e)) << e.name << ": two runs differ";
+        EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
+        EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
+    }
+    EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
+}
+
+TEST(OverlapPackage, SeedsChangeTheRandomTests) {
+    const std::string args = "random --tests 3 --n-min 5 --n-max 9 --len-min 1 --len-max 5 --alphabet 3 --seed ";
+    auto a = support::run(bin("overlap_gen"), "", with_args(words(args + "1")));
+    auto b = support::run(bin("overlap_gen"), "", with_args(words(args + "2")));
+    expect_ok(a);
+    expect_ok(b);
+    EXPECT_NE(a.out, b.out);
+}
+
+TEST(OverlapPackage, GeneratorRefusesWhatTheValidatorWould) {
+    for (const char* args : {"random --tests 1 --n-min 100001 --n-max 100001 --len-min 9 --len-max 9 --alphabet 26 --seed 1",
+                             "random --tests 1 --n-min 1 --n-max 1 --len-min 1 --len-max 5 --alphabet 26 --seed 1",
+                             "random --tests 1 --n-min 40 --n-max 40 --len-min 1 --len-max 2 --alphabet 2 --seed 1",
+                             "random --tests 1 --n-min 2 --n-max 2 --len-min 250001 --len-max 250001 --alphabet 2 --seed 1",
+                             "frame --n 100000 --len 6 --ends 1 --seed 1", "unary --n 2 --len 250001",
+                             "window --tests 1 --decoys 60 --h 10 --seed 1 --sed 2", "collision --filler 5", "nonsense"}) {
+        auto r = support::run(bin("overlap_gen"), "", with_args(words(args)));
+        EXPECT_NE(r.exit_code, 0) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+// The first collision test holds the pair the collision search prints for length 10, seed 1: u and
+// the reverse of v.
+TEST(OverlapPackage, CollisionTestComesFromTheSearchTool) {
+    auto pair = support::run(bin("overlap_hash_collision"), "", with_args({"10", "1"}));
+    expect_ok(pair);
+    const auto uv = words(pair.out);
+    ASSERT_EQ(uv.size(), 2u);
+    auto gen = support::run(bin("overlap_gen"), "", with_args(words("collision --filler 3 --seed 1")));
+    expect_ok(gen);
+    const auto tokens = words(gen.out);
+    const std::set<std::string> first(tokens.begin() + 2, tokens.begin() + 7);
+    EXPECT_TRUE(first.count(uv[0])) << gen.out;
+    EXPECT_TRUE(first.count(std::string(uv[1].rbegin(), uv[1].rend()))) << gen.out;
+}
+
+// Every flawed deliverable with a wrong-answer role is a target somewhere, and each such target
+// gets a wrong answer there. Time-limit targets are not run here (notes.md has their times).
+TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
+    scratch s;
+    const auto expected = expectations();
+    std::map<std::string, int> rejected;
+    for (const auto& e : manifest()) {
+        std::vector<std::string> wa_targets;
+        for (const auto& t : e.targets)
+            if (expected.at(t).find("required: [WA]") != std::string::npos) wa_targets.push_back(t);
+        if (wa_targets.empty()) continue;
+        const std::string in = input_of(e), answer = run_main(in);
+        for (const auto& target : wa_targets) {
+            auto r = run_bin(target, in);
+            expect_ok(r, target + " on " + e.name);
+            const auto got = check(s, in, answer, r.out);
+            EXPECT_EQ(got.code, kWrong) << target << " on " << e.name << ": " << got.message;
+            rejected[target] += got.code == kWrong;
+        }
+    }
+    for (const auto& [d, verdicts] : expected) {
+        if (verdicts.find("required: [WA]") != std::string::npos) {
+            EXPECT_GT(rejected[d], 0) << d << " is no test's target";
+        }
+    }
+}
+
+// The narrow window test is beyond the window of 25 but inside the window of 50.
+TEST(OverlapPackage, NarrowWindowTestPassesTheWiderWindow) {
+    scratch s;
+    for (const auto& e : manifest())
+        if (e.name == "secret/18-window-narrow") {
+            const std::string in = input_of(e), answer = run_main(in);
+            auto r = run_bin("overlap_greedy_50", in);
+            expect_ok(r);
+            EXPECT_EQ(check(s, in, answer, r.out).code, kAccepted);
+            return;
+        }
+    FAIL() << "no narrow window test";
+}
+
+// Every deliverable of the task has its expected verdicts, and every deliverable that must exceed
+// the time limit is some test's target.
+TEST(OverlapPackage, EveryDeliverableHasVerdictsAndEverySlowOneATest) {
+    const auto expected = expectations();
+    EXPECT_EQ(expected.size(), 17u);
+    std::set<std::string> targeted;
+    for (const auto& e : manifest()) targeted.insert(e.targets.begin(), e.targets.end());
+    for (const auto& [d, verdicts] : expected) {
+        if (verdicts.find("required: [TLE]") != std::string::npos) {
+            EXPECT_TRUE(targeted.count(d)) << d;
+        }
+    }
+}
+
+}  // namespace
