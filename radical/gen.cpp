@@ -360,6 +360,7 @@ void edge_tests() {
         {10, 1, max_ab}, {10, max_ab, 1}, {10, max_ab, max_ab}, {30, 999999, max_ab}, {max_x, 1, max_ab},
         {max_x, max_ab, max_ab}, {999999999999999989, 1, max_ab}, {999983, 1, 999983}, {999983, 999983, max_ab},
         {30030, 1, max_ab}, {30030, 30030, max_ab}, {510510, 2, 999999}, {2, 1, max_ab}, {3, 1, max_ab},
+        {20, 1, max_ab}, {1999966, 1, max_ab}, {9999830, 1, max_ab}, {9999830, 999982, max_ab},
     };
     // rad(a·b·d) for the largest a, d, b: the largest x with an answer, and its neighbours.
     for (auto [a, d, b] : std::vector<std::array<i64, 3>>{{999979, 999980, 999983}, {999979, 999981, 999983},

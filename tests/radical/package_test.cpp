@@ -1,0 +1,358 @@
+// The radical-range package: the strict validator's table, the exact-token checker on this task's
+// answers, generator determinism against the committed checksums, the small generated tests
+// against brute force, the fault queries against the models of their families, and the kill
+// tests the manifest claims (each wrong-answer target gets a wrong answer through the checker).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "tests/radical/radical_testing.hpp"
+#include "tests/rotation/sha256.hpp"
+#include "tests/support/testing.hpp"
+
+using namespace radical_testing;
+using rotation_testing::sha256;
+using testing_support::bin;
+using testing_support::expect_ok;
+using testing_support::run_bin;
+
+namespace {
+
+const std::string kPackage = PACKAGE_DIR;
+constexpr int kAccepted = 42, kWrong = 43;
+
+// Roles whose failure is a time limit: a unit test does not wait for one (notes.md has the times).
+const std::set<std::string> kSlowRoles = {"radical_smooth_scan_slow", "radical_scan_sieve", "radical_scan_trial_slow",
+                                          "radical_scan_trial_int"};
+const std::set<std::string> kWrongRoles = {"radical_enum", "radical_enum_fast_io", "radical_enum_filtered",
+                                           "radical_smooth_scan_wrong", "radical_dfs_wrong"};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+support::run_options with_args(std::vector<std::string> args, double wall_limit = 120) {
+    support::run_options opt;
+    opt.args = std::move(args);
+    opt.wall_limit = wall_limit;
+    return opt;
+}
+
+void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A scratch folder for checker files, removed with its contents at the end of the test.
+struct scratch {
+    std::string dir;
+    scratch() {
+        char tmpl[] = "/tmp/radical_package_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir})); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+struct check_result {
+    int code;
+    std::string message;
+};
+
+check_result check(const scratch& s, const std::string& input, const std::string& answer, const std::string& output) {
+    spill(s.path("in"), input);
+    spill(s.path("ans"), answer);
+    std::remove(s.path("judgemessage.txt").c_str());
+    auto r = run_bin("radical_checker", output, with_args({s.path("in"), s.path("ans"), s.dir}));
+    EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
+    return {r.exit_code, slurp(s.path("judgemessage.txt"))};
+}
+
+// --- the manifest: name, generator words and targets of each test (the lines tests.yaml uses) ---
+
+struct entry {
+    std::string name;
+    std::vector<std::string> generate, targets;
+};
+
+std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
+
+std::string after(const std::string& line, const std::string& key) {
+    const auto at = line.find(key);
+    return at == std::string::npos ? "" : line.substr(at + key.size());
+}
+
+std::vector<entry> manifest() {
+    std::ifstream in(kPackage + "/tests.yaml");
+    EXPECT_TRUE(in);
+    std::vector<entry> out;
+    for (std::string line; std::getline(in, line);) {
+        if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}});
+        else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
+        else if (auto t = after(line, "targets: ["); !t.empty()) {
+            for (char& c : t)
+                if (c == ',' || c == ']') c = ' ';
+            out.back().targets = words(t);
+        }
+    }
+    return out;
+}
+
+std::string main_solution() {
+    std::ifstream in(kPackage + "/tests.yaml");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("main: ", 0) == 0) return words(line.substr(6))[0];
+    return "";
+}
+
+std::string generate(const std::vector<std::string>& command) {
+    auto r = support::run(bin(command[0]), "", with_args({command.begin() + 1, command.end()}));
+    expect_ok(r, command[0]);
+    return r.out;
+}
+
+// A generated test input, or a committed sample's.
+std::string input_of(const entry& e) {
+    return e.generate.empty() ? slurp(kPackage + "/data/" + e.name + ".in") : generate(e.generate);
+}
+
+std::string run_main(const std::string& input) {
+    auto r = run_bin(main_solution(), input);
+    expect_ok(r, "main solution");
+    return r.out;
+}
+
+std::vector<query> queries_of(const std::string& input) {
+    std::istringstream in(input);
+    std::size_t n = 0;
+    in >> n;
+    std::vector<query> qs(n);
+    for (auto& q : qs) in >> q.x >> q.a >> q.b;
+    return qs;
+}
+
+// The value of a generator option in a manifest command, or -1.
+i64 option_of(const entry& e, const std::string& key) {
+    for (std::size_t i = 0; i + 1 < e.generate.size(); ++i)
+        if (e.generate[i] == "--" + key) return std::stoll(e.generate[i + 1]);
+    return -1;
+}
+
+// --- the input validator ---
+
+std::string lines(const std::string& first, int times, const std::string& each) {
+    std::string out = first;
+    for (int i = 0; i < times; ++i) out += each;
+    return out;
+}
+
+TEST(RadicalValidator, RejectsEveryBrokenRule) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty file"},
+        {"0\n", "no queries"},
+        {lines("2501\n", 2501, "6 2 9\n"), "one query too many"},
+        {"1\n0 2 9\n", "x = 0"},
+        {"1\n1000000000000000001 2 9\n", "x one past the bound"},
+        {"1\n99999999999999999999 2 9\n", "x past 64 bits"},
+        {"1\n6 0 9\n", "a = 0"},
+        {"1\n6 2 0\n", "b = 0"},
+        {"1\n6 1000001 9\n", "a one past the bound"},
+        {"1\n6 2 1000001\n", "b one past the bound"},
+        {"1\n-6 2 9\n", "negative x"},
+        {"1\n6 -2 9\n", "negative a"},
+        {"1\n+6 2 9\n", "plus sign"},
+        {"1\n06 2 9\n", "leading zero"},
+        {"01\n6 2 9\n", "leading zero in Q"},
+        {"1\n6.0 2 9\n", "decimal point"},
+        {"1\n6e0 2 9\n", "exponent"},
+        {"1\n6 2 9", "no final line feed"},
+        {"1\n6  2 9\n", "two blanks"},
+        {"1\n 6 2 9\n", "leading blank"},
+        {"1\n6 2 9 \n", "trailing blank"},
+        {"1\n6\t2 9\n", "tab"},
+        {"1\n6 2 9\r\n", "carriage return"},
+        {"1 \n6 2 9\n", "blank after Q"},
+        {"1 6 2 9\n", "Q and the query on one line"},
+        {"1\n6 2\n9\n", "a query over two lines"},
+        {"1\n6 2\n", "too few numbers"},
+        {"1\n6 2 9 4\n", "too many numbers"},
+        {"2\n6 2 9\n", "a query missing"},
+        {"1\n6 2 9\n\n", "blank line at the end"},
+        {"1\n6 2 9\nx\n", "junk at the end"},
+    };
+    for (const auto& [in, what] : cases) {
+        auto r = run_bin("radical_validator", in);
+        EXPECT_EQ(r.exit_code, kWrong) << what << ": " << r.describe();
+        EXPECT_FALSE(r.err.empty()) << what;
+    }
+}
+
+TEST(RadicalValidator, AcceptsTheBoundsThemselves) {
+    for (const std::string& in : std::vector<std::string>{
+             "1\n1 1 1\n", "1\n1000000000000000000 1000000 1000000\n", lines("2500\n", 2500, "6 2 9\n"),
+             "3\n6 9 2\n1 1 1000000\n999999999999999989 5 5\n"}) {
+        auto r = run_bin("radical_validator", in);
+        EXPECT_EQ(r.exit_code, kAccepted) << in.substr(0, 40) << "\n" << r.err;
+    }
+}
+
+TEST(RadicalValidator, AcceptsEveryTestOfTheManifest) {
+    for (const auto& e : manifest()) {
+        auto r = run_bin("radical_validator", input_of(e));
+        EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
+    }
+}
+
+// --- the output validator, on this task's answer lines ---
+
+TEST(RadicalChecker, TableOfOutputs) {
+    scratch s;
+    const std::string input = "3\n6 2 9\n4 2 64\n14 2 8\n", answer = "3 8\n-1 -1\n7 7\n";
+    const std::vector<std::pair<std::string, int>> rows = {
+        {"3 8\n-1 -1\n7 7\n", kAccepted},
+        {"3 8 -1 -1 7 7", kAccepted},           // tokens, not lines
+        {"3 8\n-1 -1\n7 7", kAccepted},         // no final line feed
+        {"3 8\n4 32\n7 7\n", kWrong},           // a pair where there is none
+        {"3 8\n-1 -1\n-1 -1\n", kWrong},        // none where there is a pair
+        {"3 8\n-1 7\n7 7\n", kWrong},           // half a pair
+        {"8 3\n-1 -1\n7 7\n", kWrong},          // swapped ends
+        {"3 8\n-1 -1\n", kWrong},               // a line missing
+        {"3 8\n-1 -1\n7 7\n7 7\n", kWrong},     // an extra line
+        {"3 8\n-1 -1\n7.0 7\n", kWrong},        // not an integer
+        {"3 8\n-01 -1\n7 7\n", kWrong},         // not the canonical form
+        {"3 8\n-1 -1\n7 7\n-\n", kWrong},       // junk after the answer
+        {"", kWrong},
+    };
+    for (const auto& [output, code] : rows) EXPECT_EQ(check(s, input, answer, output).code, code) << output;
+    EXPECT_NE(check(s, input, answer, "3 8\n4 32\n7 7\n").message.find("expected `-1`, got `4`"), std::string::npos);
+}
+
+// --- generated data ---
+
+// Same arguments, same bytes; the bytes of every .in and .ans are the committed ones; and the
+// checker accepts the main solution's output on each.
+TEST(RadicalPackage, GenerationIsReproducible) {
+    scratch s;
+    std::map<std::string, std::string> committed;
+    std::ifstream sums(kPackage + "/checksums.txt");
+    for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
+    int generated = 0;
+    for (const auto& e : manifest()) {
+        if (e.generate.empty()) continue;
+        ++generated;
+        const std::string in = input_of(e), again = input_of(e);
+        EXPECT_EQ(in, again) << e.name << ": two runs differ";
+        EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
+        const std::string answer = run_main(in);
+        EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
+        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+    }
+    EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
+}
+
+TEST(RadicalPackage, SeedsChangeTheRandomTests) {
+    for (const char* command : {"random --queries 20 --max-b 50", "dense --queries 5", "bigx --queries 5",
+                                "smooth --queries 5", "wide --queries 5", "fault --kind square --queries 5 --max-b 50"}) {
+        auto with_seed = [&](const char* seed) { return generate(words(std::string("radical_gen ") + command + " --seed " + seed)); };
+        EXPECT_NE(with_seed("1"), with_seed("2")) << command;
+    }
+}
+
+TEST(RadicalPackage, GeneratorRefusesWhatTheValidatorWould) {
+    for (const char* args : {"random --queries 2501 --max-b 50 --seed 1", "random --queries 0 --max-b 50 --seed 1",
+                             "random --queries 5 --max-b 1000001 --seed 1", "random --queries 5 --max-b 50 --sed 1",
+                             "fault --kind cube --queries 5 --max-b 50 --seed 1", "edge --seed 1", "nonsense"}) {
+        auto r = support::run(bin("radical_gen"), "", with_args(words(args)));
+        EXPECT_NE(r.exit_code, 0) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+TEST(RadicalPackage, SampleAnswersAreTheMainSolutions) {
+    for (const auto& e : manifest())
+        if (e.generate.empty()) {
+            EXPECT_EQ(run_main(input_of(e)), slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
+        }
+}
+
+// The answers of every test with small a and b, recomputed over d by brute force.
+TEST(RadicalPackage, SmallTestsMatchBruteForce) {
+    int checked = 0;
+    for (const auto& e : manifest()) {
+        if (!e.generate.empty() && (option_of(e, "max-b") < 1 || option_of(e, "max-b") > 300)) continue;
+        const std::string in = input_of(e);
+        const auto qs = queries_of(in);
+        const auto got = parse(run_main(in));
+        ASSERT_EQ(got.size(), qs.size()) << e.name;
+        for (std::size_t i = 0; i < qs.size(); ++i) ASSERT_EQ(show(got[i]), show(brute(qs[i]))) << e.name << ": " << show(qs[i]);
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+}
+
+// Every query of a small fault test has no answer, and the family it is built against, modelled
+// from its rules, prints a pair there.
+TEST(RadicalPackage, EveryFaultQueryFoolsItsFamily) {
+    const std::map<std::string, std::vector<model>> fooled = {
+        {"missing", {model::enumeration, model::enumeration_filtered}},
+        {"square", {model::smooth_wrong, model::dfs_wrong}},
+        {"shared", {model::dfs_wrong}},
+    };
+    int checked = 0;
+    for (const auto& e : manifest()) {
+        if (e.generate.size() < 4 || e.generate[1] != "fault" || option_of(e, "max-b") > 300) continue;
+        const std::string kind = e.generate[3];
+        ASSERT_TRUE(fooled.count(kind)) << e.name;
+        for (const auto& q : queries_of(input_of(e))) {
+            ASSERT_EQ(brute(q), answer{}) << e.name << ": " << show(q);
+            for (model m : fooled.at(kind)) ASSERT_NE(expected(m, q), answer{}) << e.name << ": " << show(q);
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+TEST(RadicalPackage, ExpectedVerdictsNameEveryDeliverable) {
+    const std::string text = slurp(kPackage + "/submissions.yaml");
+    for (const auto& d : deliverables()) {
+        const std::string name = d.name;
+        EXPECT_NE(text.find("\n" + name + ": "), std::string::npos) << name;
+        const bool slow = kSlowRoles.count(name), wrong = kWrongRoles.count(name);
+        EXPECT_TRUE(slow || wrong || name == main_solution()) << name << " has no role here";
+    }
+}
+
+// Every flawed deliverable is a target somewhere; each wrong-answer target gets a wrong answer
+// there (the time-limit targets are measured in notes.md, not here).
+TEST(RadicalPackage, TargetedTestsRejectTheirTargets) {
+    scratch s;
+    std::map<std::string, int> targeted, rejected;
+    for (const auto& e : manifest()) {
+        if (e.targets.empty()) continue;
+        const std::string in = input_of(e), answer = run_main(in);
+        for (const auto& target : e.targets) {
+            ++targeted[target];
+            if (kSlowRoles.count(target)) continue;
+            EXPECT_TRUE(kWrongRoles.count(target)) << target << " on " << e.name;
+            auto r = run_bin(target, in, with_args({}, 300));
+            expect_ok(r, target + " on " + e.name);
+            const auto got = check(s, in, answer, r.out);
+            EXPECT_EQ(got.code, kWrong) << target << " on " << e.name << ": " << got.message;
+            rejected[target] += got.code == kWrong;
+        }
+    }
+    for (const auto& d : kSlowRoles) EXPECT_GT(targeted[d], 0) << d << " is no test's target";
+    for (const auto& d : kWrongRoles) EXPECT_GT(rejected[d], 0) << d << " is no test's target";
+}
+
+}  // namespace
