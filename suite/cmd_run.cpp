@@ -143,6 +143,7 @@ int cmd_run(const options& o) {
         r.expectations = check_expectations(packages[ti], r.runs, built);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
+        for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
         for (const auto& e : r.expectations) {
             ++checked;
             if (e.met) continue;

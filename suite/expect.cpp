@@ -37,4 +37,14 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
     return out;
 }
 
+std::vector<std::string> missed_targets(const package& p, const std::vector<run_record>& runs) {
+    std::vector<std::string> out;
+    for (const auto& t : p.tests)
+        for (const auto& target : t.targets)
+            for (const auto& run : runs)
+                if (run.task == p.task && run.test == t.name && run.solution == target && run.v == verdict::AC)
+                    out.push_back(t.name + " targets " + target + ", which it accepts");
+    return out;
+}
+
 }  // namespace suite

@@ -18,6 +18,7 @@ sandbox_limits run_settings::solution_limits() const {
     l.wall_seconds = wall_cap();
     l.memory_bytes = memory_bytes;
     l.address_space_extra = address_space_extra;
+    l.resident_bytes = memory_bytes;
     l.output_bytes = output_bytes;
     l.no_new_processes = true;
     return l;
@@ -58,7 +59,7 @@ double test_size(const package& p, const test_case& t) {
 }
 
 bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes) {
-    if (static_cast<std::uint64_t>(run.max_rss_kib) * 1024 >= limit_bytes) return true;
+    if (run.memory_killed || static_cast<std::uint64_t>(run.max_rss_kib) * 1024 >= limit_bytes) return true;
     if (!run.failed() || run.cpu_killed || run.wall_killed) return false;
     for (const char* sign : {"bad_alloc", "out of memory", "Cannot allocate memory", "cannot reserve the solver stack",
                              "allocator is trying to allocate", "memory exhausted", "allocation-size-too-big"})
@@ -74,8 +75,9 @@ std::string first_line(const std::string& text) {
     return s;
 }
 
+// A run stopped at the memory limit ended for that reason, whatever time it had used.
 bool over_time(const process_outcome& r, const run_settings& s) {
-    return r.cpu_killed || r.wall_killed || r.cpu_seconds > s.time_limit;
+    return !r.memory_killed && (r.cpu_killed || r.wall_killed || r.cpu_seconds > s.time_limit);
 }
 
 std::string time_cause(const process_outcome& r, const run_settings& s) {

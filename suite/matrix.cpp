@@ -44,7 +44,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     for (const auto& s : rows) {
         out << s << std::string(width + 2 - s.size(), ' ');
         double slowest = 0;
-        bool capped = false;
+        bool capped = false, stalled = false;
         for (const auto& name : tests) {
             auto it = cell.find({s, name});
             if (it == cell.end()) {
@@ -53,10 +53,13 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
             }
             const run_record& r = *it->second;
             if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
+            stalled = stalled || r.wall_capped;
             if (ansi) out << colour(r.v) << (r.near_limit ? "\033[4m" : "") << letter(r.v) << reset;
             else out << (r.near_limit ? static_cast<char>(std::tolower(letter(r.v))) : letter(r.v));
         }
-        out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
+        // A run stopped idle at the wall-clock cap never finishes: no time says more than that.
+        if (stalled) out << "  stalled";
+        else out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
         for (const auto& e : t.expectations)
             if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
         out << '\n';

@@ -48,6 +48,7 @@ std::string process_outcome::describe() const {
     if (cpu_killed) return "killed at the CPU cap";
     if (wall_killed) return "killed at the wall-clock cap";
     if (output_exceeded) return "killed at the output limit";
+    if (memory_killed) return "killed at the memory limit";
     if (killed_by_us) return "killed";
     if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
     return "exit " + std::to_string(exit_code);
@@ -172,10 +173,10 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
         else p.strings.push_back(*e);
     }
     if (asan) {
-        // An instrumented program reserves far more address space than it uses: its allocator
-        // enforces the memory limit instead, and leak checking would need a tracer process.
-        asan_options += (asan_options.empty() ? "" : ":") + std::string("detect_leaks=0");
-        if (lim.memory_bytes) asan_options += ":malloc_limit_mb=" + std::to_string(*lim.memory_bytes >> 20);
+        // An instrumented program reserves terabytes of address space for its shadow: only the
+        // resident limit applies. Leak checking and symbolising would need another process; the
+        // caller's own settings come last and win.
+        asan_options = "detect_leaks=0:symbolize=0" + (asan_options.empty() ? "" : ":" + asan_options);
     }
     if (!asan_options.empty()) p.strings.push_back("ASAN_OPTIONS=" + asan_options);
     for (std::size_t i = 0; i < p.strings.size(); ++i)
@@ -234,6 +235,14 @@ double watched::cpu_now() const {
     return (utime + stime) / ticks;
 }
 
+std::uint64_t watched::resident_now() const {
+    std::istringstream in(read_file("/proc/" + std::to_string(pid_) + "/statm"));
+    std::uint64_t size = 0, resident = 0;
+    in >> size >> resident;
+    static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return resident * page;
+}
+
 void watched::tick() {
     if (reaped_ || out_.killed_by_us) return;
     // Past the wall cap, a process that is still computing is only starved by a busy machine
@@ -244,6 +253,9 @@ void watched::tick() {
         kill_group();
     } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {
         out_.cpu_killed = true;
+        kill_group();
+    } else if (lim_.resident_bytes && resident_now() > *lim_.resident_bytes) {
+        out_.memory_killed = true;
         kill_group();
     }
 }

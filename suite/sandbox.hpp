@@ -17,6 +17,7 @@ struct sandbox_limits {
     double wall_seconds = 60;                   // killed once running this long while idle
     std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: allocator limit)
     std::uint64_t address_space_extra = 0;      // added to the address-space limit only
+    std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
     std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
 };
@@ -24,7 +25,7 @@ struct sandbox_limits {
 struct process_outcome {
     int exit_code = -1;  // when it exited
     int signal = 0;      // when a signal ended it (also ours)
-    bool cpu_killed = false, wall_killed = false, output_exceeded = false, killed_by_us = false;
+    bool cpu_killed = false, wall_killed = false, output_exceeded = false, memory_killed = false, killed_by_us = false;
     double cpu_seconds = 0, wall_seconds = 0;
     long max_rss_kib = 0;
     std::string err;  // the first 64 KiB of standard error
@@ -64,6 +65,7 @@ private:
     bool reaped_ = false;
     process_outcome out_;
     double cpu_now() const;
+    std::uint64_t resident_now() const;
 };
 
 // True when the program is built with AddressSanitizer (it cannot run under RLIMIT_AS).

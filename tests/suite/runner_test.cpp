@@ -152,8 +152,10 @@ TEST_F(Fixtures, NearLimitRunsAreRerunAndMarked) {
 }
 
 TEST_F(Fixtures, MatrixAndReports) {
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_hog +MMM +0\\.\\d\\d s  ok\n"))) << ran.out;
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_hog +[Mm]{3} +0\\.\\d\\d s  ok\n"))) << ran.out;
     EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_near_limit +aaa "))) << ran.out;
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_sleeper +TTT  stalled  ok\n"))) << ran.out;
+    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_loop +[Tt]{3}  >0\\.\\d\\d s  ok\n"))) << ran.out;
     EXPECT_TRUE(std::regex_search(ran.out, std::regex("\npick_keep_guessing +WW "))) << ran.out;
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
     const std::string json = read(root / "out/report.json");
@@ -187,6 +189,15 @@ TEST_F(Fixtures, FailedExpectationsSayWhichTestAndWhy) {
         EXPECT_NE(out.out.find("FAILED " + std::string(row.solution)), std::string::npos) << out.out;
         for (const auto& s : row.said) EXPECT_NE(out.out.find(s), std::string::npos) << s << "\n" << out.out;
     }
+}
+
+TEST_F(Fixtures, MissedTargetIsNoted) {
+    const fs::path r = copy_of_root("targets");
+    replace_in(r / "sum/package/tests.yaml", "targets: [sum_wrong_big]", "targets: [sum_wrong_big, sum_correct]");
+    const auto out = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_wrong_big"});
+    EXPECT_TRUE(out.exited(0)) << out.out;  // a note, not a failure
+    EXPECT_NE(out.out.find("note: secret/01-small targets sum_correct, which it accepts"), std::string::npos) << out.out;
+    EXPECT_EQ(out.out.find("targets sum_wrong_big"), std::string::npos) << out.out;
 }
 
 TEST_F(Fixtures, BrokenValidatorsAreJudgeErrors) {
