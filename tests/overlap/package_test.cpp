@@ -374,7 +374,7 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
 TEST(OverlapPackage, NarrowWindowTestPassesTheWiderWindow) {
     scratch s;
     for (const auto& e : manifest())
-        if (e.name == "secret/18-window-narrow") {
+        if (e.name == "secret/17-window-narrow") {
             const std::string in = input_of(e), answer = run_main(in);
             auto r = run_bin("overlap_greedy_50", in);
             expect_ok(r);
