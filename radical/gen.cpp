@@ -262,7 +262,11 @@ void bigx_tests() {
         i64 x;
         switch (i % 3) {
             case 0: x = big_prime_in(rng, max_x - 1000000000000, max_x); break;
-            case 1: x = big_prime_in(rng, max_ab + 1, 1000000000) * big_prime_in(rng, max_ab + 1, 1000000000); break;
+            case 1: {
+                const i64 p = big_prime_in(rng, max_ab + 1, 1000000000);
+                x = p * big_prime_in(rng, max_ab + 1, 1000000000);
+                break;
+            }
             default: {
                 a = uniform(rng, 100000, max_ab - 2);
                 b = uniform(rng, a + 2, max_ab);
