@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -64,6 +65,15 @@ bool asan_binary(const std::string& path) {
 }
 
 namespace {
+
+// Resident bytes of /proc/<who>, 0 once it is gone.
+std::uint64_t resident_of(const std::string& who) {
+    std::istringstream in(read_file("/proc/" + who + "/statm"));
+    std::uint64_t size = 0, resident = 0;
+    in >> size >> resident;
+    static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return resident * page;
+}
 
 #if defined(__x86_64__)
 constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
@@ -123,14 +133,17 @@ struct prepared {
 };
 
 // Only system calls between fork and exec: the parent may be multi-threaded.
-[[noreturn]] void child_main(const prepared& p, int in, int out, int err) {
+// `started` is the write end of a close-on-exec pipe: it closes at a successful exec.
+[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started) {
     setpgid(0, 0);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fds[3] = {in, out, err};
     int safe[3];
     for (int i = 0; i < 3; ++i) safe[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
     for (int i = 0; i < 3; ++i) dup2(safe[i], i);
-    syscall(SYS_close_range, 3u, ~0u, 0u);
+    const int keep = fcntl(started, F_DUPFD_CLOEXEC, 3);
+    if (keep > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(keep) - 1, 0u);
+    syscall(SYS_close_range, static_cast<unsigned>(keep) + 1, ~0u, 0u);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -154,6 +167,7 @@ struct prepared {
     }
     execve(p.argv[0], p.argv.data(), p.envp.data());
     say("suite: cannot run ", p.argv[0]);
+    [[maybe_unused]] auto r = write(keep, "x", 1);
     _exit(127);
 }
 
@@ -194,11 +208,30 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
     signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
     const prepared p = prepare(path, args, lim);
-    start_ = std::chrono::steady_clock::now();
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
-    if (pid_ == 0) child_main(p, in, out, err);
+    if (pid_ < 0) {
+        close(started[0]);
+        close(started[1]);
+        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    }
+    if (pid_ == 0) child_main(p, in, out, err, started[1]);
     setpgid(pid_, pid_);
+    close(started[1]);
+    // Until the exec, the child is a copy of this process: its memory and time are not its own.
+    char failed;
+    ssize_t got;
+    while ((got = read(started[0], &failed, 1)) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    if (got == 1) {
+        waitpid(pid_, nullptr, 0);
+        reaped_ = true;
+        throw std::runtime_error("cannot run " + path);
+    }
+    start_ = std::chrono::steady_clock::now();
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
@@ -235,16 +268,23 @@ double watched::cpu_now() const {
     return (utime + stime) / ticks;
 }
 
-std::uint64_t watched::resident_now() const {
-    std::istringstream in(read_file("/proc/" + std::to_string(pid_) + "/statm"));
-    std::uint64_t size = 0, resident = 0;
-    in >> size >> resident;
-    static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    return resident * page;
+std::uint64_t watched::resident_now() {
+    // VmHWM is the peak of the program's own memory (it starts afresh at exec).
+    const std::string status = read_file("/proc/" + std::to_string(pid_) + "/status");
+    auto field = [&](const char* key) -> long {
+        const std::size_t at = status.find(key);
+        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + std::strlen(key));
+    };
+    peak_kib_ = std::max(peak_kib_, field("VmHWM:"));
+    return static_cast<std::uint64_t>(field("VmRSS:")) << 10;
 }
 
 void watched::tick() {
     if (reaped_ || out_.killed_by_us) return;
+    // /proc is read at most every 5 ms: a dialogue calls this once per message.
+    const double now = elapsed();
+    if (now < next_check_) return;
+    next_check_ = now + 0.005;
     // Past the wall cap, a process that is still computing is only starved by a busy machine
     // and may go on to its CPU cap (up to four times the wall cap); an idle one is stopped.
     const double t = elapsed();
@@ -254,7 +294,7 @@ void watched::tick() {
     } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {
         out_.cpu_killed = true;
         kill_group();
-    } else if (lim_.resident_bytes && resident_now() > *lim_.resident_bytes) {
+    } else if (resident_now() > lim_.resident_bytes.value_or(~std::uint64_t{0})) {
         out_.memory_killed = true;
         kill_group();
     }
@@ -281,7 +321,9 @@ const process_outcome& watched::finish() {
     out_.wall_seconds = elapsed();
     out_.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                        static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    out_.max_rss_kib = ru.ru_maxrss;
+    // The kernel's peak also covers the copy of this process before exec: it is the program's
+    // own only when above what this process held; else the polled peak stands.
+    out_.max_rss_kib = ru.ru_maxrss > parent_rss_kib_ + 1024 ? ru.ru_maxrss : peak_kib_;
     if (WIFEXITED(status)) out_.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) out_.signal = WTERMSIG(status);
     if (out_.signal == SIGXCPU) out_.cpu_killed = true;  // the kernel's backstop fired first

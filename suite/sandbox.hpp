@@ -64,8 +64,10 @@ private:
     std::chrono::steady_clock::time_point start_;
     bool reaped_ = false;
     process_outcome out_;
+    long parent_rss_kib_ = 0, peak_kib_ = 0;
+    double next_check_ = 0;
     double cpu_now() const;
-    std::uint64_t resident_now() const;
+    std::uint64_t resident_now();
 };
 
 // True when the program is built with AddressSanitizer (it cannot run under RLIMIT_AS).

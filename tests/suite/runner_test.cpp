@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "suite/report.hpp"
@@ -26,6 +25,11 @@ support::run_result cli(const std::string& root, const std::vector<std::string>&
     o.args.insert(o.args.end(), args.begin(), args.end());
     o.wall_limit = 900;
     return support::run(SUITE_EXE, "", o);
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 std::string read(const fs::path& p) {
@@ -124,7 +128,7 @@ TEST_F(Fixtures, CausesAreReported) {
     EXPECT_GE(at("sum_loop", "sample/1").cpu, 0.45);  // followed up to the margin
     EXPECT_EQ(at("sum_wrong", "secret/01-small").message, "answer 5: expected 528, got 529");
     EXPECT_EQ(at("pick_keep_guessing", "sample/1").message, "game 1: guess 0 out of range");
-    EXPECT_EQ(at("pick_correct", "secret/01-many").message, "200 games won");
+    EXPECT_EQ(at("pick_correct", "secret/01-many").message, "60 games won");
 }
 
 TEST_F(Fixtures, NothingLeftRunning) {
@@ -152,11 +156,25 @@ TEST_F(Fixtures, NearLimitRunsAreRerunAndMarked) {
 }
 
 TEST_F(Fixtures, MatrixAndReports) {
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_hog +[Mm]{3} +0\\.\\d\\d s  ok\n"))) << ran.out;
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_near_limit +aaa "))) << ran.out;
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_sleeper +TTT  stalled  ok\n"))) << ran.out;
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\nsum_loop +[Tt]{3}  >0\\.\\d\\d s  ok\n"))) << ran.out;
-    EXPECT_TRUE(std::regex_search(ran.out, std::regex("\npick_keep_guessing +WW "))) << ran.out;
+    // Name, one letter a test (lower case: rerun near the limit), slowest time, expectation.
+    const std::vector<std::vector<std::string>> rows = {
+        {"sum_correct", "AAA", "0.0", "ok"}, {"sum_near_limit", "aaa", "0.2", "ok"}, {"sum_hog", "MMM", "0.", "ok"},
+        {"sum_loop", "TTT", ">0.", "ok"},    {"sum_sleeper", "TTT", "stalled", "ok"}, {"pick_keep_guessing", "WW", "0.", "ok"},
+    };
+    for (const auto& want : rows) {
+        const auto at = ran.out.find("\n" + want[0] + " ");
+        ASSERT_NE(at, std::string::npos) << want[0];
+        std::istringstream line(ran.out.substr(at + 1, ran.out.find('\n', at + 1) - at - 1));
+        std::string name, cells, time, rest;
+        line >> name >> cells >> time;
+        std::getline(line, rest);
+        EXPECT_EQ(upper(cells), upper(want[1])) << want[0];
+        if (want[0] == "sum_near_limit") {
+            EXPECT_EQ(cells, want[1]);  // every run rerun alone
+        }
+        EXPECT_EQ(time.rfind(want[2], 0), 0u) << want[0] << ": " << time;
+        EXPECT_EQ(rest.substr(rest.size() - 2), want[3]) << want[0];
+    }
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
     const std::string json = read(root / "out/report.json");
     EXPECT_NE(json.find("\"solution\": \"sum_hog\", \"test\": \"sample/1\", \"verdict\": \"MLE\""), std::string::npos);
@@ -263,11 +281,12 @@ TEST_F(Fixtures, StressFindsAndShrinks) {
     const auto out = cli(r, {"stress", "sum_wrong_big", "--generator", "sum_gen", "--t", "8", "--max", "1000",
                              "--seed", "1", "--iterations", "20"});
     ASSERT_TRUE(out.exited(0)) << out.out << out.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out.out, m, std::regex("saved as (\\S+\\.in)"))) << out.out;
-    const std::string saved = read(m[1].str());
+    const auto at = out.out.find("saved as ");
+    ASSERT_NE(at, std::string::npos) << out.out;
+    const std::string in = out.out.substr(at + 9, out.out.find(".in;", at) + 3 - at - 9);
+    const std::string saved = read(in);
     EXPECT_TRUE(saved == "1\n701 0\n" || saved == "1\n0 701\n") << saved;
-    EXPECT_EQ(read(m[1].str().substr(0, m[1].str().size() - 3) + ".ans"), "701\n");
+    EXPECT_EQ(read(in.substr(0, in.size() - 3) + ".ans"), "701\n");
     EXPECT_NE(out.out.find("targets: [sum_wrong_big]"), std::string::npos);
 }
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 
 #include "support/process.hpp"
 
@@ -44,9 +44,11 @@ TEST(RealTasks, StressOnTheGreedyOverlapSolution) {
     const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "1500"});
     ASSERT_TRUE(out.exited(0)) << out.out << out.err;
     fs::remove_all(r);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(out.out, m, std::regex("shrunk from (\\d+) to (\\d+) bytes"))) << out.out;
-    EXPECT_LT(std::stol(m[2].str()), std::stol(m[1].str()));
+    const auto at = out.out.find("shrunk from ");
+    ASSERT_NE(at, std::string::npos) << out.out;
+    long from = 0, to = 0;
+    ASSERT_EQ(std::sscanf(out.out.c_str() + at, "shrunk from %ld to %ld bytes", &from, &to), 2) << out.out;
+    EXPECT_LT(to, from);
 }
 
 // The README's main job on each real task: every expectation met. Timing verdicts are only
