@@ -119,6 +119,21 @@ std::string run_main(const std::string& input) {
     return r.out;
 }
 
+// Input and main answer of a manifest test, made once per process: several tests read the large
+// ones, and the sanitizer build runs the generator and the main solution several times slower.
+struct made {
+    std::string in, answer;
+};
+const made& cached(const entry& e) {
+    static std::map<std::string, made> cache;
+    auto it = cache.find(e.name);
+    if (it == cache.end()) {
+        std::string in = input_of(e), answer = run_main(in);
+        it = cache.emplace(e.name, made{std::move(in), std::move(answer)}).first;
+    }
+    return it->second;
+}
+
 std::string sha256(const std::string& data) {
     auto r = support::run("/usr/bin/sha256sum", data, with_args({}));
     expect_ok(r, "sha256sum");
@@ -207,7 +222,7 @@ TEST(OverlapValidator, AcceptsTheBoundsThemselves) {
 
 TEST(OverlapValidator, AcceptsEveryTestOfTheManifest) {
     for (const auto& e : manifest()) {
-        auto r = run_bin("overlap_validator", input_of(e));
+        auto r = run_bin("overlap_validator", cached(e).in);
         EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
     }
 }
@@ -292,7 +307,7 @@ TEST(OverlapPackage, GenerationIsReproducible) {
     for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
     int generated = 0;
     for (const auto& e : manifest()) {
-        const std::string in = input_of(e), answer = run_main(in);
+        const auto& [in, answer] = cached(e);
         EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
         if (e.generate.empty()) {
             EXPECT_EQ(answer, slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
@@ -354,7 +369,7 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
         for (const auto& t : e.targets)
             if (expected.at(t).find("required: [WA]") != std::string::npos) wa_targets.push_back(t);
         if (wa_targets.empty()) continue;
-        const std::string in = input_of(e), answer = run_main(in);
+        const auto& [in, answer] = cached(e);
         for (const auto& target : wa_targets) {
             auto r = run_bin(target, in);
             expect_ok(r, target + " on " + e.name);
@@ -375,7 +390,7 @@ TEST(OverlapPackage, NarrowWindowTestPassesTheWiderWindow) {
     scratch s;
     for (const auto& e : manifest())
         if (e.name == "secret/17-window-narrow") {
-            const std::string in = input_of(e), answer = run_main(in);
+            const auto& [in, answer] = cached(e);
             auto r = run_bin("overlap_greedy_50", in);
             expect_ok(r);
             EXPECT_EQ(check(s, in, answer, r.out).code, kAccepted);
