@@ -121,7 +121,11 @@ TEST_F(Fixtures, EveryFixtureGetsItsVerdict) {
 
 TEST_F(Fixtures, CausesAreReported) {
     EXPECT_EQ(at("sum_flood", "sample/1").message, "output limit exceeded");
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(at("sum_crash", "sample/1").status, "exit 1");  // the sanitizer's report ends it
+#else
     EXPECT_EQ(at("sum_crash", "sample/1").status, "signal 11 (Segmentation fault)");
+#endif
     EXPECT_EQ(at("sum_bad_exit", "sample/1").status, "exit 7");
     EXPECT_TRUE(at("sum_sleeper", "sample/1").wall_capped);
     EXPECT_TRUE(at("sum_loop", "sample/1").capped);
