@@ -45,7 +45,7 @@ run_settings tiny() {
     return s;
 }
 
-TEST(Verdicts, BatchPrecedence) {
+TEST(SuiteVerdicts, BatchPrecedence) {
     process_outcome hog = signalled(6, 0.1);
     hog.err = "terminate called after throwing an instance of 'std::bad_alloc'";
     process_outcome slow_hog = hog;
@@ -79,7 +79,7 @@ TEST(Verdicts, BatchPrecedence) {
     }
 }
 
-TEST(Verdicts, InteractivePrecedence) {
+TEST(SuiteVerdicts, InteractivePrecedence) {
     process_outcome judge_killed = killed(false, true, 0);
     const struct {
         process_outcome solution, judge;
@@ -130,7 +130,7 @@ expectation expect_sets(std::set<verdict> permitted, std::set<verdict> required 
     return e;
 }
 
-TEST(Expectations, EachSetCatchesItsFault) {
+TEST(SuiteExpectations, EachSetCatchesItsFault) {
     using V = verdict;
     const struct {
         expectation e;
@@ -160,7 +160,7 @@ TEST(Expectations, EachSetCatchesItsFault) {
     }
 }
 
-TEST(Expectations, BuiltDeliverableWithoutEntry) {
+TEST(SuiteExpectations, BuiltDeliverableWithoutEntry) {
     package p = two_solutions();
     p.solutions = {{"t_main", expect_sets({verdict::AC})}};
     const auto out = check_expectations(p, {run("t_main", "a", verdict::AC)}, {"t_main", "t_forgotten"});
@@ -170,7 +170,7 @@ TEST(Expectations, BuiltDeliverableWithoutEntry) {
     EXPECT_TRUE(out[1].met);
 }
 
-TEST(TimeLimit, Rule) {
+TEST(SuiteTimeLimit, Rule) {
     using V = verdict;
     const auto ac = expect_sets({V::AC});
     const auto wa = expect_sets({V::AC, V::WA}, {V::WA});
@@ -216,7 +216,7 @@ TEST(TimeLimit, Rule) {
     }
 }
 
-TEST(TimeLimit, MarginsAndBindingSolutions) {
+TEST(SuiteTimeLimit, MarginsAndBindingSolutions) {
     package p = two_solutions();
     p.solutions = {{"main", expect_sets({verdict::AC})}, {"slow", expect_sets({verdict::AC, verdict::TLE}, {verdict::TLE})}};
     const auto r = choose_time_limit(p, {run("main", "b", verdict::AC, 0.25), run("slow", "a", verdict::TLE, 1.5)});
@@ -228,7 +228,7 @@ TEST(TimeLimit, MarginsAndBindingSolutions) {
     EXPECT_NEAR(r.tle_margin(), 1.5 / 0.5, 1e-9);
 }
 
-TEST(Package, RefusesInconsistentFiles) {
+TEST(SuitePackage, RefusesInconsistentFiles) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("suite-pkg-" + std::to_string(getpid())) / "demo" / "package";
     const struct {

@@ -73,7 +73,7 @@ std::vector<std::string> leaked_fixtures() {
 }
 
 // One generate + run over both fixture packages, shared by the tests that read its results.
-class Fixtures : public ::testing::Test {
+class SuiteFixtures : public ::testing::Test {
 protected:
     static inline fs::path root;
     static inline support::run_result generated, ran;
@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(Fixtures, EveryFixtureGetsItsVerdict) {
+TEST_F(SuiteFixtures, EveryFixtureGetsItsVerdict) {
     ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
     const std::map<std::string, std::string> want = {
         {"sum_correct", "AC"},  {"sum_near_limit", "AC"}, {"sum_wrong", "WA"},      {"sum_silent", "WA"},
@@ -119,7 +119,7 @@ TEST_F(Fixtures, EveryFixtureGetsItsVerdict) {
     EXPECT_NE(ran.out.find("expectations: 19 of 19 met"), std::string::npos) << ran.out;
 }
 
-TEST_F(Fixtures, CausesAreReported) {
+TEST_F(SuiteFixtures, CausesAreReported) {
     EXPECT_EQ(at("sum_flood", "sample/1").message, "output limit exceeded");
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(at("sum_crash", "sample/1").status, "exit 1");  // the sanitizer's report ends it
@@ -135,7 +135,7 @@ TEST_F(Fixtures, CausesAreReported) {
     EXPECT_EQ(at("pick_correct", "secret/01-many").message, "60 games won");
 }
 
-TEST_F(Fixtures, NothingLeftRunning) {
+TEST_F(SuiteFixtures, NothingLeftRunning) {
     EXPECT_EQ(leaked_fixtures(), std::vector<std::string>{});
     // A trusted tool (no process filter) whose child keeps the output pipe: the run still ends,
     // and the child with it.
@@ -152,14 +152,14 @@ TEST_F(Fixtures, NothingLeftRunning) {
     for (const auto& p : leaked_fixtures()) EXPECT_EQ(p.find("sum_straggler"), std::string::npos) << p;
 }
 
-TEST_F(Fixtures, NearLimitRunsAreRerunAndMarked) {
+TEST_F(SuiteFixtures, NearLimitRunsAreRerunAndMarked) {
     for (const char* test : {"sample/1", "secret/01-small", "secret/02-long"}) {
         EXPECT_TRUE(at("sum_near_limit", test).near_limit) << test;
         EXPECT_FALSE(at("sum_correct", test).near_limit) << test;
     }
 }
 
-TEST_F(Fixtures, MatrixAndReports) {
+TEST_F(SuiteFixtures, MatrixAndReports) {
     // Name, one letter a test (lower case: rerun near the limit), slowest time, expectation.
     const std::vector<std::vector<std::string>> rows = {
         {"sum_correct", "AAA", "0.0", "ok"}, {"sum_near_limit", "aaa", "0.2", "ok"}, {"sum_hog", "MMM", "0.", "ok"},
@@ -188,7 +188,7 @@ TEST_F(Fixtures, MatrixAndReports) {
     EXPECT_NE(html.find("all expectations met"), std::string::npos);
 }
 
-TEST_F(Fixtures, FailedExpectationsSayWhichTestAndWhy) {
+TEST_F(SuiteFixtures, FailedExpectationsSayWhichTestAndWhy) {
     const struct {
         const char* solution;
         const char* entry;
@@ -213,7 +213,7 @@ TEST_F(Fixtures, FailedExpectationsSayWhichTestAndWhy) {
     }
 }
 
-TEST_F(Fixtures, MissedTargetIsNoted) {
+TEST_F(SuiteFixtures, MissedTargetIsNoted) {
     const fs::path r = copy_of_root("targets");
     replace_in(r / "sum/package/tests.yaml", "targets: [sum_wrong_big]", "targets: [sum_wrong_big, sum_correct]");
     const auto out = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_wrong_big"});
@@ -222,7 +222,7 @@ TEST_F(Fixtures, MissedTargetIsNoted) {
     EXPECT_EQ(out.out.find("targets sum_wrong_big"), std::string::npos) << out.out;
 }
 
-TEST_F(Fixtures, BrokenValidatorsAreJudgeErrors) {
+TEST_F(SuiteFixtures, BrokenValidatorsAreJudgeErrors) {
     const fs::path r = copy_of_root("judge-error");
     replace_in(r / "sum/package/tests.yaml", "    purpose: a few small sums\n", "    purpose: a few small sums\n    args: [crash]\n");
     replace_in(r / "pick/package/tests.yaml", "    purpose: two games\n", "    purpose: two games\n    args: [crash]\n");
@@ -237,7 +237,7 @@ TEST_F(Fixtures, BrokenValidatorsAreJudgeErrors) {
     EXPECT_NE(out.out.find("secret/01-small: judge error: validator exit 1"), std::string::npos) << out.out;
 }
 
-TEST_F(Fixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
+TEST_F(SuiteFixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
     const fs::path r = copy_of_root("generate");
     const auto again = cli(r, {"generate", "sum"});
     EXPECT_TRUE(again.exited(0)) << again.err;
@@ -262,7 +262,7 @@ TEST_F(Fixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
     }
 }
 
-TEST_F(Fixtures, TimeLimitFromTheMeasuredRuns) {
+TEST_F(SuiteFixtures, TimeLimitFromTheMeasuredRuns) {
     const fs::path r = copy_of_root("timelimit");
     fs::copy(root / "out", r / "out", fs::copy_options::recursive);
     // The loop was followed only to 1.5 x 0.3 s: not enough to prove a 0.5 s limit.
@@ -280,7 +280,7 @@ TEST_F(Fixtures, TimeLimitFromTheMeasuredRuns) {
     EXPECT_NE(second.out.find("upper bound: sum_loop"), std::string::npos) << second.out;
 }
 
-TEST_F(Fixtures, StressFindsAndShrinks) {
+TEST_F(SuiteFixtures, StressFindsAndShrinks) {
     const fs::path r = copy_of_root("stress");
     const auto out = cli(r, {"stress", "sum_wrong_big", "--generator", "sum_gen", "--t", "8", "--max", "1000",
                              "--seed", "1", "--iterations", "20"});

@@ -40,7 +40,7 @@ bool two_with_z(const std::string& text) {
     return !(in >> rest) && with >= 2;
 }
 
-TEST(Shrink, RemovesRecordsAndLowersValues) {
+TEST(SuiteShrink, RemovesRecordsAndLowersValues) {
     std::mt19937 rng(3);
     std::string input = "40\n";
     for (int i = 0; i < 40; ++i) input += std::to_string(rng() % 1000) + " " + std::to_string(rng() % 1000) + "\n";
@@ -51,13 +51,13 @@ TEST(Shrink, RemovesRecordsAndLowersValues) {
     EXPECT_LT(st.tries, 2000);
 }
 
-TEST(Shrink, ShortensWordsAndKeepsCounts) {
+TEST(SuiteShrink, ShortensWordsAndKeepsCounts) {
     const std::string input = "5\nabcz\nqqqq\nzyx\nmmmmzmmmm\nab\n";
     const std::string small = suite::shrink(input, two_with_z, 500);
     EXPECT_EQ(small, "2\nz\nz\n");
 }
 
-TEST(Shrink, BudgetBoundsTheWork) {
+TEST(SuiteShrink, BudgetBoundsTheWork) {
     int calls = 0;
     const std::string input = "3\n1 900\n2 2\n3 3\n";
     const std::string small = suite::shrink(input, [&](const std::string& s) { return ++calls, big_value(s); }, 5);

@@ -36,7 +36,7 @@ fs::path scratch_copy(const std::string& task) {
     return root;
 }
 
-TEST(RealTasks, StressOnTheGreedyOverlapSolution) {
+TEST(SuiteTasks, StressOnTheGreedyOverlapSolution) {
     const fs::path pkg = fs::path(SOURCE_ROOT) / "overlap/package";
     if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package/tests.yaml does not exist yet";
     if (!fs::exists(fs::path(BIN_DIR) / "overlap_greedy_25")) GTEST_SKIP() << "overlap_greedy_25 is not built";
@@ -67,9 +67,9 @@ void whole_task(const std::string& task) {
     fs::remove_all(r);
 }
 
-TEST(RealTasks, Overlap) { whole_task("overlap"); }
-TEST(RealTasks, Guess) { whole_task("guess"); }
-TEST(RealTasks, Radical) { whole_task("radical"); }
-TEST(RealTasks, Rotation) { whole_task("rotation"); }
+TEST(SuiteTasks, Overlap) { whole_task("overlap"); }
+TEST(SuiteTasks, Guess) { whole_task("guess"); }
+TEST(SuiteTasks, Radical) { whole_task("radical"); }
+TEST(SuiteTasks, Rotation) { whole_task("rotation"); }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 using suite::yaml::node;
 using suite::yaml::parse;
 
-TEST(Yaml, ManifestShapes) {
+TEST(SuiteYaml, ManifestShapes) {
     const node doc = parse(R"(# manifest
 main: overlap_trie_merge      # writes every .ans
 checker: "overlap_checker"
@@ -45,7 +45,7 @@ empty:
     EXPECT_EQ(tests.items[2].find("args")->items[1].text, "it's");
 }
 
-TEST(Yaml, FlowMappingsNestAndSpanLines) {
+TEST(SuiteYaml, FlowMappingsNestAndSpanLines) {
     const node doc = parse("a: {permitted: [AC, WA], required: [WA]}\n"
                            "limits: {memory: 256, time_multipliers: {ac_to_time_limit: 2,\n"
                            "   time_limit_to_tle: 1.5}}\n"
@@ -58,7 +58,7 @@ TEST(Yaml, FlowMappingsNestAndSpanLines) {
     EXPECT_EQ(doc.find("d")->text, "x # not a comment");
 }
 
-TEST(Yaml, RefusesWithLine) {
+TEST(SuiteYaml, RefusesWithLine) {
     const struct {
         const char* text;
         const char* message;
