@@ -16,14 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "support/gen_util.hpp"
+
 namespace {
 
 using perm = std::vector<std::int32_t>;
 
-[[noreturn]] void usage(const std::string& why) {
-    std::fprintf(stderr, "guess_gen: %s\n", why.c_str());
-    std::exit(2);
-}
+using gen_util::fail;
 
 long long to_number(const std::string& s, const char* what) {
     std::size_t used = 0;
@@ -33,7 +32,7 @@ long long to_number(const std::string& s, const char* what) {
     } catch (...) {
         used = 0;
     }
-    if (used == 0 || used != s.size() || v < 0) usage(std::string("bad ") + what + ": " + s);
+    if (used == 0 || used != s.size() || v < 0) fail(std::string("bad ") + what + ": " + s);
     return v;
 }
 
@@ -42,19 +41,12 @@ long long to_number(const std::string& s, const char* what) {
 struct source {
     std::mt19937_64 engine;
     explicit source(std::uint64_t seed) : engine(seed) {}
-    std::uint64_t below(std::uint64_t m) {
-        const std::uint64_t limit = UINT64_MAX - UINT64_MAX % m;
-        std::uint64_t x;
-        do x = engine();
-        while (x >= limit);
-        return x % m;
-    }
     std::int32_t between(std::int32_t lo, std::int32_t hi) {
-        return lo + static_cast<std::int32_t>(below(static_cast<std::uint64_t>(hi - lo) + 1));
+        return static_cast<std::int32_t>(gen_util::uniform(engine, lo, hi));
     }
     template <class T>
     void shuffle(std::vector<T>& v) {
-        for (std::size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[below(i)]);
+        gen_util::shuffle(v, engine);
     }
 };
 
@@ -83,7 +75,7 @@ perm agreeing_at(std::int32_t n, const perm& keep, source& rng) {
     for (std::int32_t k : keep) kept[static_cast<std::size_t>(k)] = true;
     for (std::int32_t i = 1; i <= n; ++i)
         if (!kept[static_cast<std::size_t>(i)]) moved.push_back(i);
-    if (moved.size() == 1) usage("n - 1 agreeing positions cannot be built");
+    if (moved.size() == 1) fail("n - 1 agreeing positions cannot be built");
     if (!moved.empty()) derange(p, moved, rng);
     return p;
 }
@@ -115,7 +107,7 @@ struct seeded_guesses {
 };
 
 test make(std::int32_t n, const std::string& kind, source& rng, perm seeded_first) {
-    if (n < 2) usage("n below 2");
+    if (n < 2) fail("n below 2");
     if (kind == "identity") return {n, identity(n)};
     if (kind == "reverse") {
         perm p = identity(n);
@@ -133,7 +125,7 @@ test make(std::int32_t n, const std::string& kind, source& rng, perm seeded_firs
     if (kind == "last") return {n, agreeing_at(n, {n}, rng)};
     if (kind == "adaptive") return {n, {}};
     if (kind == "seeded") return {n, std::move(seeded_first)};
-    usage("unknown kind " + kind);
+    fail("unknown kind " + kind);
 }
 
 void write(const std::vector<test>& tests) {
@@ -161,26 +153,27 @@ options parse(int argc, char** argv) {
             o.items.push_back(a);
             continue;
         }
-        if (i + 1 >= argc) usage(a + " needs a value");
+        if (i + 1 >= argc) fail(a + " needs a value");
         const std::string v = argv[++i];
         if (a == "--tests") o.tests = to_number(v, "--tests");
         else if (a == "--n-min") o.n_min = to_number(v, "--n-min");
         else if (a == "--n-max") o.n_max = to_number(v, "--n-max");
         else if (a == "--seed") o.seed = to_number(v, "--seed");
         else if (a == "--kind") o.kind = v;
-        else usage("unknown option " + a);
+        else fail("unknown option " + a);
     }
     return o;
 }
 
 void check_range(const options& o) {
-    if (o.n_min < 2 || o.n_max < o.n_min || o.n_max > 1000000) usage("need 2 <= --n-min <= --n-max <= 1000000");
+    if (o.n_min < 2 || o.n_max < o.n_min || o.n_max > 1000000) fail("need 2 <= --n-min <= --n-max <= 1000000");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) usage("usage: guess_gen exhaustive|random|list ...");
+    gen_util::program = "guess_gen";
+    if (argc < 2) fail("usage: guess_gen exhaustive|random|list ...");
     const std::string mode = argv[1];
     const options o = parse(argc, argv);
     source rng(static_cast<std::uint64_t>(o.seed));
@@ -188,7 +181,7 @@ int main(int argc, char** argv) {
     std::vector<test> tests;
     if (mode == "exhaustive") {
         check_range(o);
-        if (o.n_max > 8) usage("exhaustive goes up to n = 8");
+        if (o.n_max > 8) fail("exhaustive goes up to n = 8");
         for (auto n = static_cast<std::int32_t>(o.n_min); n <= o.n_max; ++n) {
             perm p = identity(n);
             do tests.push_back({n, p});
@@ -197,23 +190,23 @@ int main(int argc, char** argv) {
         if (o.seed != 0) rng.shuffle(tests);
     } else if (mode == "random") {
         check_range(o);
-        if (o.tests < 1 || o.kind.empty()) usage("random needs --tests and --kind");
+        if (o.tests < 1 || o.kind.empty()) fail("random needs --tests and --kind");
         for (long long i = 0; i < o.tests; ++i) {
             const std::int32_t n = rng.between(static_cast<std::int32_t>(o.n_min), static_cast<std::int32_t>(o.n_max));
             tests.push_back(make(n, o.kind, rng, seeded.next(n)));
         }
     } else if (mode == "list") {
-        if (o.items.empty()) usage("list needs N:KIND items");
+        if (o.items.empty()) fail("list needs N:KIND items");
         for (const auto& item : o.items) {
             const auto colon = item.find(':');
-            if (colon == std::string::npos) usage("item is not N:KIND: " + item);
+            if (colon == std::string::npos) fail("item is not N:KIND: " + item);
             const long long n = to_number(item.substr(0, colon), "n");
-            if (n < 2 || n > 1000000) usage("n outside 2..1000000: " + item);
+            if (n < 2 || n > 1000000) fail("n outside 2..1000000: " + item);
             const auto n32 = static_cast<std::int32_t>(n);
             tests.push_back(make(n32, item.substr(colon + 1), rng, seeded.next(n32)));
         }
     } else {
-        usage("unknown mode " + mode);
+        fail("unknown mode " + mode);
     }
     write(tests);
 }

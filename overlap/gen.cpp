@@ -20,44 +20,15 @@
 #include <vector>
 
 #include "overlap/limits.hpp"
+#include "support/gen_util.hpp"
 
 namespace {
 
+using gen_util::fail;
+using gen_util::option;
+using gen_util::shuffle;
+using gen_util::uniform;
 using test_case = std::vector<std::string>;
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "overlap_gen: %s\n", what.c_str());
-    std::exit(2);
-}
-
-std::map<std::string, std::string> options;
-std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
-
-std::int64_t option(const std::string& key) {
-    used[key] = true;
-    auto it = options.find(key);
-    if (it == options.end()) fail("missing --" + key);
-    char* end = nullptr;
-    const long long v = std::strtoll(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end) fail("--" + key + " needs an integer, got " + it->second);
-    return v;
-}
-
-// Uniform in [lo, hi] by rejection on the engine's raw words: the standard distributions may differ
-// between library implementations, the engine's output sequence may not, so the bytes are portable.
-std::int64_t uniform(std::mt19937_64& rng, std::int64_t lo, std::int64_t hi) {
-    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    std::uint64_t x;
-    do x = rng();
-    while (x >= limit);
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + x % span);
-}
-
-template <class T>
-void shuffle(std::vector<T>& v, std::mt19937_64& rng) {
-    for (std::int64_t i = static_cast<std::int64_t>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[uniform(rng, 0, i)]);
-}
 
 // Letters drawn from the `count` letters starting at `first`.
 std::string word(std::mt19937_64& rng, std::int64_t length, char first, std::int64_t count) {
@@ -74,8 +45,7 @@ std::string reversed(std::string s) {
 // The whole file; refuses what the validator would refuse, so every command line yields a valid test.
 void write(const std::vector<test_case>& tests) {
     using namespace overlap::limits;
-    for (const auto& [key, value] : options)
-        if (!used[key]) fail("unknown option --" + key);
+    gen_util::refuse_unused_options();
     if (tests.empty() || static_cast<std::int64_t>(tests.size()) > max_tests) fail("test count out of range");
     std::int64_t total_n = 0, total_length = 0;
     std::string out = std::to_string(tests.size()) + "\n";
@@ -238,13 +208,8 @@ void unary_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) fail("usage: overlap_gen edge|random|frame|window|collision|unary --option value ...");
-    const std::string command = argv[1];
-    for (int i = 2; i < argc; i += 2) {
-        const std::string key = argv[i];
-        if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
-        options[key.substr(2)] = argv[i + 1];
-    }
+    const std::string command =
+        gen_util::parse(argc, argv, "overlap_gen", "usage: overlap_gen edge|random|frame|window|collision|unary --option value ...");
     if (command == "edge") edge_tests();
     else if (command == "random") random_tests();
     else if (command == "frame") frame_tests();

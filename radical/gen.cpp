@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "radical/limits.hpp"
+#include "support/gen_util.hpp"
 
 namespace {
 
@@ -30,51 +31,24 @@ using radical::limits::max_ab;
 using radical::limits::max_queries;
 using radical::limits::max_x;
 
+using gen_util::fail;
+using gen_util::option;
+using gen_util::word;
+
 struct query {
     i64 x, a, b;
 };
 
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "radical_gen: %s\n", what.c_str());
-    std::exit(2);
-}
-
-std::map<std::string, std::string> options;
-std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
-
-i64 option(const std::string& key) {
-    used[key] = true;
-    auto it = options.find(key);
-    if (it == options.end()) fail("missing --" + key);
-    char* end = nullptr;
-    const long long v = std::strtoll(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end) fail("--" + key + " needs an integer, got " + it->second);
-    return v;
-}
-
-std::string word(const std::string& key) {
-    used[key] = true;
-    auto it = options.find(key);
-    if (it == options.end()) fail("missing --" + key);
-    return it->second;
+// The shared draw, refusing an empty range: a command line that empties one stops cleanly.
+i64 uniform(std::mt19937_64& rng, i64 lo, i64 hi) {
+    if (lo > hi) fail("empty range " + std::to_string(lo) + ".." + std::to_string(hi));
+    return gen_util::uniform(rng, lo, hi);
 }
 
 i64 query_count() {
     const i64 q = option("queries");
     if (q < 1 || q > max_queries) fail("--queries outside 1.." + std::to_string(max_queries));
     return q;
-}
-
-// Uniform in [lo, hi] by rejection on the engine's raw words: the standard distributions may differ
-// between library implementations, the engine's output sequence may not, so the bytes are portable.
-i64 uniform(std::mt19937_64& rng, i64 lo, i64 hi) {
-    if (lo > hi) fail("empty range " + std::to_string(lo) + ".." + std::to_string(hi));
-    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    std::uint64_t x;
-    do x = rng();
-    while (x >= limit);
-    return static_cast<i64>(static_cast<std::uint64_t>(lo) + x % span);
 }
 
 // Smallest prime factors up to max_ab.
@@ -169,8 +143,7 @@ i64 big_prime_in(std::mt19937_64& rng, i64 lo, i64 hi) {
 
 // The whole file; refuses what the validator would refuse, so every command line yields a valid test.
 void write(const std::vector<query>& qs) {
-    for (const auto& [key, value] : options)
-        if (!used[key]) fail("unknown option --" + key);
+    gen_util::refuse_unused_options();
     if (qs.empty() || static_cast<i64>(qs.size()) > max_queries) fail("query count out of range");
     std::string out = std::to_string(qs.size()) + "\n";
     for (const auto& q : qs) {
@@ -381,13 +354,8 @@ void edge_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) fail("usage: radical_gen random|dense|bigx|smooth|wide|fault|edge --option value ...");
-    const std::string command = argv[1];
-    for (int i = 2; i < argc; i += 2) {
-        const std::string key = argv[i];
-        if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
-        options[key.substr(2)] = argv[i + 1];
-    }
+    const std::string command =
+        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|smooth|wide|fault|edge --option value ...");
     if (command == "random") random_tests();
     else if (command == "dense") dense_tests();
     else if (command == "bigx") bigx_tests();

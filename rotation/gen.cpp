@@ -19,59 +19,22 @@
 #include <vector>
 
 #include "rotation/limits.hpp"
+#include "support/gen_util.hpp"
 
 namespace {
 
+using gen_util::fail;
+using gen_util::option;
+using gen_util::shuffle;
+using gen_util::uniform;
+using gen_util::word;
 using values = std::vector<std::int64_t>;
 using rotation::limits::max_abs_value;
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "rotation_gen: %s\n", what.c_str());
-    std::exit(2);
-}
-
-std::map<std::string, std::string> options;
-std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
-
-std::int64_t option(const std::string& key) {
-    used[key] = true;
-    auto it = options.find(key);
-    if (it == options.end()) fail("missing --" + key);
-    char* end = nullptr;
-    const long long v = std::strtoll(it->second.c_str(), &end, 10);
-    if (it->second.empty() || *end) fail("--" + key + " needs an integer, got " + it->second);
-    return v;
-}
-
-std::string word(const std::string& key) {
-    used[key] = true;
-    auto it = options.find(key);
-    if (it == options.end()) fail("missing --" + key);
-    return it->second;
-}
-
-// Uniform in [lo, hi] by rejection on the engine's raw words: the standard distributions may differ
-// between library implementations, the engine's output sequence may not, so the bytes are portable.
-std::int64_t uniform(std::mt19937_64& rng, std::int64_t lo, std::int64_t hi) {
-    const std::uint64_t span = static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo) + 1;
-    if (span == 0) return static_cast<std::int64_t>(rng());  // the whole 64-bit range
-    const std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
-    std::uint64_t x;
-    do x = rng();
-    while (x >= limit);
-    return static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + x % span);
-}
-
-void shuffle(std::vector<values>& tests, std::mt19937_64& rng) {
-    for (std::int64_t i = static_cast<std::int64_t>(tests.size()) - 1; i > 0; --i)
-        std::swap(tests[i], tests[uniform(rng, 0, i)]);
-}
 
 // The whole file; refuses what the validator would refuse, so every command line yields a valid test.
 void write(const std::vector<values>& tests) {
     using namespace rotation::limits;
-    for (const auto& [key, value] : options)
-        if (!used[key]) fail("unknown option --" + key);
+    gen_util::refuse_unused_options();
     std::int64_t total = 0;
     for (const auto& t : tests) {
         if (t.empty() || static_cast<std::int64_t>(t.size()) > max_n) fail("n out of range");
@@ -152,8 +115,7 @@ values pairs_then_one_minus_one(const values& magnitudes) {
 }
 
 void pairs_tests() {
-    used["base"] = true;
-    if (options.count("base")) {
+    if (gen_util::given("base")) {
         const std::int64_t k = option("k"), base = option("base");
         if (k < 1 || base < 1) fail("need k >= 1 and base >= 1");
         values magnitudes;
@@ -284,13 +246,8 @@ void edge_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) fail("usage: rotation_gen random|bounds|edge|overflow|plateau|pairs --option value ...");
-    const std::string command = argv[1];
-    for (int i = 2; i < argc; i += 2) {
-        const std::string key = argv[i];
-        if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
-        options[key.substr(2)] = argv[i + 1];
-    }
+    const std::string command =
+        gen_util::parse(argc, argv, "rotation_gen", "usage: rotation_gen random|bounds|edge|overflow|plateau|pairs --option value ...");
     if (command == "random") random_tests();
     else if (command == "bounds") bounds_tests();
     else if (command == "edge") edge_tests();
