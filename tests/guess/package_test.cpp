@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "tests/guess/guess_testing.hpp"
-#include "tests/guess/sha256.hpp"
+#include "tests/support/sha256.hpp"
 
 using namespace guess_testing;
 using support::verdict;
 using testing_support::bin;
+using testing_support::sha256;
 
 namespace {
 

@@ -14,12 +14,14 @@
 #include <stdlib.h>
 
 #include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;
+using testing_support::sha256;
 
 namespace {
 
@@ -132,12 +134,6 @@ const made& cached(const entry& e) {
         it = cache.emplace(e.name, made{std::move(in), std::move(answer)}).first;
     }
     return it->second;
-}
-
-std::string sha256(const std::string& data) {
-    auto r = support::run("/usr/bin/sha256sum", data, with_args({}));
-    expect_ok(r, "sha256sum");
-    return words(r.out).empty() ? "" : words(r.out)[0];
 }
 
 // Expected verdict sets of submissions.yaml, one deliverable a line.

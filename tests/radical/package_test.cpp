@@ -16,11 +16,11 @@
 #include <unistd.h>
 
 #include "tests/radical/radical_testing.hpp"
-#include "tests/rotation/sha256.hpp"
+#include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace radical_testing;
-using rotation_testing::sha256;
+using testing_support::sha256;
 using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "tests/rotation/rotation_testing.hpp"
-#include "tests/rotation/sha256.hpp"
+#include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace rotation_testing;
@@ -23,6 +23,7 @@ using testing_support::bin;
 using testing_support::expect_clean_stop;
 using testing_support::expect_ok;
 using testing_support::run_bin;
+using testing_support::sha256;
 
 namespace {
 
