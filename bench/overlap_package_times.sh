@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPU seconds, peak RSS and checker verdict of every overlap deliverable on every test of the
-# package (run tools/overlap_data.sh first). Each run is capped at CAP CPU seconds and the address
+# package (run tools/package_data.sh overlap first). Each run is capped at CAP CPU seconds and the address
 # space at MEM MiB (the package's memory limit), as a judge would.
 # Usage: bench/overlap_package_times.sh [BIN_DIR [CAP [MEM]]]   (defaults build/bin, 12, 2048)
 # Output, one line a run: test deliverable cpu_seconds peak_rss_mib exit_status verdict
