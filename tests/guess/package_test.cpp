@@ -11,75 +11,20 @@
 #include <vector>
 
 #include "tests/guess/guess_testing.hpp"
+#include "tests/support/package_testing.hpp"
 #include "tests/support/sha256.hpp"
 
 using namespace guess_testing;
 using support::verdict;
 using testing_support::bin;
 using testing_support::sha256;
+using package_testing::entry;
+using package_testing::slurp;
 
 namespace {
 
-const std::string kPackage = PACKAGE_DIR;
+const package_testing::package pkg{PACKAGE_DIR};
 constexpr int kValid = 42, kInvalid = 43;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// --- the manifest: the few keys of tests.yaml read line by line ---
-
-struct entry {
-    std::string name;
-    std::vector<std::string> generate, targets, args;
-};
-
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::istringstream in(s);
-    for (std::string w; in >> w;) out.push_back(w);
-    return out;
-}
-
-// A flow sequence `[a, b]` as its items.
-std::vector<std::string> flow(std::string s) {
-    for (char& c : s)
-        if (c == '[' || c == ']' || c == ',') c = ' ';
-    return words(s);
-}
-
-std::vector<entry> manifest() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    std::vector<entry> out;
-    for (std::string line; std::getline(in, line);) {
-        const auto key = [&](const std::string& k) {
-            const auto at = line.find(k + ": ");
-            return at == std::string::npos ? std::string::npos : at + k.size() + 2;
-        };
-        if (auto at = key("- name"); at != std::string::npos) out.push_back({line.substr(at), {}, {}, {}});
-        else if (out.empty()) continue;
-        else if (auto g = key("generate"); g != std::string::npos) out.back().generate = words(line.substr(g));
-        else if (auto t = key("targets"); t != std::string::npos) out.back().targets = flow(line.substr(t));
-        else if (auto a = key("args"); a != std::string::npos) out.back().args = flow(line.substr(a));
-    }
-    return out;
-}
-
-std::string generate(const entry& e) {
-    support::run_options opt;
-    opt.args.assign(e.generate.begin() + 1, e.generate.end());
-    auto r = support::run(bin(e.generate[0]), "", opt);
-    EXPECT_TRUE(r.exited(0)) << e.name << ": " << r.describe() << " " << r.err;
-    return r.out;
-}
-
-std::string input_of(const entry& e) {
-    return e.generate.empty() ? slurp(kPackage + "/data/" + e.name + ".in") : generate(e);
-}
 
 support::run_result validate(const std::string& text) { return testing_support::run_bin("guess_validator", text); }
 
@@ -142,22 +87,20 @@ TEST(GuessPackage, ValidatorRejectsEachBrokenRule) {
 // Every manifest test is valid, its generator is deterministic, and the bytes match checksums.txt;
 // every .ans is empty (the judge reads the hidden permutations from the input).
 TEST(GuessPackage, EveryTestValidReproducibleAndChecksummed) {
-    std::map<std::string, std::string> sums;
-    std::istringstream list(slurp(kPackage + "/checksums.txt"));
-    for (std::string sum, path; list >> sum >> path;) sums[path] = sum;
+    auto sums = pkg.checksums();
     const std::string empty_sum = sha256("");
     EXPECT_EQ(sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     std::size_t generated = 0;
-    for (const auto& e : manifest()) {
-        const std::string text = input_of(e);
+    for (const auto& e : pkg.manifest()) {
+        const std::string text = pkg.input_of(e);
         auto r = validate(text);
         EXPECT_TRUE(r.exited(kValid)) << e.name << ": " << r.describe() << " " << r.err;
         if (e.generate.empty()) {
-            EXPECT_EQ(slurp(kPackage + "/data/" + e.name + ".ans"), "") << e.name;
+            EXPECT_EQ(slurp(pkg.dir + "/data/" + e.name + ".ans"), "") << e.name;
             continue;
         }
         ++generated;
-        EXPECT_EQ(generate(e), text) << e.name << ": generator not deterministic";
+        EXPECT_EQ(pkg.generate(e.generate), text) << e.name << ": generator not deterministic";
         EXPECT_EQ(sums["data/" + e.name + ".in"], sha256(text)) << e.name << ": differs from checksums.txt";
         EXPECT_EQ(sums["data/" + e.name + ".ans"], empty_sum) << e.name;
     }
@@ -186,7 +129,7 @@ TEST(GuessPackage, GeneratorKindsHoldWhatTheyPromise) {
     entry e{"list", {"guess_gen", "list", "--seed", "5", "9:identity", "8:seeded", "7:reverse", "9:agree", "2:agree",
                      "6:first", "6:last", "9:single", "5:adaptive", "9:seeded", "30:random"},
             {}, {}};
-    const auto tests = parse_input(generate(e));
+    const auto tests = parse_input(pkg.generate(e.generate));
     ASSERT_EQ(tests.size(), 11u);
     auto fixed = [](const perm& p) {
         std::vector<std::int32_t> at;
@@ -226,7 +169,7 @@ TEST(GuessPackage, GeneratorKindsHoldWhatTheyPromise) {
 // exactly with its own side, and the main solution holds the same dialogue.
 TEST(GuessPackage, SampleInteractionsAreTheJudgesDialogue) {
     for (const char* name : {"1", "2"}) {
-        const std::string base = kPackage + "/data/sample/" + name;
+        const std::string base = pkg.dir + "/data/sample/" + name;
         std::string from_solution, from_judge;
         for (const auto& l : lines(slurp(base + ".interaction"))) {
             ASSERT_GE(l.size(), 2u) << l;
@@ -259,8 +202,8 @@ support::dialogue_result play_test(const std::string& deliverable, const entry& 
 }
 
 TEST(GuessPackage, SolutionsWinEveryTest) {
-    for (const auto& e : manifest()) {
-        const std::string input = input_of(e);
+    for (const auto& e : pkg.manifest()) {
+        const std::string input = pkg.input_of(e);
         for (const char* d : {"guess_front_swap", "guess_cycle_shift"}) {
             auto r = play_test(d, e, input);
             EXPECT_EQ(r.outcome, verdict::accepted) << d << " on " << e.name << ": " << r.describe();
@@ -281,9 +224,9 @@ const std::map<std::string, std::set<verdict>> kFailure = {
 
 TEST(GuessPackage, EveryTargetFailsItsTargetedTests) {
     std::set<std::string> targeted;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.targets.empty()) continue;
-        const std::string input = input_of(e);
+        const std::string input = pkg.input_of(e);
         for (const auto& d : e.targets) {
             ASSERT_TRUE(kFailure.count(d)) << e.name << " targets " << d << ", which has no expected failure";
             targeted.insert(d);
@@ -297,7 +240,7 @@ TEST(GuessPackage, EveryTargetFailsItsTargetedTests) {
 
 // submissions.yaml names every deliverable of the task, and the flawed ones require a failure.
 TEST(GuessPackage, SubmissionsNameEveryDeliverable) {
-    const std::string text = slurp(kPackage + "/submissions.yaml");
+    const std::string text = slurp(pkg.dir + "/submissions.yaml");
     for (const auto& d : kAll) {
         const auto at = text.find("\n" + d + ": ");
         ASSERT_NE(at, std::string::npos) << d;

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 
 #include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/package_testing.hpp"
 #include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
@@ -22,104 +23,16 @@ using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;
 using testing_support::sha256;
+using package_testing::entry;
+using package_testing::scratch;
+using package_testing::slurp;
+using package_testing::spill;
+using package_testing::words;
 
 namespace {
 
-const std::string kPackage = PACKAGE_DIR;
+const package_testing::package pkg{PACKAGE_DIR, 300};
 constexpr int kAccepted = 42, kWrong = 43;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-support::run_options with_args(std::vector<std::string> args, double wall_limit = 300) {
-    support::run_options opt;
-    opt.args = std::move(args);
-    opt.wall_limit = wall_limit;
-    return opt;
-}
-
-std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
-
-// A scratch folder for checker files, removed with its contents at the end of the test.
-struct scratch {
-    std::string dir;
-    scratch() {
-        char tmpl[] = "/tmp/overlap_package_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir})); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-struct check_result {
-    int code;
-    std::string message;
-};
-
-check_result check(const scratch& s, const std::string& input, const std::string& answer, const std::string& output) {
-    spill(s.path("in"), input);
-    spill(s.path("ans"), answer);
-    std::remove(s.path("judgemessage.txt").c_str());
-    auto r = run_bin("overlap_checker", output, with_args({s.path("in"), s.path("ans"), s.dir}));
-    EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
-    return {r.exit_code, slurp(s.path("judgemessage.txt"))};
-}
-
-// --- the manifest: name, generator words and targets of each test (the lines tests.yaml uses) ---
-
-struct entry {
-    std::string name;
-    std::vector<std::string> generate, targets;
-};
-
-std::string after(const std::string& line, const std::string& key) {
-    const auto at = line.find(key);
-    return at == std::string::npos ? "" : line.substr(at + key.size());
-}
-
-std::vector<entry> manifest() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    EXPECT_TRUE(in);
-    std::vector<entry> out;
-    for (std::string line; std::getline(in, line);) {
-        if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}});
-        else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
-        else if (auto t = after(line, "targets: ["); !t.empty()) {
-            for (char& c : t)
-                if (c == ',' || c == ']') c = ' ';
-            out.back().targets = words(t);
-        }
-    }
-    return out;
-}
-
-std::string main_solution() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("main: ", 0) == 0) return words(line.substr(6))[0];
-    return "";
-}
-
-// A generated test input, or a committed sample's.
-std::string input_of(const entry& e) {
-    if (e.generate.empty()) return slurp(kPackage + "/data/" + e.name + ".in");
-    auto r = support::run(bin(e.generate[0]), "", with_args({e.generate.begin() + 1, e.generate.end()}));
-    expect_ok(r, e.name);
-    return r.out;
-}
-
-std::string run_main(const std::string& input) {
-    auto r = run_bin(main_solution(), input);
-    expect_ok(r, "main solution");
-    return r.out;
-}
 
 // Input and main answer of a manifest test, made once per process: several tests read the large
 // ones, and the sanitizer build runs the generator and the main solution several times slower.
@@ -130,7 +43,7 @@ const made& cached(const entry& e) {
     static std::map<std::string, made> cache;
     auto it = cache.find(e.name);
     if (it == cache.end()) {
-        std::string in = input_of(e), answer = run_main(in);
+        std::string in = pkg.input_of(e), answer = pkg.run_main(in);
         it = cache.emplace(e.name, made{std::move(in), std::move(answer)}).first;
     }
     return it->second;
@@ -138,7 +51,7 @@ const made& cached(const entry& e) {
 
 // Expected verdict sets of submissions.yaml, one deliverable a line.
 std::map<std::string, std::string> expectations() {
-    std::ifstream in(kPackage + "/submissions.yaml");
+    std::ifstream in(pkg.dir + "/submissions.yaml");
     std::map<std::string, std::string> out;
     for (std::string line; std::getline(in, line);)
         if (auto colon = line.find(':'); line.rfind("overlap_", 0) == 0 && colon != std::string::npos)
@@ -217,7 +130,7 @@ TEST(OverlapValidator, AcceptsTheBoundsThemselves) {
 }
 
 TEST(OverlapValidator, AcceptsEveryTestOfTheManifest) {
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         auto r = run_bin("overlap_validator", cached(e).in);
         EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
     }
@@ -261,7 +174,7 @@ TEST(OverlapChecker, TableOfOutputs) {
         {std::string(100000, '7'), kWrong, "..."},
     };
     for (const auto& r : rows) {
-        const auto got = check(s, input, answer, r.output);
+        const auto got = pkg.check(s, input, answer, r.output);
         EXPECT_EQ(got.code, r.code) << r.output.substr(0, 40);
         EXPECT_NE(got.message.find(r.message), std::string::npos) << r.output.substr(0, 40) << ": " << got.message;
     }
@@ -271,9 +184,9 @@ TEST(OverlapChecker, TableOfOutputs) {
 TEST(OverlapChecker, AnyPairReachingTheValue) {
     scratch s;
     const std::string input = "1\n4\naa\nab\nba\nbb\n";  // (1 2), (2 3), (3 4)... only 2 3 reaches 4
-    EXPECT_EQ(check(s, input, "4\n2 3\n", "4\n3 2\n").code, kAccepted);
-    EXPECT_EQ(check(s, input, "4\n2 3\n", "4\n1 2\n").code, kWrong);
-    EXPECT_EQ(check(s, "1\n3\nab\nba\nxab\n", "4\n1 2\n", "4\n2 1\n").code, kAccepted);
+    EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n3 2\n").code, kAccepted);
+    EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n1 2\n").code, kWrong);
+    EXPECT_EQ(pkg.check(s, "1\n3\nab\nba\nxab\n", "4\n1 2\n", "4\n2 1\n").code, kAccepted);
 }
 
 TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
@@ -287,7 +200,7 @@ TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
              {s.path("missing"), s.path("ans"), s.dir},
              {s.path("in"), s.path("bad"), s.dir},
              {s.path("in"), s.path("ans"), s.path("no/such/dir")}}) {
-        auto r = run_bin("overlap_checker", "4\n1 2\n", with_args(args));
+        auto r = run_bin("overlap_checker", "4\n1 2\n", pkg.with_args(args));
         EXPECT_TRUE(r.signal == 0 && r.exit_code != kAccepted && r.exit_code != kWrong) << r.describe();
     }
 }
@@ -298,19 +211,17 @@ TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
 // main solution's answer passes the checker.
 TEST(OverlapPackage, GenerationIsReproducible) {
     scratch s;
-    std::map<std::string, std::string> committed;
-    std::ifstream sums(kPackage + "/checksums.txt");
-    for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
+    auto committed = pkg.checksums();
     int generated = 0;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         const auto& [in, answer] = cached(e);
-        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
         if (e.generate.empty()) {
-            EXPECT_EQ(answer, slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
+            EXPECT_EQ(answer, slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
             continue;
         }
         ++generated;
-        EXPECT_EQ(in, input_of(e)) << e.name << ": two runs differ";
+        EXPECT_EQ(in, pkg.input_of(e)) << e.name << ": two runs differ";
         EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
         EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
     }
@@ -319,8 +230,8 @@ TEST(OverlapPackage, GenerationIsReproducible) {
 
 TEST(OverlapPackage, SeedsChangeTheRandomTests) {
     const std::string args = "random --tests 3 --n-min 5 --n-max 9 --len-min 1 --len-max 5 --alphabet 3 --seed ";
-    auto a = support::run(bin("overlap_gen"), "", with_args(words(args + "1")));
-    auto b = support::run(bin("overlap_gen"), "", with_args(words(args + "2")));
+    auto a = support::run(bin("overlap_gen"), "", pkg.with_args(words(args + "1")));
+    auto b = support::run(bin("overlap_gen"), "", pkg.with_args(words(args + "2")));
     expect_ok(a);
     expect_ok(b);
     EXPECT_NE(a.out, b.out);
@@ -333,7 +244,7 @@ TEST(OverlapPackage, GeneratorRefusesWhatTheValidatorWould) {
                              "random --tests 1 --n-min 2 --n-max 2 --len-min 250001 --len-max 250001 --alphabet 2 --seed 1",
                              "frame --n 100000 --len 6 --ends 1 --seed 1", "unary --n 2 --len 250001",
                              "window --tests 1 --decoys 60 --h 10 --seed 1 --sed 2", "collision --filler 5", "nonsense"}) {
-        auto r = support::run(bin("overlap_gen"), "", with_args(words(args)));
+        auto r = support::run(bin("overlap_gen"), "", pkg.with_args(words(args)));
         EXPECT_NE(r.exit_code, 0) << args;
         EXPECT_TRUE(r.out.empty()) << args;
     }
@@ -342,11 +253,11 @@ TEST(OverlapPackage, GeneratorRefusesWhatTheValidatorWould) {
 // The first collision test holds the pair the collision search prints for length 10, seed 1: u and
 // the reverse of v.
 TEST(OverlapPackage, CollisionTestComesFromTheSearchTool) {
-    auto pair = support::run(bin("overlap_hash_collision"), "", with_args({"10", "1"}));
+    auto pair = support::run(bin("overlap_hash_collision"), "", pkg.with_args({"10", "1"}));
     expect_ok(pair);
     const auto uv = words(pair.out);
     ASSERT_EQ(uv.size(), 2u);
-    auto gen = support::run(bin("overlap_gen"), "", with_args(words("collision --filler 3 --seed 1")));
+    auto gen = support::run(bin("overlap_gen"), "", pkg.with_args(words("collision --filler 3 --seed 1")));
     expect_ok(gen);
     const auto tokens = words(gen.out);
     const std::set<std::string> first(tokens.begin() + 2, tokens.begin() + 7);
@@ -360,7 +271,7 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
     scratch s;
     const auto expected = expectations();
     std::map<std::string, int> rejected;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         std::vector<std::string> wa_targets;
         for (const auto& t : e.targets)
             if (expected.at(t).find("required: [WA]") != std::string::npos) wa_targets.push_back(t);
@@ -369,7 +280,7 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
         for (const auto& target : wa_targets) {
             auto r = run_bin(target, in);
             expect_ok(r, target + " on " + e.name);
-            const auto got = check(s, in, answer, r.out);
+            const auto got = pkg.check(s, in, answer, r.out);
             EXPECT_EQ(got.code, kWrong) << target << " on " << e.name << ": " << got.message;
             rejected[target] += got.code == kWrong;
         }
@@ -384,12 +295,12 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
 // The narrow window test is beyond the window of 25 but inside the window of 50.
 TEST(OverlapPackage, NarrowWindowTestPassesTheWiderWindow) {
     scratch s;
-    for (const auto& e : manifest())
+    for (const auto& e : pkg.manifest())
         if (e.name == "secret/17-window-narrow") {
             const auto& [in, answer] = cached(e);
             auto r = run_bin("overlap_greedy_50", in);
             expect_ok(r);
-            EXPECT_EQ(check(s, in, answer, r.out).code, kAccepted);
+            EXPECT_EQ(pkg.check(s, in, answer, r.out).code, kAccepted);
             return;
         }
     FAIL() << "no narrow window test";
@@ -401,7 +312,7 @@ TEST(OverlapPackage, EveryDeliverableHasVerdictsAndEverySlowOneATest) {
     const auto expected = expectations();
     EXPECT_EQ(expected.size(), 17u);
     std::set<std::string> targeted;
-    for (const auto& e : manifest()) targeted.insert(e.targets.begin(), e.targets.end());
+    for (const auto& e : pkg.manifest()) targeted.insert(e.targets.begin(), e.targets.end());
     for (const auto& [d, verdicts] : expected) {
         if (verdicts.find("required: [TLE]") != std::string::npos) {
             EXPECT_TRUE(targeted.count(d)) << d;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "tests/radical/radical_testing.hpp"
+#include "tests/support/package_testing.hpp"
 #include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
@@ -24,10 +25,14 @@ using testing_support::sha256;
 using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;
+using package_testing::entry;
+using package_testing::scratch;
+using package_testing::slurp;
+using package_testing::words;
 
 namespace {
 
-const std::string kPackage = PACKAGE_DIR;
+const package_testing::package pkg{PACKAGE_DIR, 120};
 constexpr int kAccepted = 42, kWrong = 43;
 
 // Roles whose failure is a time limit: a unit test does not wait for one (notes.md has the times).
@@ -35,102 +40,6 @@ const std::set<std::string> kSlowRoles = {"radical_smooth_scan_slow", "radical_s
                                           "radical_scan_trial_int"};
 const std::set<std::string> kWrongRoles = {"radical_enum", "radical_enum_fast_io", "radical_enum_filtered",
                                            "radical_smooth_scan_wrong", "radical_dfs_wrong"};
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-support::run_options with_args(std::vector<std::string> args, double wall_limit = 120) {
-    support::run_options opt;
-    opt.args = std::move(args);
-    opt.wall_limit = wall_limit;
-    return opt;
-}
-
-void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// A scratch folder for checker files, removed with its contents at the end of the test.
-struct scratch {
-    std::string dir;
-    scratch() {
-        char tmpl[] = "/tmp/radical_package_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir})); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-struct check_result {
-    int code;
-    std::string message;
-};
-
-check_result check(const scratch& s, const std::string& input, const std::string& answer, const std::string& output) {
-    spill(s.path("in"), input);
-    spill(s.path("ans"), answer);
-    std::remove(s.path("judgemessage.txt").c_str());
-    auto r = run_bin("radical_checker", output, with_args({s.path("in"), s.path("ans"), s.dir}));
-    EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
-    return {r.exit_code, slurp(s.path("judgemessage.txt"))};
-}
-
-// --- the manifest: name, generator words and targets of each test (the lines tests.yaml uses) ---
-
-struct entry {
-    std::string name;
-    std::vector<std::string> generate, targets;
-};
-
-std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
-
-std::string after(const std::string& line, const std::string& key) {
-    const auto at = line.find(key);
-    return at == std::string::npos ? "" : line.substr(at + key.size());
-}
-
-std::vector<entry> manifest() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    EXPECT_TRUE(in);
-    std::vector<entry> out;
-    for (std::string line; std::getline(in, line);) {
-        if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}});
-        else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
-        else if (auto t = after(line, "targets: ["); !t.empty()) {
-            for (char& c : t)
-                if (c == ',' || c == ']') c = ' ';
-            out.back().targets = words(t);
-        }
-    }
-    return out;
-}
-
-std::string main_solution() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("main: ", 0) == 0) return words(line.substr(6))[0];
-    return "";
-}
-
-std::string generate(const std::vector<std::string>& command) {
-    auto r = support::run(bin(command[0]), "", with_args({command.begin() + 1, command.end()}));
-    expect_ok(r, command[0]);
-    return r.out;
-}
-
-// A generated test input, or a committed sample's.
-std::string input_of(const entry& e) {
-    return e.generate.empty() ? slurp(kPackage + "/data/" + e.name + ".in") : generate(e.generate);
-}
-
-std::string run_main(const std::string& input) {
-    auto r = run_bin(main_solution(), input);
-    expect_ok(r, "main solution");
-    return r.out;
-}
 
 std::vector<query> queries_of(const std::string& input) {
     std::istringstream in(input);
@@ -207,8 +116,8 @@ TEST(RadicalValidator, AcceptsTheBoundsThemselves) {
 }
 
 TEST(RadicalValidator, AcceptsEveryTestOfTheManifest) {
-    for (const auto& e : manifest()) {
-        auto r = run_bin("radical_validator", input_of(e));
+    for (const auto& e : pkg.manifest()) {
+        auto r = run_bin("radical_validator", pkg.input_of(e));
         EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
     }
 }
@@ -233,8 +142,8 @@ TEST(RadicalChecker, TableOfOutputs) {
         {"3 8\n-1 -1\n7 7\n-\n", kWrong},       // junk after the answer
         {"", kWrong},
     };
-    for (const auto& [output, code] : rows) EXPECT_EQ(check(s, input, answer, output).code, code) << output;
-    EXPECT_NE(check(s, input, answer, "3 8\n4 32\n7 7\n").message.find("expected `-1`, got `4`"), std::string::npos);
+    for (const auto& [output, code] : rows) EXPECT_EQ(pkg.check(s, input, answer, output).code, code) << output;
+    EXPECT_NE(pkg.check(s, input, answer, "3 8\n4 32\n7 7\n").message.find("expected `-1`, got `4`"), std::string::npos);
 }
 
 // --- generated data ---
@@ -243,19 +152,17 @@ TEST(RadicalChecker, TableOfOutputs) {
 // checker accepts the main solution's output on each.
 TEST(RadicalPackage, GenerationIsReproducible) {
     scratch s;
-    std::map<std::string, std::string> committed;
-    std::ifstream sums(kPackage + "/checksums.txt");
-    for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
+    auto committed = pkg.checksums();
     int generated = 0;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.generate.empty()) continue;
         ++generated;
-        const std::string in = input_of(e), again = input_of(e);
+        const std::string in = pkg.input_of(e), again = pkg.input_of(e);
         EXPECT_EQ(in, again) << e.name << ": two runs differ";
         EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
-        const std::string answer = run_main(in);
+        const std::string answer = pkg.run_main(in);
         EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
-        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
     }
     EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
 }
@@ -263,7 +170,7 @@ TEST(RadicalPackage, GenerationIsReproducible) {
 TEST(RadicalPackage, SeedsChangeTheRandomTests) {
     for (const char* command : {"random --queries 20 --max-b 50", "dense --queries 5", "bigx --queries 5",
                                 "smooth --queries 5", "wide --queries 5", "fault --kind square --queries 5 --max-b 50"}) {
-        auto with_seed = [&](const char* seed) { return generate(words(std::string("radical_gen ") + command + " --seed " + seed)); };
+        auto with_seed = [&](const char* seed) { return pkg.generate(words(std::string("radical_gen ") + command + " --seed " + seed)); };
         EXPECT_NE(with_seed("1"), with_seed("2")) << command;
     }
 }
@@ -272,27 +179,27 @@ TEST(RadicalPackage, GeneratorRefusesWhatTheValidatorWould) {
     for (const char* args : {"random --queries 2501 --max-b 50 --seed 1", "random --queries 0 --max-b 50 --seed 1",
                              "random --queries 5 --max-b 1000001 --seed 1", "random --queries 5 --max-b 50 --sed 1",
                              "fault --kind cube --queries 5 --max-b 50 --seed 1", "edge --seed 1", "nonsense"}) {
-        auto r = support::run(bin("radical_gen"), "", with_args(words(args)));
+        auto r = support::run(bin("radical_gen"), "", pkg.with_args(words(args)));
         EXPECT_NE(r.exit_code, 0) << args;
         EXPECT_TRUE(r.out.empty()) << args;
     }
 }
 
 TEST(RadicalPackage, SampleAnswersAreTheMainSolutions) {
-    for (const auto& e : manifest())
+    for (const auto& e : pkg.manifest())
         if (e.generate.empty()) {
-            EXPECT_EQ(run_main(input_of(e)), slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
+            EXPECT_EQ(pkg.run_main(pkg.input_of(e)), slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
         }
 }
 
 // The answers of every test with small a and b, recomputed over d by brute force.
 TEST(RadicalPackage, SmallTestsMatchBruteForce) {
     int checked = 0;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (!e.generate.empty() && (option_of(e, "max-b") < 1 || option_of(e, "max-b") > 300)) continue;
-        const std::string in = input_of(e);
+        const std::string in = pkg.input_of(e);
         const auto qs = queries_of(in);
-        const auto got = parse(run_main(in));
+        const auto got = parse(pkg.run_main(in));
         ASSERT_EQ(got.size(), qs.size()) << e.name;
         for (std::size_t i = 0; i < qs.size(); ++i) ASSERT_EQ(show(got[i]), show(brute(qs[i]))) << e.name << ": " << show(qs[i]);
         ++checked;
@@ -309,11 +216,11 @@ TEST(RadicalPackage, EveryFaultQueryFoolsItsFamily) {
         {"shared", {model::dfs_wrong}},
     };
     int checked = 0;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.generate.size() < 4 || e.generate[1] != "fault" || option_of(e, "max-b") > 300) continue;
         const std::string kind = e.generate[3];
         ASSERT_TRUE(fooled.count(kind)) << e.name;
-        for (const auto& q : queries_of(input_of(e))) {
+        for (const auto& q : queries_of(pkg.input_of(e))) {
             ASSERT_EQ(brute(q), answer{}) << e.name << ": " << show(q);
             for (model m : fooled.at(kind)) ASSERT_NE(expected(m, q), answer{}) << e.name << ": " << show(q);
         }
@@ -323,12 +230,12 @@ TEST(RadicalPackage, EveryFaultQueryFoolsItsFamily) {
 }
 
 TEST(RadicalPackage, ExpectedVerdictsNameEveryDeliverable) {
-    const std::string text = slurp(kPackage + "/submissions.yaml");
+    const std::string text = slurp(pkg.dir + "/submissions.yaml");
     for (const auto& d : deliverables()) {
         const std::string name = d.name;
         EXPECT_NE(text.find("\n" + name + ": "), std::string::npos) << name;
         const bool slow = kSlowRoles.count(name), wrong = kWrongRoles.count(name);
-        EXPECT_TRUE(slow || wrong || name == main_solution()) << name << " has no role here";
+        EXPECT_TRUE(slow || wrong || name == pkg.main_solution()) << name << " has no role here";
     }
 }
 
@@ -337,16 +244,16 @@ TEST(RadicalPackage, ExpectedVerdictsNameEveryDeliverable) {
 TEST(RadicalPackage, TargetedTestsRejectTheirTargets) {
     scratch s;
     std::map<std::string, int> targeted, rejected;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.targets.empty()) continue;
-        const std::string in = input_of(e), answer = run_main(in);
+        const std::string in = pkg.input_of(e), answer = pkg.run_main(in);
         for (const auto& target : e.targets) {
             ++targeted[target];
             if (kSlowRoles.count(target)) continue;
             EXPECT_TRUE(kWrongRoles.count(target)) << target << " on " << e.name;
-            auto r = run_bin(target, in, with_args({}, 300));
+            auto r = run_bin(target, in, pkg.with_args({}, 300));
             expect_ok(r, target + " on " + e.name);
-            const auto got = check(s, in, answer, r.out);
+            const auto got = pkg.check(s, in, answer, r.out);
             EXPECT_EQ(got.code, kWrong) << target << " on " << e.name << ": " << got.message;
             rejected[target] += got.code == kWrong;
         }

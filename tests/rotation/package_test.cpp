@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "tests/rotation/rotation_testing.hpp"
+#include "tests/support/package_testing.hpp"
 #include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
@@ -24,109 +25,20 @@ using testing_support::expect_clean_stop;
 using testing_support::expect_ok;
 using testing_support::run_bin;
 using testing_support::sha256;
+using package_testing::scratch;
+using package_testing::slurp;
+using package_testing::spill;
+using package_testing::words;
 
 namespace {
 
-const std::string kPackage = PACKAGE_DIR;
+const package_testing::package pkg{PACKAGE_DIR};
 constexpr int kAccepted = 42, kWrong = 43;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot read " << path;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-support::run_options with_args(std::vector<std::string> args, double wall_limit = 60) {
-    support::run_options opt;
-    opt.args = std::move(args);
-    opt.wall_limit = wall_limit;
-    return opt;
-}
-
-void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-// A scratch folder for checker files, removed with its contents at the end of the test.
-struct scratch {
-    std::string dir;
-    scratch() {
-        char tmpl[] = "/tmp/rotation_package_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir})); }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
-};
-
-struct check_result {
-    int code;
-    std::string message;
-};
-
-check_result check(const scratch& s, const std::string& input, const std::string& answer, const std::string& output) {
-    spill(s.path("in"), input);
-    spill(s.path("ans"), answer);
-    std::remove(s.path("judgemessage.txt").c_str());
-    auto r = run_bin("rotation_checker", output, with_args({s.path("in"), s.path("ans"), s.dir}));
-    EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
-    return {r.exit_code, slurp(s.path("judgemessage.txt"))};
-}
-
-// --- the manifest: name, generator words and targets of each test (the lines tests.yaml uses) ---
-
-struct entry {
-    std::string name;
-    std::vector<std::string> generate, targets;
-};
-
-std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
-
-std::string after(const std::string& line, const std::string& key) {
-    const auto at = line.find(key);
-    return at == std::string::npos ? "" : line.substr(at + key.size());
-}
-
-std::vector<entry> manifest() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    EXPECT_TRUE(in);
-    std::vector<entry> out;
-    for (std::string line; std::getline(in, line);) {
-        if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}});
-        else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
-        else if (auto t = after(line, "targets: ["); !t.empty()) {
-            for (char& c : t)
-                if (c == ',' || c == ']') c = ' ';
-            out.back().targets = words(t);
-        }
-    }
-    return out;
-}
-
-std::string main_solution() {
-    std::ifstream in(kPackage + "/tests.yaml");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("main: ", 0) == 0) return words(line.substr(6))[0];
-    return "";
-}
-
-// A generated test input, or a committed sample's.
-std::string input_of(const entry& e) {
-    if (e.generate.empty()) return slurp(kPackage + "/data/" + e.name + ".in");
-    auto r = support::run(bin(e.generate[0]), "", with_args({e.generate.begin() + 1, e.generate.end()}));
-    expect_ok(r, e.name);
-    return r.out;
-}
-
-std::string run_main(const std::string& input) {
-    auto r = run_bin(main_solution(), input);
-    expect_ok(r, "main solution");
-    return r.out;
-}
 
 
 // --- the main solution ---
 
-TEST(RotationExact, IsTheManifestsMainSolution) { EXPECT_EQ(main_solution(), "rotation_exact"); }
+TEST(RotationExact, IsTheManifestsMainSolution) { EXPECT_EQ(pkg.main_solution(), "rotation_exact"); }
 
 TEST(RotationExact, MatchesBruteForceOnManySmallTests) {
     std::mt19937_64 rng(81);
@@ -230,8 +142,8 @@ TEST(RotationValidator, AcceptsTheBoundsThemselves) {
 }
 
 TEST(RotationValidator, AcceptsEveryTestOfTheManifest) {
-    for (const auto& e : manifest()) {
-        auto r = run_bin("rotation_validator", input_of(e));
+    for (const auto& e : pkg.manifest()) {
+        auto r = run_bin("rotation_validator", pkg.input_of(e));
         EXPECT_EQ(r.exit_code, kAccepted) << e.name << ": " << r.err;
     }
 }
@@ -263,12 +175,12 @@ TEST(RotationChecker, TableOfOutputs) {
         {std::string(100000, '7'), kWrong, "..."},
     };
     for (const auto& r : rows) {
-        const auto got = check(s, "1\n1\n1\n", answer, r.output);
+        const auto got = pkg.check(s, "1\n1\n1\n", answer, r.output);
         EXPECT_EQ(got.code, r.code) << r.output.substr(0, 40);
         EXPECT_NE(got.message.find(r.message), std::string::npos) << got.message;
     }
-    EXPECT_EQ(check(s, "", "-1 -1\nabc\n", "-1 -1\nABC\n").code, kWrong) << "case-sensitive";
-    EXPECT_EQ(check(s, "", "", "").code, kAccepted) << "an empty answer takes an empty output";
+    EXPECT_EQ(pkg.check(s, "", "-1 -1\nabc\n", "-1 -1\nABC\n").code, kWrong) << "case-sensitive";
+    EXPECT_EQ(pkg.check(s, "", "", "").code, kAccepted) << "an empty answer takes an empty output";
 }
 
 TEST(RotationChecker, JudgeErrorsAreNeitherVerdict) {
@@ -276,7 +188,7 @@ TEST(RotationChecker, JudgeErrorsAreNeitherVerdict) {
     spill(s.path("ans"), "1\n");
     for (const auto& args : std::vector<std::vector<std::string>>{
              {}, {s.path("ans"), s.path("missing"), s.dir}, {s.path("ans"), s.path("ans"), s.path("no/such/dir")}}) {
-        auto r = run_bin("rotation_checker", "1\n", with_args(args));
+        auto r = run_bin("rotation_checker", "1\n", pkg.with_args(args));
         EXPECT_TRUE(r.signal == 0 && r.exit_code != kAccepted && r.exit_code != kWrong) << r.describe();
     }
 }
@@ -297,26 +209,24 @@ TEST(RotationPackage, Sha256KnownDigests) {
 // checker accepts the main solution's output on each.
 TEST(RotationPackage, GenerationIsReproducible) {
     scratch s;
-    std::map<std::string, std::string> committed;
-    std::ifstream sums(kPackage + "/checksums.txt");
-    for (std::string hash, path; sums >> hash >> path;) committed[path] = hash;
+    auto committed = pkg.checksums();
     int generated = 0;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.generate.empty()) continue;
         ++generated;
-        const std::string in = input_of(e), again = input_of(e);
+        const std::string in = pkg.input_of(e), again = pkg.input_of(e);
         EXPECT_EQ(in, again) << e.name << ": two runs differ";
         EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
-        const std::string answer = run_main(in);
+        const std::string answer = pkg.run_main(in);
         EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
-        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
     }
     EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
 }
 
 TEST(RotationPackage, SeedsChangeTheRandomTests) {
-    auto a = support::run(bin("rotation_gen"), "", with_args(words("random --tests 3 --n-min 5 --n-max 9 --value 9 --seed 1")));
-    auto b = support::run(bin("rotation_gen"), "", with_args(words("random --tests 3 --n-min 5 --n-max 9 --value 9 --seed 2")));
+    auto a = support::run(bin("rotation_gen"), "", pkg.with_args(words("random --tests 3 --n-min 5 --n-max 9 --value 9 --seed 1")));
+    auto b = support::run(bin("rotation_gen"), "", pkg.with_args(words("random --tests 3 --n-min 5 --n-max 9 --value 9 --seed 2")));
     expect_ok(a);
     expect_ok(b);
     EXPECT_NE(a.out, b.out);
@@ -327,16 +237,16 @@ TEST(RotationPackage, GeneratorRefusesWhatTheValidatorWould) {
                                     "random --tests 1 --n-min 5 --n-max 5 --value 2000000000 --seed 1",
                                     "random --tests 1 --n-min 5 --n-max 5 --value 1 --seed 1 --sed 2", "pairs --k 50000 --base 1",
                                     "nonsense"}) {
-        auto r = support::run(bin("rotation_gen"), "", with_args(words(args)));
+        auto r = support::run(bin("rotation_gen"), "", pkg.with_args(words(args)));
         EXPECT_NE(r.exit_code, 0) << args;
         EXPECT_TRUE(r.out.empty()) << args;
     }
 }
 
 TEST(RotationPackage, SampleAnswersAreTheMainSolutions) {
-    for (const auto& e : manifest())
+    for (const auto& e : pkg.manifest())
         if (e.generate.empty()) {
-            EXPECT_EQ(run_main(input_of(e)), slurp(kPackage + "/data/" + e.name + ".ans")) << e.name;
+            EXPECT_EQ(pkg.run_main(pkg.input_of(e)), slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
         }
 }
 
@@ -344,14 +254,14 @@ TEST(RotationPackage, SampleAnswersAreTheMainSolutions) {
 TEST(RotationPackage, TargetedTestsRejectTheirTargets) {
     scratch s;
     std::map<std::string, int> rejected;
-    for (const auto& e : manifest()) {
+    for (const auto& e : pkg.manifest()) {
         if (e.targets.empty()) continue;
-        const std::string in = input_of(e), answer = run_main(in);
-        EXPECT_EQ(check(s, in, answer, answer).code, kAccepted) << e.name;
+        const std::string in = pkg.input_of(e), answer = pkg.run_main(in);
+        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
         for (const auto& target : e.targets) {
-            auto r = run_bin(target, in, with_args({}, 120));
+            auto r = run_bin(target, in, pkg.with_args({}, 120));
             expect_ok(r, target + " on " + e.name);
-            const auto got = check(s, in, answer, r.out);
+            const auto got = pkg.check(s, in, answer, r.out);
             EXPECT_EQ(got.code, kWrong) << target << " on " << e.name << ": " << got.message;
             rejected[target] += got.code == kWrong;
         }

@@ -1,0 +1,153 @@
+// Helpers of the package tests: files, the manifest's tests (tests.yaml read line by line), running
+// a generator, the main solution and the output checker with its scratch folder, and the committed
+// checksums. Each helper is linear in the files it reads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "support/process.hpp"
+#include "tests/support/testing.hpp"
+
+namespace package_testing {
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << "cannot read " << path;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void spill(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+inline std::vector<std::string> words(const std::string& text) { return testing_support::tokens(text); }
+
+inline support::run_options with_args(std::vector<std::string> args, double wall_limit) {
+    support::run_options opt;
+    opt.args = std::move(args);
+    opt.wall_limit = wall_limit;
+    return opt;
+}
+
+// A scratch folder for checker files, removed with its contents at the end of the test.
+struct scratch {
+    std::string dir;
+    scratch() {
+        char tmpl[] = "/tmp/package_test_XXXXXX";
+        dir = mkdtemp(tmpl);
+    }
+    ~scratch() { support::run("/bin/rm", "", with_args({"-rf", dir}, 60)); }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+};
+
+struct check_result {
+    int code;
+    std::string message;
+};
+
+// One test of the manifest: its name, generator words, targets and judge arguments.
+struct entry {
+    std::string name;
+    std::vector<std::string> generate, targets, args;
+};
+
+// The text after `key` in `line`, or "".
+inline std::string after(const std::string& line, const std::string& key) {
+    const auto at = line.find(key);
+    return at == std::string::npos ? "" : line.substr(at + key.size());
+}
+
+// A flow sequence `[a, b]` as its items.
+inline std::vector<std::string> flow(std::string s) {
+    for (char& c : s)
+        if (c == '[' || c == ']' || c == ',') c = ' ';
+    return words(s);
+}
+
+// One task's package folder; `wall_limit` bounds every helper run that names none.
+struct package {
+    std::string dir;
+    double wall_limit = 60;
+
+    support::run_options with_args(std::vector<std::string> args) const {
+        return package_testing::with_args(std::move(args), wall_limit);
+    }
+    support::run_options with_args(std::vector<std::string> args, double limit) const {
+        return package_testing::with_args(std::move(args), limit);
+    }
+
+    // The value of a top-level `key: value` line of tests.yaml, or "".
+    std::string key(const std::string& k) const {
+        std::ifstream in(dir + "/tests.yaml");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(k + ": ", 0) == 0) {
+                const auto w = words(line.substr(k.size() + 2));
+                return w.empty() ? "" : w[0];
+            }
+        return "";
+    }
+
+    std::string main_solution() const { return key("main"); }
+
+    std::vector<entry> manifest() const {
+        std::ifstream in(dir + "/tests.yaml");
+        EXPECT_TRUE(in);
+        std::vector<entry> out;
+        for (std::string line; std::getline(in, line);) {
+            if (auto v = after(line, "- name: "); !v.empty()) out.push_back({words(v)[0], {}, {}, {}});
+            else if (out.empty()) continue;
+            else if (auto g = after(line, "generate: "); !g.empty()) out.back().generate = words(g);
+            else if (auto t = after(line, "targets: "); !t.empty()) out.back().targets = flow(t);
+            else if (auto a = after(line, "args: "); !a.empty()) out.back().args = flow(a);
+        }
+        return out;
+    }
+
+    std::string generate(const std::vector<std::string>& command) const {
+        auto r = support::run(testing_support::bin(command[0]), "", with_args({command.begin() + 1, command.end()}));
+        testing_support::expect_ok(r, command[0]);
+        return r.out;
+    }
+
+    // A generated test input, or a committed sample's.
+    std::string input_of(const entry& e) const {
+        return e.generate.empty() ? slurp(dir + "/data/" + e.name + ".in") : generate(e.generate);
+    }
+
+    std::string run_main(const std::string& input) const {
+        auto r = testing_support::run_bin(main_solution(), input);
+        testing_support::expect_ok(r, "main solution");
+        return r.out;
+    }
+
+    // The manifest's checker on one output, with the judge message it wrote.
+    check_result check(const scratch& s, const std::string& input, const std::string& answer,
+                       const std::string& output) const {
+        spill(s.path("in"), input);
+        spill(s.path("ans"), answer);
+        std::remove(s.path("judgemessage.txt").c_str());
+        auto r = testing_support::run_bin(key("checker"), output, with_args({s.path("in"), s.path("ans"), s.dir}));
+        EXPECT_EQ(r.signal, 0) << r.describe() << r.err;
+        return {r.exit_code, slurp(s.path("judgemessage.txt"))};
+    }
+
+    // checksums.txt as path -> digest.
+    std::map<std::string, std::string> checksums() const {
+        std::map<std::string, std::string> out;
+        std::ifstream sums(dir + "/checksums.txt");
+        for (std::string hash, path; sums >> hash >> path;) out[path] = hash;
+        return out;
+    }
+};
+
+}  // namespace package_testing
