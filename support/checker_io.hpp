@@ -1,0 +1,56 @@
+// What the output validators share: their exit codes, whitespace-separated tokens with the line
+// each starts on, tokens as a message shows them, and the verdict file. O(size read).
+#pragma once
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <istream>
+#include <string>
+
+namespace checker_io {
+
+constexpr int accepted = 42, wrong_answer = 43, judge_error = 1;
+
+// Tokens of a stream with the line each one starts on, for the message.
+struct token_reader {
+    std::istream& in;
+    long line = 1;
+
+    bool next(std::string& token) {
+        token.clear();
+        int c;
+        while ((c = in.get()) != EOF && std::isspace(c))
+            if (c == '\n') ++line;
+        while (c != EOF && !std::isspace(c)) {
+            token.push_back(static_cast<char>(c));
+            c = in.get();
+        }
+        if (c != EOF) in.unget();
+        return !token.empty();
+    }
+};
+
+// A token as the message shows it: cut short, unprintable bytes as '?'.
+inline std::string shown(const std::string& token) {
+    std::string s;
+    for (char c : token.substr(0, 40)) s += std::isprint(static_cast<unsigned char>(c)) ? c : '?';
+    return token.size() > 40 ? s + "..." : s;
+}
+
+// The feedback folder; `prefix` starts the line of a judge error about it.
+struct feedback {
+    std::string dir, prefix;
+
+    // A verdict the judge cannot read about is a judge error, not a verdict.
+    int verdict(int code, const std::string& message) const {
+        std::ofstream out(dir + "/judgemessage.txt");
+        if (!(out << message << '\n')) {
+            std::fprintf(stderr, "%scannot write %s/judgemessage.txt\n", prefix.c_str(), dir.c_str());
+            return judge_error;
+        }
+        return code;
+    }
+};
+
+}  // namespace checker_io
