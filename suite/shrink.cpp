@@ -1,8 +1,10 @@
-// Greedy passes in the order of their yield, repeated until a pass finds nothing: remove blocks of
-// lines (halving block sizes), remove blocks of tokens in a line, shorten words, lower numbers.
+// Greedy passes in the order of their yield, repeated until a pass finds nothing: remove whole
+// records (a line with a count k, then k lines or one line of k values), blocks of lines (halving
+// block sizes), blocks of tokens in a line; shorten words; lower numbers.
 // Each step costs one oracle call per candidate; a set of tried texts avoids repeats.
 #include "suite/shrink.hpp"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -52,6 +54,7 @@ public:
     lines_t run(lines_t cur) {
         for (bool progress = true; progress && st_.tries < budget_;) {
             progress = false;
+            progress |= remove_records(cur);
             progress |= remove_lines(cur);
             progress |= remove_tokens(cur);
             progress |= shorten_words(cur);
@@ -65,6 +68,7 @@ private:
     int budget_;
     shrink_stats& st_;
     std::set<std::string> tried_;
+    std::pair<std::size_t, std::size_t> last_count_{~std::size_t{0}, 0};
 
     bool accept(lines_t& cur, const lines_t& cand) {
         if (st_.tries >= budget_) return false;
@@ -94,9 +98,21 @@ private:
         return out;
     }
 
-    // Removal with each way of lowering a count by `by` or by one.
-    bool try_removal(lines_t& cur, const lines_t& cand, const std::vector<std::pair<std::size_t, std::size_t>>& counts,
+    // Removal with each way of lowering a count by `by` or by one. The count that fitted last
+    // time is tried first: in a counted format a removal without it is rarely valid.
+    bool try_removal(lines_t& cur, const lines_t& cand, std::vector<std::pair<std::size_t, std::size_t>> counts,
                      long long by) {
+        const auto known = std::find(counts.begin(), counts.end(), last_count_);
+        if (known != counts.end()) {
+            std::rotate(counts.begin(), known, known + 1);
+            long long v;
+            const auto [i, k] = counts.front();
+            if (i < cand.size() && k < cand[i].size() && integer(cand[i][k], v) && v - by >= 0) {
+                lines_t c = cand;
+                c[i][k] = std::to_string(v - by);
+                if (accept(cur, c)) return true;
+            }
+        }
         if (accept(cur, cand)) return true;
         for (long long d : {by, 1LL}) {
             for (auto [i, k] : counts) {
@@ -104,11 +120,37 @@ private:
                 if (i >= cand.size() || k >= cand[i].size() || !integer(cand[i][k], v) || v - d < 0) continue;
                 lines_t c = cand;
                 c[i][k] = std::to_string(v - d);
-                if (accept(cur, c)) return true;
+                if (accept(cur, c)) {
+                    last_count_ = {i, k};
+                    return true;
+                }
             }
             if (by == 1) break;
         }
         return false;
+    }
+
+    // A line holding one number k often opens a record: k lines, or one line of k values. Whole
+    // records go first, with the count of records lowered by one.
+    bool remove_records(lines_t& cur) {
+        bool any = false;
+        long long k;
+        for (std::size_t i = 1; i < cur.size() && st_.tries < budget_;) {
+            bool removed = false;
+            if (cur[i].size() == 1 && integer(cur[i][0], k) && k >= 0) {
+                for (long long span : {k + 1, 2LL}) {
+                    if (span < 1 || i + static_cast<std::size_t>(span) > cur.size()) continue;
+                    lines_t cand = cur;
+                    cand.erase(cand.begin() + static_cast<long>(i), cand.begin() + static_cast<long>(i) + span);
+                    if (try_removal(cur, cand, counts_before(cur, i, 0), 1)) {
+                        removed = any = true;
+                        break;
+                    }
+                }
+            }
+            if (!removed) ++i;
+        }
+        return any;
     }
 
     bool remove_lines(lines_t& cur) {

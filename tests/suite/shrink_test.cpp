@@ -57,6 +57,43 @@ TEST(SuiteShrink, ShortensWordsAndKeepsCounts) {
     EXPECT_EQ(small, "2\nz\nz\n");
 }
 
+// "t, then per test n and n words": fails when some word of the fifth test holds a 'z'.
+bool fifth_has_z(const std::string& text) {
+    std::istringstream in(text);
+    long t;
+    if (!(in >> t) || t < 1) return false;
+    bool z = false;
+    for (long i = 0; i < t; ++i) {
+        long n;
+        if (!(in >> n) || n < 1) return false;
+        for (long k = 0; k < n; ++k) {
+            std::string w;
+            if (!(in >> w)) return false;
+            z = z || (i == 4 && w.find('z') != std::string::npos);
+        }
+    }
+    std::string rest;
+    return !(in >> rest) && z;
+}
+
+TEST(SuiteShrink, RemovesWholeRecords) {
+    std::mt19937 rng(5);
+    std::string input = "12\n";
+    for (int i = 0; i < 12; ++i) {
+        const int n = 3 + static_cast<int>(rng() % 5);
+        input += std::to_string(n) + "\n";
+        for (int k = 0; k < n; ++k) input += std::string(1 + rng() % 6, static_cast<char>('v' + rng() % 5)) + "\n";
+    }
+    ASSERT_TRUE(fifth_has_z(input));
+    suite::shrink_stats st;
+    const std::string small = suite::shrink(input, fifth_has_z, 3000, &st);
+    // Four tests stay before the fifth, each cut to one letter.
+    EXPECT_EQ(small.substr(0, 2), "5\n") << small;
+    EXPECT_EQ(small.substr(small.size() - 4), "1\nz\n") << small;
+    EXPECT_LT(small.size(), 30u) << small;
+    EXPECT_LT(st.tries, 1500);
+}
+
 TEST(SuiteShrink, BudgetBoundsTheWork) {
     int calls = 0;
     const std::string input = "3\n1 900\n2 2\n3 3\n";

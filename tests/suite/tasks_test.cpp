@@ -41,7 +41,7 @@ TEST(SuiteTasks, StressOnTheGreedyOverlapSolution) {
     if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package/tests.yaml does not exist yet";
     if (!fs::exists(fs::path(BIN_DIR) / "overlap_greedy_25")) GTEST_SKIP() << "overlap_greedy_25 is not built";
     const fs::path r = scratch_copy("overlap");
-    const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "1500"});
+    const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "600"});
     ASSERT_TRUE(out.exited(0)) << out.out << out.err;
     fs::remove_all(r);
     const auto at = out.out.find("shrunk from ");
