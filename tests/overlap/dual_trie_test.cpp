@@ -115,16 +115,7 @@ TEST(DualTrie, RandomTestsPrintWhatEachBuildSees) {
 
 TEST(DualTrie, BadInputStopsCleanly) {
     for (const char* d : {kSlow, kFast})
-        for (const auto& [in, what] : std::vector<std::pair<std::string, std::string>>{
-                 {"", "empty input"},
-                 {"1\n", "missing n"},
-                 {"1\n3\nab ba\n", "missing string"},
-                 {"2\n1\nab\n", "missing second test"},
-                 {"1\n-1\n", "negative n"},
-                 {"1\n2\nab Ba\n", "upper-case letter"},
-                 {"1\n2\nab b{\n", "byte past z"},
-                 {"x\n", "malformed count"},
-             })
+        for (const auto& [in, what] : bad_inputs({{"2\n1\nab\n", "missing second test"}}))
             expect_clean_stop(run_bin(d, in), std::string(d) + ": " + what);
 }
 

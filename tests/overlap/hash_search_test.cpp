@@ -59,17 +59,8 @@ TEST(HashSearch, RandomDistinctAgainstBruteForce) {
 }
 
 TEST(HashSearch, BadInputStopsCleanly) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "empty input"},
-        {"1\n", "missing n"},
-        {"1\n3\nab ba\n", "missing string"},
-        {"2\n2\nab ba\n", "missing second test"},
-        {"1\n-1\n", "negative n"},
-        {"1\n2000000000\nab\n", "n far beyond the strings given"},
-        {"1\n2\nab Ba\n", "upper-case letter"},
-        {"1\n2\nab b{\n", "byte past z"},
-        {"x\n", "malformed count"},
-    };
+    const auto cases =
+        bad_inputs({{"2\n2\nab ba\n", "missing second test"}, {"1\n2000000000\nab\n", "n far beyond the strings given"}});
     for (const auto& [in, what] : cases) expect_clean_stop(run_bin(kSearch, in), what);
 }
 

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace overlap_testing {
@@ -87,6 +88,22 @@ inline std::string describe(const test_case& t) {
     std::string s;
     for (const auto& w : t) s += w + " ";
     return s;
+}
+
+// Out-of-contract inputs every overlap deliverable stops on cleanly, as (input, what), followed by
+// a test's own cases.
+inline std::vector<std::pair<std::string, std::string>> bad_inputs(std::vector<std::pair<std::string, std::string>> more = {}) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "empty input"},
+        {"1\n", "missing n"},
+        {"1\n3\nab ba\n", "missing string"},
+        {"1\n-1\n", "negative n"},
+        {"1\n2\nab Ba\n", "upper-case letter"},
+        {"1\n2\nab b{\n", "byte past z"},
+        {"x\n", "malformed count"},
+    };
+    cases.insert(cases.end(), more.begin(), more.end());
+    return cases;
 }
 
 }  // namespace overlap_testing

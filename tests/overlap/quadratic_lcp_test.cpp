@@ -76,15 +76,7 @@ TEST(QuadraticLcp, CheckedModeStopsOnRepeatsAndEmptyTests) {
 }
 
 TEST(QuadraticLcp, BadInputStopsCleanly) {
-    for (const auto& [in, what] : std::vector<std::pair<std::string, std::string>>{
-             {"", "empty input"},
-             {"1\n", "missing n"},
-             {"1\n3\nab ba\n", "missing string"},
-             {"1\n-1\n", "negative n"},
-             {"1\n2\nab Ba\n", "upper-case letter"},
-             {"1\n2\nab b{\n", "byte past z"},
-             {"x\n", "malformed count"},
-         })
+    for (const auto& [in, what] : bad_inputs())
         expect_clean_stop(run_bin(kQuadratic, in), what);
 }
 

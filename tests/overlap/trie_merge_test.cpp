@@ -138,16 +138,7 @@ TEST(TrieMergeLarge, DeepStringAndItsReverseUnderSmallStackLimit) {
 }
 
 TEST(TrieMerge, BadInputStopsCleanly) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", "empty input"},
-        {"1\n", "missing n"},
-        {"1\n3\nab ba\n", "missing string"},
-        {"2\n1\nab\n", "missing second test"},
-        {"1\n-1\n", "negative n"},
-        {"1\n2\nab Ba\n", "upper-case letter"},
-        {"1\n2\nab b{\n", "byte past z"},
-        {"x\n", "malformed count"},
-    };
+    const auto cases = bad_inputs({{"2\n1\nab\n", "missing second test"}});
     for (const char* d : {kPointer, kPool})
         for (const auto& [in, what] : cases) expect_clean_stop(run_bin(d, in), std::string(d) + ": " + what);
 }
