@@ -4,14 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
-
-#include <sys/wait.h>
 
 namespace suite {
 
@@ -21,7 +20,6 @@ struct channel {
     int from = -1;        // read end: a party's standard output
     int to = -1;          // write end: the other party's standard input
     std::string pending;  // read, not yet delivered
-    bool open_from() const { return from >= 0; }
 };
 
 void close_fd(int& fd) {
