@@ -17,11 +17,9 @@
 
 #include "tests/radical/radical_testing.hpp"
 #include "tests/support/package_testing.hpp"
-#include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace radical_testing;
-using testing_support::sha256;
 using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;
@@ -148,24 +146,7 @@ TEST(RadicalChecker, TableOfOutputs) {
 
 // --- generated data ---
 
-// Same arguments, same bytes; the bytes of every .in and .ans are the committed ones; and the
-// checker accepts the main solution's output on each.
-TEST(RadicalPackage, GenerationIsReproducible) {
-    scratch s;
-    auto committed = pkg.checksums();
-    int generated = 0;
-    for (const auto& e : pkg.manifest()) {
-        if (e.generate.empty()) continue;
-        ++generated;
-        const std::string in = pkg.input_of(e), again = pkg.input_of(e);
-        EXPECT_EQ(in, again) << e.name << ": two runs differ";
-        EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
-        const std::string answer = pkg.run_main(in);
-        EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
-        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
-    }
-    EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
-}
+TEST(RadicalPackage, GenerationIsReproducible) { package_testing::expect_generation_reproducible(pkg); }
 
 TEST(RadicalPackage, SeedsChangeTheRandomTests) {
     for (const char* command : {"random --queries 20 --max-b 50", "dense --queries 5", "bigx --queries 5",
@@ -185,12 +166,7 @@ TEST(RadicalPackage, GeneratorRefusesWhatTheValidatorWould) {
     }
 }
 
-TEST(RadicalPackage, SampleAnswersAreTheMainSolutions) {
-    for (const auto& e : pkg.manifest())
-        if (e.generate.empty()) {
-            EXPECT_EQ(pkg.run_main(pkg.input_of(e)), slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
-        }
-}
+TEST(RadicalPackage, SampleAnswersAreTheMainSolutions) { package_testing::expect_samples_answered_by_main(pkg); }
 
 // The answers of every test with small a and b, recomputed over d by brute force.
 TEST(RadicalPackage, SmallTestsMatchBruteForce) {

@@ -205,24 +205,7 @@ TEST(RotationPackage, Sha256KnownDigests) {
     EXPECT_EQ(sha256(std::string(1000, 'a')), "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3");
 }
 
-// Same arguments, same bytes; the bytes of every .in and .ans are the committed ones; and the
-// checker accepts the main solution's output on each.
-TEST(RotationPackage, GenerationIsReproducible) {
-    scratch s;
-    auto committed = pkg.checksums();
-    int generated = 0;
-    for (const auto& e : pkg.manifest()) {
-        if (e.generate.empty()) continue;
-        ++generated;
-        const std::string in = pkg.input_of(e), again = pkg.input_of(e);
-        EXPECT_EQ(in, again) << e.name << ": two runs differ";
-        EXPECT_EQ(sha256(in), committed["data/" + e.name + ".in"]) << e.name;
-        const std::string answer = pkg.run_main(in);
-        EXPECT_EQ(sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
-        EXPECT_EQ(pkg.check(s, in, answer, answer).code, kAccepted) << e.name;
-    }
-    EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
-}
+TEST(RotationPackage, GenerationIsReproducible) { package_testing::expect_generation_reproducible(pkg); }
 
 TEST(RotationPackage, SeedsChangeTheRandomTests) {
     auto a = support::run(bin("rotation_gen"), "", pkg.with_args(words("random --tests 3 --n-min 5 --n-max 9 --value 9 --seed 1")));
@@ -243,12 +226,7 @@ TEST(RotationPackage, GeneratorRefusesWhatTheValidatorWould) {
     }
 }
 
-TEST(RotationPackage, SampleAnswersAreTheMainSolutions) {
-    for (const auto& e : pkg.manifest())
-        if (e.generate.empty()) {
-            EXPECT_EQ(pkg.run_main(pkg.input_of(e)), slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
-        }
-}
+TEST(RotationPackage, SampleAnswersAreTheMainSolutions) { package_testing::expect_samples_answered_by_main(pkg); }
 
 // Every flawed deliverable is a target somewhere, and each target gets a wrong answer there.
 TEST(RotationPackage, TargetedTestsRejectTheirTargets) {

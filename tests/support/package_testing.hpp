@@ -16,6 +16,7 @@
 #include <stdlib.h>
 
 #include "support/process.hpp"
+#include "tests/support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 namespace package_testing {
@@ -149,5 +150,32 @@ struct package {
         return out;
     }
 };
+
+// Same arguments, same bytes; the bytes of every generated .in and .ans are the committed ones; the
+// checker accepts the main solution's output on each; checksums.txt lists nothing else.
+inline void expect_generation_reproducible(const package& pkg) {
+    scratch s;
+    auto committed = pkg.checksums();
+    int generated = 0;
+    for (const auto& e : pkg.manifest()) {
+        if (e.generate.empty()) continue;
+        ++generated;
+        const std::string in = pkg.input_of(e), again = pkg.input_of(e);
+        EXPECT_EQ(in, again) << e.name << ": two runs differ";
+        EXPECT_EQ(testing_support::sha256(in), committed["data/" + e.name + ".in"]) << e.name;
+        const std::string answer = pkg.run_main(in);
+        EXPECT_EQ(testing_support::sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
+        EXPECT_EQ(pkg.check(s, in, answer, answer).code, 42) << e.name;
+    }
+    EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
+}
+
+// The committed answer of every sample is the main solution's output.
+inline void expect_samples_answered_by_main(const package& pkg) {
+    for (const auto& e : pkg.manifest())
+        if (e.generate.empty()) {
+            EXPECT_EQ(pkg.run_main(pkg.input_of(e)), slurp(pkg.dir + "/data/" + e.name + ".ans")) << e.name;
+        }
+}
 
 }  // namespace package_testing
