@@ -72,7 +72,8 @@ std::vector<std::string> leaked_fixtures() {
     return out;
 }
 
-// One generate + run over both fixture packages, shared by the tests that read its results.
+// Both fixture packages, generated once per process; each test works on its own copy. CTest
+// runs every test in a process of its own, so the whole fixture run is one test.
 class SuiteFixtures : public ::testing::Test {
 protected:
     static inline fs::path root;
@@ -83,9 +84,19 @@ protected:
         root = fresh_root("fixtures");
         for (const char* task : {"sum", "pick"}) fs::copy(fs::path(FIXTURE_DIR) / task, root / task, fs::copy_options::recursive);
         generated = cli(root, {"generate", "sum", "pick"});
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(root.parent_path()); }
+
+    void run_everything() {
+        ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
         ran = cli(root, {"run", "sum", "pick", "--jobs", "2"});
         for (const auto& r : suite::read_runs((root / "out/runs.tsv").string())) runs[{r.solution, r.test}] = r;
     }
+    void every_fixture_gets_its_verdict();
+    void causes_are_reported();
+    void near_limit_runs_are_rerun_and_marked();
+    void matrix_and_reports();
 
     static const suite::run_record& at(const std::string& solution, const std::string& test) {
         return runs[{solution, test}];
@@ -99,7 +110,15 @@ protected:
 };
 
 TEST_F(SuiteFixtures, EveryFixtureGetsItsVerdict) {
-    ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
+    run_everything();
+    every_fixture_gets_its_verdict();
+    causes_are_reported();
+    near_limit_runs_are_rerun_and_marked();
+    matrix_and_reports();
+    EXPECT_EQ(leaked_fixtures(), std::vector<std::string>{});
+}
+
+void SuiteFixtures::every_fixture_gets_its_verdict() {
     const std::map<std::string, std::string> want = {
         {"sum_correct", "AC"},  {"sum_near_limit", "AC"}, {"sum_wrong", "WA"},      {"sum_silent", "WA"},
         {"sum_extra", "WA"},    {"sum_close_early", "WA"}, {"sum_loop", "TLE"},     {"sum_sleeper", "TLE"},
@@ -119,7 +138,7 @@ TEST_F(SuiteFixtures, EveryFixtureGetsItsVerdict) {
     EXPECT_NE(ran.out.find("expectations: 19 of 19 met"), std::string::npos) << ran.out;
 }
 
-TEST_F(SuiteFixtures, CausesAreReported) {
+void SuiteFixtures::causes_are_reported() {
     EXPECT_EQ(at("sum_flood", "sample/1").message, "output limit exceeded");
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_EQ(at("sum_crash", "sample/1").status, "exit 1");  // the sanitizer's report ends it
@@ -136,7 +155,6 @@ TEST_F(SuiteFixtures, CausesAreReported) {
 }
 
 TEST_F(SuiteFixtures, NothingLeftRunning) {
-    EXPECT_EQ(leaked_fixtures(), std::vector<std::string>{});
     // A trusted tool (no process filter) whose child keeps the output pipe: the run still ends,
     // and the child with it.
     const fs::path dir = fresh_root("straggler");
@@ -152,14 +170,14 @@ TEST_F(SuiteFixtures, NothingLeftRunning) {
     for (const auto& p : leaked_fixtures()) EXPECT_EQ(p.find("sum_straggler"), std::string::npos) << p;
 }
 
-TEST_F(SuiteFixtures, NearLimitRunsAreRerunAndMarked) {
+void SuiteFixtures::near_limit_runs_are_rerun_and_marked() {
     for (const char* test : {"sample/1", "secret/01-small", "secret/02-long"}) {
         EXPECT_TRUE(at("sum_near_limit", test).near_limit) << test;
         EXPECT_FALSE(at("sum_correct", test).near_limit) << test;
     }
 }
 
-TEST_F(SuiteFixtures, MatrixAndReports) {
+void SuiteFixtures::matrix_and_reports() {
     // Name, one letter a test (lower case: rerun near the limit), slowest time, expectation.
     const std::vector<std::vector<std::string>> rows = {
         {"sum_correct", "AAA", "0.0", "ok"}, {"sum_near_limit", "aaa", "0.2", "ok"}, {"sum_hog", "MMM", "0.", "ok"},
@@ -264,7 +282,8 @@ TEST_F(SuiteFixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
 
 TEST_F(SuiteFixtures, TimeLimitFromTheMeasuredRuns) {
     const fs::path r = copy_of_root("timelimit");
-    fs::copy(root / "out", r / "out", fs::copy_options::recursive);
+    const auto measured = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_near_limit,sum_loop", "--jobs", "2"});
+    ASSERT_TRUE(measured.exited(0)) << measured.out;
     // The loop was followed only to 1.5 x 0.3 s: not enough to prove a 0.5 s limit.
     auto first = cli(r, {"timelimit", "sum"});
     EXPECT_EQ(first.exit_code, 1) << first.out;
