@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace overlap {
@@ -19,6 +20,29 @@ struct id_slots {
         else if (slot[1] == -1) slot[1] = id;
     }
 };
+
+// The first pair a merge meets: a's ids, kind 0 then kind 1, slot order, each against the other
+// kind's slots of b (slot 0, then slot 1, never the same position). {-1, -1} when none pairs.
+template <class NodeT>
+std::pair<std::int32_t, std::int32_t> first_pair(const NodeT& a, const NodeT& b) {
+    for (int k = 0; k < 2; ++k) {
+        const id_slots& other = b.pass_ids[1 - k];
+        for (std::int32_t p : a.pass_ids[k].slot) {
+            if (p == -1) continue;
+            for (std::int32_t q : other.slot)
+                if (q != -1 && q != p) return {p, q};
+        }
+    }
+    return {-1, -1};
+}
+
+// Both kinds of b's passing ids into a's free slots.
+template <class NodeT>
+void union_ids(NodeT& a, const NodeT& b) {
+    for (int k = 0; k < 2; ++k)
+        for (std::int32_t id : b.pass_ids[k].slot)
+            if (id != -1) a.pass_ids[k].record(id);
+}
 
 struct Node {
     std::array<Node*, 26> child{};

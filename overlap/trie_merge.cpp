@@ -44,25 +44,13 @@ void free_node(Node* v) {
 void merge(Node* a, Node* b, std::int32_t d, std::int32_t e) {
     a->weight += b->weight;
     if (d + e > ANS) {
-        for (int k = 0; k < 2; ++k) {
-            const id_slots& other = b->pass_ids[1 - k];
-            for (std::int32_t p : a->pass_ids[k].slot) {
-                if (p == -1) continue;
-                std::int32_t q = other.slot[0] != -1 && other.slot[0] != p ? other.slot[0]
-                                 : other.slot[1] != -1 && other.slot[1] != p ? other.slot[1]
-                                                                             : -1;
-                if (q != -1) {
-                    ANS = d + e;
-                    ANSS = {p, q};
-                    goto merged_candidates;
-                }
-            }
+        // Every candidate of this call has the value d + e: only the first pair can raise ANS.
+        if (const auto pair = first_pair(*a, *b); pair.first != -1) {
+            ANS = d + e;
+            ANSS = pair;
         }
     }
-merged_candidates:
-    for (int k = 0; k < 2; ++k)
-        for (std::int32_t id : b->pass_ids[k].slot)
-            if (id != -1) a->pass_ids[k].record(id);
+    union_ids(*a, *b);
     for (int c = 0; c < 26; ++c) {
         if (!b->child[c]) continue;
         if (!a->child[c]) a->child[c] = make_node();
