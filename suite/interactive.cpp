@@ -72,7 +72,9 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
         ended[0] = ended[0] || sol->has_exited();
         ended[1] = ended[1] || jud->has_exited();
         if (ended[1] && !jud_was) {
-            r.judge_first = !judge_got_eof || !ended[0];
+            // A solution we killed (time, output) ended first even if its exit is not seen yet:
+            // the judge's end of input comes from that kill.
+            r.judge_first = !judge_got_eof || !(ended[0] || sol->outcome().killed_by_us);
             siginfo_t info{};
             waitid(P_PID, static_cast<id_t>(jud->pid()), &info, WEXITED | WNOWAIT);
             if (r.judge_first && info.si_code == CLD_EXITED && info.si_status == stop_code && !ended[0])
