@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -50,6 +51,16 @@ struct Node {
     id_slots pass_ids[2];
     std::int32_t weight = 1;  // merge weight: 1 plus the lengths of the strings added through it
 };
+
+// The main trie's texts: position i's string at 2i and its reverse at 2i + 1 (the list is moved from).
+inline std::vector<std::string> texts_with_reverses(std::vector<std::string>& list) {
+    std::vector<std::string> arr(2 * list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        arr[2 * i] = std::move(list[i]);
+        arr[2 * i + 1].assign(arr[2 * i].rbegin(), arr[2 * i].rend());
+    }
+    return arr;
+}
 
 inline Node* new_node() { return new Node; }
 inline void delete_node(Node* v) { delete v; }

@@ -98,11 +98,7 @@ void solve(int count, std::vector<std::string>& list) {
     free_nodes = nullptr;
     Node* root = make_node();
     n = count;
-    arr.assign(2 * static_cast<std::size_t>(n), {});
-    for (int i = 0; i < n; ++i) {
-        arr[2 * i] = std::move(list[i]);
-        arr[2 * i + 1].assign(arr[2 * i].rbegin(), arr[2 * i].rend());
-    }
+    arr = texts_with_reverses(list);
     for (int i = 0; i < n; ++i) {
         add(root, arr[2 * i], forward, i, true, make_node);
         add(root, arr[2 * i + 1], reversed, i, true, make_node);

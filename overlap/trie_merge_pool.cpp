@@ -102,11 +102,7 @@ void solve(int count, std::vector<std::string>& list) {
     vertexes[0] = empty_vertex;
     IDX = 1;
     n = count;
-    arr.assign(2 * static_cast<std::size_t>(n), {});
-    for (int i = 0; i < n; ++i) {
-        arr[2 * i] = std::move(list[i]);
-        arr[2 * i + 1].assign(arr[2 * i].rbegin(), arr[2 * i].rend());
-    }
+    arr = texts_with_reverses(list);
     for (int i = 0; i < n; ++i) {
         add(0, arr[2 * i], forward, i);
         add(0, arr[2 * i + 1], reversed, i);

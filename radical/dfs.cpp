@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <numeric>
 #include <iostream>
 #include <set>
 #include <utility>
@@ -46,15 +47,6 @@ std::int64_t factorp(std::int64_t n) {
     return r;
 }
 
-std::int64_t gcd(std::int64_t a, std::int64_t b) {
-    while (b != 0) {
-        const std::int64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // A product not below C is passed on and returns at once.
 void dfs(std::int64_t v, std::int64_t i) {
     for (std::int64_t j = i; j != k && v < C; ++j) {
@@ -70,7 +62,7 @@ std::pair<std::int64_t, std::int64_t> solve() {
     MIA = 1000000000;
     MAA = -1000000000;
     const std::int64_t ra = factorp(A), rc = factorp(C);
-    const std::int64_t L = ra * rc / gcd(ra, rc);
+    const std::int64_t L = ra * rc / std::gcd(ra, rc);
     if (G % L != 0) return {-1, -1};
     const std::int64_t q = G / L;
     // q >= C is tested first: a large q is never looked up in lp.

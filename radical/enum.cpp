@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "driver/driver.hpp"
@@ -43,15 +44,6 @@ void build(list& spf, list& rads, std::vector<list>& drads, list& primes) {
         });
 }
 
-std::int64_t gcd(std::int64_t a, std::int64_t b) {
-    while (b != 0) {
-        const std::int64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // x' = x without the primes of a and b that divide it; false when the query is answered -1 -1.
 // A prime of a or b missing from x is not noticed here: that is this family's known fault.
 bool reduce(const radical::query& q, const std::vector<list>& drads, std::int64_t& xq) {
@@ -70,7 +62,7 @@ bool reduce(const radical::query& q, const std::vector<list>& drads, std::int64_
 
 // Sorted candidate primes, repeats kept: a prime of a may come again through b / g.
 list candidates(const radical::query& q, std::int64_t xq, const list& rads, const std::vector<list>& drads) {
-    const std::int64_t g = gcd(rads[q.a], rads[q.b]);
+    const std::int64_t g = std::gcd(rads[q.a], rads[q.b]);
     list P;
     for (std::int64_t n : {q.a, q.b / g, xq}) P.insert(P.end(), drads[n].begin(), drads[n].end());
     std::sort(P.begin(), P.end());

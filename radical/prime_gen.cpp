@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "driver/driver.hpp"
@@ -32,19 +33,10 @@ void sieve() {
     }
 }
 
-std::int64_t gcd(std::int64_t a, std::int64_t b) {
-    while (b != 0) {
-        const std::int64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // Saturates at LIMIT instead of overflowing.
 std::int64_t lcm(std::int64_t a, std::int64_t b) {
     if (a == 0 || b == 0) return 0;
-    const std::int64_t g = gcd(a, b);
+    const std::int64_t g = std::gcd(a, b);
     if (LIMIT / (a / g) < b) return LIMIT;
     return b * (a / g);
 }
