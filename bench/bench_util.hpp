@@ -51,4 +51,23 @@ inline void report(const std::string& input_name, const std::string& program, co
     std::fflush(stdout);
 }
 
+// One input and the programs measured on it.
+struct item {
+    std::string name, input;
+    std::vector<const char*> programs;
+};
+
+// Measures every program of every item, prints one row each; 0 when every run succeeded.
+inline int measure_all(const std::string& dir, const std::vector<item>& items, int runs) {
+    std::printf("%-28s %-28s %11s %14s   (median of %d runs)\n", "input", "program", "wall", "peak RSS", runs);
+    bool ok = true;
+    for (const auto& it : items)
+        for (const char* prog : it.programs) {
+            auto f = measure(dir + "/" + prog, it.input, runs);
+            report(it.name, prog, f);
+            ok = ok && f.ok;
+        }
+    return ok ? 0 : 1;
+}
+
 }  // namespace bench

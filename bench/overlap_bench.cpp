@@ -33,17 +33,9 @@ std::string deep_pair() {
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "build/bin";
     const int runs = argc > 2 ? std::stoi(argv[2]) : 5;
-    const std::vector<std::pair<std::string, std::string>> inputs = {
-        {"100000 strings, 500000 letters", many_strings()},
-        {"1000000 letters and reverse", deep_pair()},
-    };
-    std::printf("%-28s %-28s %11s %14s   (median of %d runs)\n", "input", "program", "wall", "peak RSS", runs);
-    bool ok = true;
-    for (const auto& [name, in] : inputs)
-        for (const char* prog : {"overlap_read_floor", "overlap_trie_merge", "overlap_trie_merge_pool"}) {
-            auto f = bench::measure(dir + "/" + prog, in, runs);
-            bench::report(name, prog, f);
-            ok = ok && f.ok;
-        }
-    return ok ? 0 : 1;
+    const std::vector<const char*> programs = {"overlap_read_floor", "overlap_trie_merge", "overlap_trie_merge_pool"};
+    return bench::measure_all(dir,
+                              {{"100000 strings, 500000 letters", many_strings(), programs},
+                               {"1000000 letters and reverse", deep_pair(), programs}},
+                              runs);
 }

@@ -29,11 +29,7 @@ int main(int argc, char** argv) {
     const std::string middle = "3333370 1 1000000";
     // No answer; the smooth scans step from 999982 down to 1, the exhaustive scans pass twice.
     const std::string smooth_worst = "999983 1 999983";
-    struct item {
-        std::string name, input;
-        std::vector<const char*> programs;
-    };
-    const std::vector<item> items = {
+    const std::vector<bench::item> items = {
         {"start-up: 1 query 6 2 9", repeated("6 2 9", 1), kAll},
         {"wide: " + middle, repeated(middle, 1), kAll},
         {"wide: " + smooth_worst, repeated(smooth_worst, 1), kAll},
@@ -43,13 +39,5 @@ int main(int argc, char** argv) {
         {"10 x " + middle, repeated(middle, 10),
          {"radical_scan_sieve", "radical_scan_trial_slow", "radical_scan_trial_int"}},
     };
-    std::printf("%-28s %-28s %11s %14s   (median of %d runs)\n", "input", "program", "wall", "peak RSS", runs);
-    bool ok = true;
-    for (const auto& it : items)
-        for (const char* prog : it.programs) {
-            auto f = bench::measure(dir + "/" + prog, it.input, runs);
-            bench::report(it.name, prog, f);
-            ok = ok && f.ok;
-        }
-    return ok ? 0 : 1;
+    return bench::measure_all(dir, items, runs);
 }

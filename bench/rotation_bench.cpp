@@ -23,22 +23,10 @@ std::string one_test(std::size_t n, long long bound, unsigned seed) {
 int main(int argc, char** argv) {
     const std::string dir = argc > 1 ? argv[1] : "build/bin";
     const int runs = argc > 2 ? std::stoi(argv[2]) : 5;
-    struct item {
-        std::string name, input;
-        std::vector<const char*> programs;
-    };
-    const std::vector<item> items = {
+    const std::vector<bench::item> items = {
         {"n = 200000, |a| <= 1e8", one_test(200000, 100000000, 1), {"rotation_linear_scan", "rotation_step_search"}},
         {"n = 20000, |a| <= 1e8", one_test(20000, 100000000, 2), {"rotation_extreme_candidates"}},
         {"n = 200000, |a| <= 1e8", one_test(200000, 100000000, 3), {"rotation_extreme_candidates"}},
     };
-    std::printf("%-28s %-28s %11s %14s   (median of %d runs)\n", "input", "program", "wall", "peak RSS", runs);
-    bool ok = true;
-    for (const auto& it : items)
-        for (const char* prog : it.programs) {
-            auto f = bench::measure(dir + "/" + prog, it.input, runs);
-            bench::report(it.name, prog, f);
-            ok = ok && f.ok;
-        }
-    return ok ? 0 : 1;
+    return bench::measure_all(dir, items, runs);
 }
