@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@ struct figure {
     long max_rss_kib = 0;
     bool ok = true;
 };
+
+// len letters drawn from the first `alphabet` letters of a..z.
+inline std::string random_letters(std::mt19937& rng, std::size_t len, int alphabet) {
+    std::string s(len, 'a');
+    for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);
+    return s;
+}
 
 inline std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

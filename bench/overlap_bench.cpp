@@ -9,22 +9,16 @@
 
 namespace {
 
-std::string letters(std::mt19937& rng, std::size_t len, int alphabet) {
-    std::string s(len, 'a');
-    for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);
-    return s;
-}
-
 std::string many_strings() {
     std::mt19937 rng(1);
     std::string in = "1\n100000\n";
-    for (int i = 0; i < 100000; ++i) in += letters(rng, 5, 26) + '\n';
+    for (int i = 0; i < 100000; ++i) in += bench::random_letters(rng, 5, 26) + '\n';
     return in;
 }
 
 std::string deep_pair() {
     std::mt19937 rng(2);
-    const std::string s = letters(rng, 1000000, 26);
+    const std::string s = bench::random_letters(rng, 1000000, 26);
     return "1\n2\n" + s + '\n' + std::string(s.rbegin(), s.rend()) + '\n';
 }
 

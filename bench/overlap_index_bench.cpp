@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.hpp"
 #include "support/process.hpp"
 
 namespace {
-
-std::string letters(std::mt19937& rng, std::size_t len, int alphabet) {
-    std::string s(len, 'a');
-    for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);
-    return s;
-}
 
 // Pairwise different, as the greedy windows require.
 std::string many_strings() {
@@ -24,7 +19,7 @@ std::string many_strings() {
     std::set<std::string> seen;
     std::string in = "1\n100000\n";
     while (seen.size() < 100000) {
-        std::string s = letters(rng, 5, 26);
+        std::string s = bench::random_letters(rng, 5, 26);
         if (seen.insert(s).second) in += s + '\n';
     }
     return in;
@@ -37,7 +32,7 @@ std::string all_pairs(int n) {
     std::set<std::string> seen;
     std::string in = "1\n" + std::to_string(n) + "\n";
     while (static_cast<int>(seen.size()) < n) {
-        std::string s = "a" + letters(rng, 8, 26) + "a";
+        std::string s = "a" + bench::random_letters(rng, 8, 26) + "a";
         if (seen.insert(s).second) in += s + '\n';
     }
     return in;

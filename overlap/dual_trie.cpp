@@ -66,31 +66,38 @@ void add1(const std::string& s, node1* root1, std::int32_t i) {
     }
 }
 
+inline std::int32_t first_id(const node1* v) { return v->id; }
+inline std::int32_t first_id(const node* v) { return v->list.empty() ? -1 : v->list[0]; }
+
+// One depth-record step of a walk at node v of depth d: the lower bound d from v, or d + 1 from
+// the child, each paired with the first string listed there, only above the best so far.
+// Returns the node to go on from, or nullptr where the walk stops.
+template <class Node>
+Node* record_depth(Node* v, Node* child, std::int32_t d, std::int32_t i) {
+    const std::int32_t best = ans;
+    if (best < d && first_id(v) != -1) {
+        ans = d;
+        res = {i, first_id(v)};
+        if (!child) return nullptr;
+    } else {
+        if (!child) return nullptr;
+        if (best >= d + 1) return child;
+    }
+    if (first_id(child) != -1) {
+        ans = d + 1;
+        res = {i, first_id(child)};
+    }
+    return child;
+}
+
 // Every string at depth d of the forward trie starts with the first d letters of r, the reversed
 // string i: the second part of its measure with i is at least d.
 void get1(const std::string& r, node1* root1, std::int32_t i) {
     node1* v = root1;
     std::int32_t d = 0;
     for (char c : r) {
-        const std::int32_t best = ans;
-        node1* child = v->child[c - 'a'];
-        if (best < d && v->id != -1) {
-            ans = d;
-            res = {i, v->id};
-            if (!child) return;
-        } else {
-            if (!child) return;
-            if (best >= d + 1) {
-                v = child;
-                ++d;
-                continue;
-            }
-        }
-        if (child->id != -1) {
-            ans = d + 1;
-            res = {i, child->id};
-        }
-        v = child;
+        v = record_depth(v, v->child[c - 'a'], d, i);
+        if (!v) return;
         ++d;
     }
 }
@@ -110,28 +117,9 @@ void get(const std::string& s, node* root, std::int32_t i) {
                 }
             }
         node* child = v->child[c - 'a'];
-        if constexpr (depth_records) {
-            const std::int32_t best = ans;
-            if (d > best && !v->list.empty()) {
-                ans = d;
-                res = {i, v->list[0]};
-                if (!child) return;
-            } else {
-                if (!child) return;
-                if (best >= d + 1) {
-                    v = child;
-                    ++d;
-                    continue;
-                }
-            }
-            if (!child->list.empty()) {
-                ans = d + 1;
-                res = {i, child->list[0]};
-            }
-        } else {
-            if (!child) return;
-        }
-        v = child;
+        if constexpr (depth_records) v = record_depth(v, child, d, i);
+        else v = child;
+        if (!v) return;
         ++d;
     }
 }
