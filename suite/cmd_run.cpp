@@ -11,6 +11,7 @@
 
 #include "suite/commands.hpp"
 #include "suite/expect.hpp"
+#include "suite/exported.hpp"
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
 
@@ -73,20 +74,34 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
 int cmd_run(const options& o) {
     std::vector<package> packages;
     std::vector<run_settings> settings;
+    std::vector<bool> is_exported;
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
-            package p = load_package(package_dir(o.root, task), task);
+            const std::string dir = package_dir(o.root, task);
+            const bool exported = is_exported_package(dir);
+            package p = exported ? load_exported(dir) : load_package(dir, task);
+            std::string bin = o.bin;
+            if (exported) {
+                // An exported package brings sources, not executables: build them first.
+                bin = o.out + "/exported/" + p.task;
+                std::string warnings;
+                build_exported(p, bin, std::max(1, o.jobs), warnings);
+                if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
+            }
             apply_time_limit(o, p);
             for (const auto& t : p.tests)
                 if (!fs::exists(p.input(t)))
                     throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
             for (const auto& [name, e] : p.solutions)
-                if (matches(o.solutions, name) && access((o.bin + "/" + name).c_str(), X_OK) != 0)
-                    throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + o.bin);
-            if (access((o.bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
-                throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + o.bin);
-            settings.push_back(settings_for(p, o.bin, o.out + "/work"));
+                if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
+                    throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
+            if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
+                throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+            run_settings s = settings_for(p, bin, o.out + "/work");
+            s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
+            settings.push_back(s);
+            is_exported.push_back(exported);
             packages.push_back(std::move(p));
         } catch (const std::exception& e) {
             std::cerr << "suite run: " << task << ": " << e.what() << "\n";
@@ -138,7 +153,7 @@ int cmd_run(const options& o) {
     for (std::size_t ti = 0; ti < packages.size(); ++ti) {
         auto& r = reports[ti];
         std::vector<std::string> built;
-        if (o.solutions.empty())
+        if (o.solutions.empty() && !is_exported[ti])
             for (const auto& d : task_deliverables(o.bin, packages[ti].task)) built.push_back(d);
         r.expectations = check_expectations(packages[ti], r.runs, built);
         std::cout << '\n';

@@ -17,6 +17,7 @@ struct options {
     std::vector<std::string> tasks;
     std::vector<std::string> solutions, tests;  // globs, for `run`
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
+    std::string keep_outputs;                   // `run`: each solution's output kept here
     bool colour = false;
     bool progress = false;
     // stress
@@ -26,12 +27,16 @@ struct options {
     unsigned long seed = 1;
     int shrink_budget = 3000;
     std::string save_as;  // test name for the kept failing test
+    // export
+    std::string export_out;         // --out as given; empty when absent
+    std::string format = "legacy";  // legacy or 2025-09
 };
 
 int cmd_generate(const options& o);
 int cmd_run(const options& o);
 int cmd_timelimit(const options& o);
 int cmd_stress(const options& o);
+int cmd_export(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);

@@ -9,6 +9,24 @@ std::string verdict_list(const std::set<verdict>& s) {
     return out;
 }
 
+namespace {
+
+// The first test in run order that is not AC decides; the format has no MLE, only RTE.
+void check_final(const package& p, const std::string& solution, verdict expected, const std::vector<run_record>& runs,
+                 expectation_result& r) {
+    for (const auto& t : p.tests)
+        for (const auto& run : runs) {
+            if (run.task != p.task || run.solution != solution || run.test != t.name || run.v == verdict::AC) continue;
+            const verdict got = run.v == verdict::MLE ? verdict::RTE : run.v;
+            if (got != expected)
+                r.problems.push_back(t.name + ": " + name(got) + " is the final verdict, expected " + name(expected));
+            return;
+        }
+    if (expected != verdict::AC) r.problems.push_back(std::string("every test passed, expected ") + name(expected));
+}
+
+}  // namespace
+
 std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
                                                    const std::vector<std::string>& deliverables) {
     std::vector<expectation_result> out;
@@ -31,6 +49,7 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
         }
         if (!ran) continue;  // not selected in this run
         if (!reached) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        if (e.final_verdict) check_final(p, solution, *e.final_verdict, runs, r);
         r.met = r.problems.empty();
         out.push_back(std::move(r));
     }

@@ -40,7 +40,7 @@ struct pipe_pair {
 
 interactive_outcome run_interactive(const std::string& solution, const sandbox_limits& solution_limits,
                                     const std::string& judge, const std::vector<std::string>& judge_args,
-                                    const sandbox_limits& judge_limits, int stop_code) {
+                                    const sandbox_limits& judge_limits, int stop_code, bool keep_output) {
     pipe_pair s_in, s_out, s_err, j_in, j_out, j_err;
     std::optional<watched> sol, jud;
     try {
@@ -113,6 +113,7 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
                 const auto n = static_cast<std::size_t>(got);
                 if (fd == up.from) {
                     solution_bytes += n;
+                    if (keep_output) r.solution_output.append(buf, n);
                     if (solution_limits.output_bytes && solution_bytes > *solution_limits.output_bytes)
                         sol->kill_group(true);
                     if (up.to >= 0) up.pending.append(buf, n);

@@ -13,6 +13,7 @@ namespace suite {
 struct interactive_outcome {
     process_outcome solution, judge;
     bool judge_first = false;  // the judge ended while the solution still ran
+    std::string solution_output;  // what the solution wrote, when asked to keep it
 };
 
 // The judge gets `judge_args` (input, answer, feedback folder, extra arguments). Once the judge
@@ -20,6 +21,6 @@ struct interactive_outcome {
 // other's input is closed after the pending messages, so neither can wait forever.
 interactive_outcome run_interactive(const std::string& solution, const sandbox_limits& solution_limits,
                                     const std::string& judge, const std::vector<std::string>& judge_args,
-                                    const sandbox_limits& judge_limits, int stop_code = 43);
+                                    const sandbox_limits& judge_limits, int stop_code = 43, bool keep_output = false);
 
 }  // namespace suite

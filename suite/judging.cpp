@@ -141,14 +141,15 @@ verdict interactive_verdict(const interactive_outcome& r, const run_settings& s,
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s) {
     const std::string in = p.input(t);
     if (!fs::exists(in)) throw std::runtime_error(in + ": missing (run `suite generate` first)");
-    run_record rec = judge_files(p, solution, in, p.answer(t), t.args, s);
+    const std::string keep_as = s.keep.empty() ? "" : s.keep + "/" + solution + "/" + t.name + ".out";
+    run_record rec = judge_files(p, solution, in, p.answer(t), t.args, s, keep_as);
     rec.test = t.name;
     rec.size = test_size(p, t);
     return rec;
 }
 
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
-                       const std::vector<std::string>& args, const run_settings& s) {
+                       const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as) {
     run_record rec;
     rec.task = p.task;
     rec.solution = solution;
@@ -163,10 +164,14 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     interactive_outcome dialog;
     if (p.interactive) {
         dialog = run_interactive(s.bin + "/" + solution, s.solution_limits(), s.bin + "/" + p.judge, vargs,
-                                 s.tool_limits());
+                                 s.tool_limits(), 43, !keep_as.empty());
         rec.v = interactive_verdict(dialog, s, rec.message);
         if (rec.v == verdict::AC || rec.v == verdict::WA) rec.message = first_line(read_file(feedback + "/judgemessage.txt"));
         sol = &dialog.solution;
+        if (!keep_as.empty()) {
+            fs::create_directories(fs::path(keep_as).parent_path());
+            write_file(keep_as, dialog.solution_output);
+        }
     } else {
         const std::string out = scratch + "/output";
         batch = run_limited(s.bin + "/" + solution, {}, in, out, s.solution_limits());
@@ -178,6 +183,10 @@ run_record judge_files(const package& p, const std::string& solution, const std:
             rec.v = validator_word(checker, feedback, rec.message);
         }
         sol = &batch;
+        if (!keep_as.empty()) {
+            fs::create_directories(fs::path(keep_as).parent_path());
+            fs::copy_file(out, keep_as, fs::copy_options::overwrite_existing);
+        }
     }
     rec.cpu = sol->cpu_seconds;
     rec.wall = sol->wall_seconds;

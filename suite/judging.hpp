@@ -22,6 +22,7 @@ struct run_settings {
     // stack that is committed only as it is touched, and must not count against the limit.
     std::uint64_t address_space_extra = std::uint64_t{320} << 20;
     std::uint64_t output_bytes = std::uint64_t{8} << 20;
+    std::string keep;  // when set, each run's output is kept as <keep>/<solution>/<test>.out
 
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
     double wall_cap() const { return 2 * cpu_cap() + 1; }
@@ -47,8 +48,9 @@ struct run_record {
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);
 
 // The same on any input and answer files (stress tests); `args` go to the validator or judge.
+// `keep_as`: where to keep what the solution wrote (empty: nowhere).
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
-                       const std::vector<std::string>& args, const run_settings& s);
+                       const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as = "");
 
 // The verdict of a batch run whose checker ended with `checker` (unused when the run failed).
 verdict batch_verdict(const process_outcome& run, const process_outcome& checker, const run_settings& s,

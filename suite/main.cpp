@@ -15,10 +15,13 @@ const char* usage =
     "usage: suite [options] COMMAND [TASK...]\n"
     "  generate [TASK...]            generate, validate and answer every test of the manifests\n"
     "  run [TASK...]                 every deliverable on every test; matrix, expectations, reports\n"
-    "      [--solutions GLOB,...] [--tests GLOB,...] [--time-limit SECONDS]\n"
+    "      [--solutions GLOB,...] [--tests GLOB,...] [--time-limit SECONDS] [--keep-outputs DIR]\n"
     "  timelimit [TASK...]           the time limit the measured runs allow, with its margins\n"
     "  stress SOLUTION               random tests until SOLUTION fails, then shrink and keep the test\n"
     "      [--generator NAME ARGS...] [--iterations N] [--seed S] [--shrink-budget N] [--save TEST]\n"
+    "  export [TASK...] --out DIR    each task as a package in the open format, every program one file\n"
+    "      [--format legacy|2025-09]\n"
+    "  run [PACKAGE...]              also runs exported packages, building their sources\n"
     "options: --root DIR (repository, default .), --bin DIR (default ROOT/build/bin),\n"
     "         --out DIR (reports, default BIN/../suite), --jobs N, --colour, --no-colour\n"
     "tasks: overlap guess radical rotation (default: all), or the path of a package folder\n";
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     std::optional<bool> colour;
     const std::set<std::string> own = {"--root", "--bin", "--out", "--jobs", "-j", "--solutions", "--tests",
                                        "--time-limit", "--iterations", "--seed", "--shrink-budget", "--save",
-                                       "--colour", "--color", "--no-colour", "--no-color", "--generator", "--help"};
+                                       "--colour", "--color", "--no-colour", "--no-color", "--generator", "--help", "--format", "--keep-outputs"};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -71,7 +74,9 @@ int main(int argc, char** argv) {
                 return 0;
             } else if (a == "--root") o.root = strip_slashes(value());
             else if (a == "--bin") o.bin = strip_slashes(value());
-            else if (a == "--out") o.out = strip_slashes(value());
+            else if (a == "--out") o.out = o.export_out = strip_slashes(value());
+            else if (a == "--format") o.format = value();
+            else if (a == "--keep-outputs") o.keep_outputs = strip_slashes(value());
             else if (a == "--jobs" || a == "-j") o.jobs = static_cast<int>(count(value()));
             else if (a == "--solutions") o.solutions = split_commas(value());
             else if (a == "--tests") o.tests = split_commas(value());
@@ -101,6 +106,10 @@ int main(int argc, char** argv) {
     o.progress = isatty(2);
     if (command == "generate") return suite::cmd_generate(o);
     if (command == "run") return suite::cmd_run(o);
+    if (command == "export") {
+        if (o.export_out.empty()) bad("export needs --out DIR");
+        return suite::cmd_export(o);
+    }
     if (command == "timelimit") return suite::cmd_timelimit(o);
     if (command == "stress") {
         if (o.solution.empty()) bad("stress needs a SOLUTION");

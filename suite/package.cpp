@@ -3,6 +3,7 @@
 #include "suite/package.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -40,6 +41,13 @@ std::vector<std::string> split_words(const std::string& s) {
 
 namespace {
 
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 [[noreturn]] void fail(const std::string& file, int line, const std::string& why) {
     throw std::runtime_error(file + ":" + std::to_string(line) + ": " + why);
 }
@@ -76,6 +84,8 @@ void check_keys(const yaml::node& n, const std::string& file, std::initializer_l
     }
 }
 
+}  // namespace
+
 void read_problem(package& p) {
     const std::string file = p.dir + "/problem.yaml";
     if (!fs::exists(file)) return;  // limits fall back to the defaults
@@ -94,7 +104,19 @@ void read_problem(package& p) {
         if (auto* n = m->find("ac_to_time_limit")) p.lim.ac_to_time_limit = number(*n, file, "ac_to_time_limit");
         if (auto* n = m->find("time_limit_to_tle")) p.lim.time_limit_to_tle = number(*n, file, "time_limit_to_tle");
     }
+    if (auto* n = lim->find("time_multiplier")) p.lim.ac_to_time_limit = number(*n, file, "time_multiplier");
+    if (auto* n = lim->find("time_safety_margin")) p.lim.time_limit_to_tle = number(*n, file, "time_safety_margin");
+    // The legacy version keeps a fixed limit beside problem.yaml.
+    if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
+        yaml::node t;
+        t.type = yaml::node::kind::scalar;
+        t.line = 1;
+        for (const auto& w : split_words(read_text(p.dir + "/.timelimit"))) t.text += w;
+        p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit");
+    }
 }
+
+namespace {
 
 void read_tests(package& p) {
     const std::string file = p.dir + "/tests.yaml";

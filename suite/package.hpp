@@ -27,6 +27,9 @@ struct expectation {
     std::set<verdict> permitted;  // every test's verdict must be in it
     std::set<verdict> required;   // empty: no requirement; else at least one test in it
     time_limit_use use = time_limit_use::automatic;
+    // Legacy submission folders: the verdict of the first test that is not AC, in the order the
+    // tests run (AC: every test passes). Unset: the sets above decide.
+    std::optional<verdict> final_verdict;
     int line = 0;
 };
 
@@ -48,6 +51,8 @@ struct package {
     std::string main, validator, checker, judge;  // executables of the bin folder
     std::vector<test_case> tests;
     std::vector<std::pair<std::string, expectation>> solutions;  // submissions.yaml order
+    // Exported packages: each program's source (a file, or a folder compiled together).
+    std::vector<std::pair<std::string, std::string>> programs;
 
     std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
     std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
@@ -58,6 +63,9 @@ struct package {
 
 // Throws std::runtime_error "<file>:<line>: <reason>" on a malformed or inconsistent package.
 package load_package(const std::string& dir, const std::string& task);
+
+// problem.yaml (2025-09 or legacy keys, and a legacy .timelimit) into the limits; absent: defaults.
+void read_problem(package& p);
 
 // `<root>/<task>/package`, or TASK itself when it names a package folder.
 std::string package_dir(const std::string& root, const std::string& task);

@@ -1,0 +1,291 @@
+// Writes one exported package: problem.yaml, the statement, the data (grouped by validator
+// arguments where tests have them), the validators and every deliverable as a single file in its
+// verdict folder. Linear in the size of the package.
+#include "suite/export.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "suite/sandbox.hpp"
+#include "suite/single_source.hpp"
+#include "suite/statement_tex.hpp"
+#include "suite/yaml.hpp"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+std::optional<package_format> parse_format(const std::string& s) {
+    if (s == "legacy") return package_format::legacy;
+    if (s == "2025-09") return package_format::v2025_09;
+    return std::nullopt;
+}
+
+const std::vector<folder_rule>& folder_rules() {
+    using enum verdict;
+    static const std::vector<folder_rule> rules = {
+        {"accepted", {AC}, {}},
+        {"wrong_answer", {AC, WA}, {WA}},
+        {"time_limit_exceeded", {AC, TLE}, {TLE}},
+        {"run_time_error", {AC, RTE}, {RTE}},
+        {"brute_force", {AC, RTE, TLE}, {RTE, TLE}},
+        {"rejected", {AC, WA, TLE, RTE}, {RTE, TLE, WA}},
+    };
+    return rules;
+}
+
+const folder_rule* find_folder(const std::string& folder) {
+    for (const auto& r : folder_rules())
+        if (folder == r.folder) return &r;
+    return nullptr;
+}
+
+std::set<verdict> fold_memory(std::set<verdict> s) {
+    if (s.erase(verdict::MLE)) s.insert(verdict::RTE);
+    return s;
+}
+
+std::optional<placement> place(const expectation& e, package_format f) {
+    using enum verdict;
+    const std::set<verdict> permitted = fold_memory(e.permitted);
+    std::set<verdict> required = fold_memory(e.required);
+    placement pl;
+    if (permitted == std::set<verdict>{AC}) pl.folder = "accepted";
+    else if (required.size() == 1 && *required.begin() == WA) pl.folder = "wrong_answer";
+    else if (required.size() == 1 && *required.begin() == TLE) pl.folder = "time_limit_exceeded";
+    else if (required.size() == 1 && *required.begin() == RTE) pl.folder = "run_time_error";
+    else if (f == package_format::legacy) return std::nullopt;
+    else if (std::includes(find_folder("brute_force")->permitted.begin(), find_folder("brute_force")->permitted.end(),
+                           permitted.begin(), permitted.end()))
+        pl.folder = "brute_force";
+    else pl.folder = "rejected";
+    if (f == package_format::legacy) return pl;
+    const folder_rule& rule = *find_folder(pl.folder);
+    // No requirement: every run's verdict is permitted, so requiring the permitted set says so.
+    if (required.empty() && !rule.required.empty()) required = permitted;
+    if (permitted != rule.permitted) pl.permitted = permitted;
+    if (required != rule.required) pl.required = required;
+    return pl;
+}
+
+namespace {
+
+std::string number_text(double v) {
+    if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+std::string flow_list(const std::set<verdict>& s) {
+    std::string out;
+    for (verdict v : s) out += (out.empty() ? "" : ", ") + std::string(name(v));
+    return "[" + out + "]";
+}
+
+void put(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    write_file(path.string(), text);
+}
+
+void copy_into(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Folder names of the format: letters, digits, `_ . -`, starting and ending with a letter or digit.
+std::string group_name(const std::vector<std::string>& args) {
+    if (args.empty()) return "default";
+    std::string g;
+    for (const auto& a : args) g += (g.empty() ? "" : "-") + a;
+    for (char& c : g)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '-') c = '_';
+    return g;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return out + "\"";
+}
+
+class writer {
+public:
+    writer(const package& p, const export_request& r)
+        : p_(p), r_(r), dest_(fs::path(r.out) / p.task),
+          sources_(read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
+
+    void write() {
+        prepare_destination();
+        write_problem();
+        write_statement();
+        write_data();
+        write_programs();
+        write_submissions();
+        write_notes();
+    }
+
+private:
+    const package& p_;
+    const export_request& r_;
+    fs::path dest_;
+    std::vector<source_entry> sources_;
+    std::vector<std::string> left_out_;  // deliverables the legacy version cannot hold
+
+    bool legacy() const { return r_.format == package_format::legacy; }
+
+    void prepare_destination() {
+        if (fs::exists(dest_) && !fs::is_empty(dest_)) {
+            if (!fs::exists(dest_ / "problem.yaml"))
+                throw std::runtime_error(dest_.string() + ": exists and is not an exported package; not overwriting it");
+            fs::remove_all(dest_);
+        }
+        fs::create_directories(dest_);
+    }
+
+    void write_program(const std::string& name, const fs::path& to) {
+        const source_entry* e = find_source(sources_, name);
+        if (!e) throw std::runtime_error("`" + name + "` is not in the build's table of sources");
+        put(to, single_source(*e, r_.root));
+    }
+
+    void write_problem() {
+        const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
+        std::string y =
+            "# Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
+            "# the stack below 256 MiB (notes.md).\n";
+        if (!legacy()) y += "problem_format_version: 2025-09\n";
+        if (!legacy() && p_.interactive) y += "type: interactive\n";
+        y += "name: " + quoted(p_.title) + "\n";
+        for (const char* key : {"uuid", "license", "rights_owner"})
+            if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + n->text + "\n";
+        if (legacy()) y += std::string("validation: custom") + (p_.interactive ? " interactive" : "") + "\n";
+        y += "limits:\n";
+        if (!legacy()) y += "  time_limit: " + number_text(p_.time_limit()) + "\n";
+        y += "  memory: " + number_text(p_.lim.memory_mib) + "\n";
+        y += "  output: " + number_text(p_.lim.output_mib) + "\n";
+        if (legacy()) {
+            y += "  time_multiplier: " + number_text(p_.lim.ac_to_time_limit) + "\n";
+            y += "  time_safety_margin: " + number_text(p_.lim.time_limit_to_tle) + "\n";
+            // The legacy version has no key for a fixed limit; judges read this file.
+            put(dest_ / ".timelimit", number_text(p_.time_limit()) + "\n");
+        } else {
+            if (p_.lim.time_resolution != 1.0) y += "  time_resolution: " + number_text(p_.lim.time_resolution) + "\n";
+            y += "  time_multipliers:\n";
+            y += "    ac_to_time_limit: " + number_text(p_.lim.ac_to_time_limit) + "\n";
+            y += "    time_limit_to_tle: " + number_text(p_.lim.time_limit_to_tle) + "\n";
+        }
+        put(dest_ / "problem.yaml", y);
+    }
+
+    void write_statement() {
+        const fs::path md = fs::path(p_.dir) / "statement/problem.en.md";
+        if (!fs::exists(md)) throw std::runtime_error(md.string() + ": no statement");
+        if (legacy()) put(dest_ / "problem_statement/problem.en.tex", markdown_to_latex(read_file(md.string()), p_.title));
+        else copy_into(md, dest_ / "statement/problem.en.md");
+    }
+
+    void write_data() {
+        bool grouped = false;
+        for (const auto& t : p_.tests) {
+            if (t.name.rfind("sample/", 0) != 0 && t.name.rfind("secret/", 0) != 0)
+                throw std::runtime_error(t.name + ": only sample/ and secret/ tests can be exported");
+            if (t.name.rfind("sample/", 0) == 0 && !t.args.empty())
+                throw std::runtime_error(t.name + ": a sample with validator arguments cannot be exported");
+            grouped = grouped || !t.args.empty();
+        }
+        std::map<std::string, std::vector<std::string>> groups;
+        for (const auto& t : p_.tests) {
+            const fs::path in = p_.input(t), ans = p_.answer(t);
+            if (!fs::exists(in) || !fs::exists(ans))
+                throw std::runtime_error(t.name + ": no data (run `suite generate " + p_.task + "` first)");
+            const auto slash = t.name.find('/');
+            fs::path to = dest_ / "data" / t.name.substr(0, slash);
+            if (grouped && t.name.rfind("secret/", 0) == 0) {
+                to /= group_name(t.args);
+                groups[group_name(t.args)] = t.args;
+            }
+            to /= t.name.substr(slash + 1);
+            copy_into(in, to.string() + ".in");
+            copy_into(ans, to.string() + ".ans");
+            const fs::path interaction = fs::path(in).replace_extension(".interaction");
+            if (fs::exists(interaction)) copy_into(interaction, to.string() + ".interaction");
+        }
+        for (const auto& [g, args] : groups) {
+            std::string list;
+            for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + a;
+            if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + list + "\n");
+            else put(dest_ / "data/secret" / g / "test_group.yaml", "output_validator_args: [" + list + "]\n");
+        }
+    }
+
+    void write_programs() {
+        write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
+        const std::string& out = p_.interactive ? p_.judge : p_.checker;
+        write_program(out, dest_ / (legacy() ? "output_validators" : "output_validator") / (out + ".cpp"));
+        std::set<std::string> gens;
+        for (const auto& t : p_.tests)
+            if (!t.generate.empty()) gens.insert(t.generate[0]);
+        std::string readme = "# Generators\n\nInformational: every test is in data/. Each secret test came from one command:\n\n";
+        for (const auto& g : gens) write_program(g, dest_ / "generators" / (g + ".cpp"));
+        for (const auto& t : p_.tests) {
+            if (t.generate.empty()) continue;
+            std::string cmd;
+            for (const auto& w : t.generate) cmd += (cmd.empty() ? "" : " ") + w;
+            readme += "- `" + t.name + "`: `" + cmd + "`" + (t.purpose.empty() ? "" : " (" + t.purpose + ")") + "\n";
+        }
+        if (!gens.empty()) put(dest_ / "generators/README.md", readme);
+    }
+
+    void write_submissions() {
+        std::string yaml;
+        for (const auto& [name, e] : p_.solutions) {
+            const auto pl = place(e, r_.format);
+            if (!pl) {
+                left_out_.push_back(name);
+                continue;
+            }
+            write_program(name, dest_ / "submissions" / pl->folder / (name + ".cpp"));
+            if (!pl->permitted && !pl->required) continue;
+            yaml += pl->folder + "/" + name + ".cpp:";
+            if (pl->permitted) yaml += "\n  permitted: " + flow_list(*pl->permitted);
+            if (pl->required) yaml += "\n  required: " + flow_list(*pl->required);
+            yaml += "\n";
+        }
+        if (!yaml.empty())
+            put(dest_ / "submissions/submissions.yaml",
+                "# Expectations beyond the folders' defaults (MLE counts as RTE).\n" + yaml);
+    }
+
+    void write_notes() {
+        std::string n = "# " + p_.title + ": notes for judges\n\n## Judging settings\n\n";
+        n += "- Every program is one C++ file; it builds with `g++ -O2 -std=c++20 file.cpp` (or the format's\n"
+             "  `-std=gnu++23 -static`). Assertions are part of the programs' behaviour: do not define NDEBUG.\n";
+        n += "- Every solution runs its solver on a 256 MiB stack it maps itself. Do not limit the stack below\n"
+             "  256 MiB: where the address space is too tight to map it, the solver falls back to the process\n"
+             "  stack, and the trie and generation solvers recurse once per letter or prime factor.\n";
+        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
+             " MiB (the stack reserve above counts against an address-space limit), output " +
+             number_text(p_.lim.output_mib) + " MiB.\n";
+        if (!left_out_.empty()) {
+            n += "- Not in submissions/: ";
+            for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
+            n += ". Their expected verdicts allow more than one failure verdict, which this version's\n"
+                 "  folders cannot say; the 2025-09 export carries them.\n";
+        }
+        const fs::path notes = fs::path(p_.dir) / "notes.md";
+        if (fs::exists(notes)) n += "\n## Preparation notes\n\n" + read_file(notes.string());
+        put(dest_ / "notes.md", n);
+    }
+};
+
+}  // namespace
+
+void export_package(const package& p, const export_request& r) { writer(p, r).write(); }
+
+}  // namespace suite

@@ -1,0 +1,45 @@
+// Exported packages in the open format, legacy or 2025-09: the submission folders and their
+// default expectations, shared by `suite export` and by `suite run` on an exported folder.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "suite/package.hpp"
+
+namespace suite {
+
+enum class package_format { legacy, v2025_09 };
+
+std::optional<package_format> parse_format(const std::string& s);  // "legacy" or "2025-09"
+
+// A submission folder and its default expectation in the 2025-09 version (empty required: none).
+struct folder_rule {
+    const char* folder;
+    std::set<verdict> permitted, required;
+};
+const std::vector<folder_rule>& folder_rules();
+const folder_rule* find_folder(const std::string& folder);
+
+// The format has no MLE: a memory overrun is a run-time error.
+std::set<verdict> fold_memory(std::set<verdict> s);
+
+// Where a deliverable goes, and the permitted/required entries it needs beyond the folder's
+// defaults. In the legacy version the folder is the expected final verdict (the first failing
+// test's), so an expectation with no single failure verdict has no folder there.
+struct placement {
+    std::string folder;
+    std::optional<std::set<verdict>> permitted, required;  // set when they differ from the folder's
+};
+std::optional<placement> place(const expectation& e, package_format f);
+
+// `suite export`: each package under `out`/<task>, sources from the build's table.
+struct export_request {
+    std::string root, bin, out;
+    package_format format = package_format::legacy;
+};
+void export_package(const package& p, const export_request& r);
+
+}  // namespace suite
