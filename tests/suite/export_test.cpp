@@ -1,0 +1,2 @@
+// Export tests (being written).
+#include <gtest/gtest.h>
