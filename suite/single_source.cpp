@@ -45,7 +45,18 @@ std::string relative_name(const fs::path& file, const fs::path& root) {
     return rel.empty() || *rel.begin() == ".." ? file.filename().string() : rel.generic_string();
 }
 
-void inline_file(const fs::path& file, const fs::path& root, std::set<fs::path>& seen, std::string& out) {
+// An include resolves against the including file's folder, then `root`, then the folders above
+// the main source (the project root of a build whose packages sit elsewhere).
+fs::path resolve(const std::string& name, const fs::path& file, const fs::path& root, const fs::path& main) {
+    if (fs::exists(file.parent_path() / name)) return fs::canonical(file.parent_path() / name);
+    if (fs::exists(root / name)) return fs::canonical(root / name);
+    for (fs::path up = main.parent_path(); up != up.parent_path(); up = up.parent_path())
+        if (fs::exists(up / name)) return fs::canonical(up / name);
+    throw std::runtime_error(file.string() + ": cannot find the include `" + name + "`");
+}
+
+void inline_file(const fs::path& file, const fs::path& root, const fs::path& main, std::set<fs::path>& seen,
+                 std::string& out) {
     std::ifstream in(file);
     if (!in) throw std::runtime_error(file.string() + ": cannot read");
     std::smatch m;
@@ -55,14 +66,11 @@ void inline_file(const fs::path& file, const fs::path& root, std::set<fs::path>&
             out += line + '\n';
             continue;
         }
-        fs::path target = file.parent_path() / m[1].str();
-        if (!fs::exists(target)) target = root / m[1].str();
-        if (!fs::exists(target)) throw std::runtime_error(file.string() + ": cannot find the include `" + m[1].str() + "`");
-        target = fs::canonical(target);
+        const fs::path target = resolve(m[1].str(), file, root, main);
         if (!seen.insert(target).second) continue;
-        const std::string name = relative_name(target, root);
+        const std::string name = relative_name(target, main.parent_path().parent_path());
         out += "// ---- " + name + "\n";
-        inline_file(target, root, seen, out);
+        inline_file(target, root, main, seen, out);
         out += "// ---- end of " + name + "\n";
     }
 }
@@ -70,16 +78,16 @@ void inline_file(const fs::path& file, const fs::path& root, std::set<fs::path>&
 }  // namespace
 
 std::string single_source(const source_entry& e, const std::string& root) {
-    const fs::path r = fs::canonical(root);
+    const fs::path r = fs::absolute(root);
     const fs::path src = fs::canonical(e.source);
-    std::string out = "// " + e.name + ": single-file build of " + relative_name(src, r) +
+    std::string out = "// " + e.name + ": single-file build of " + relative_name(src, src.parent_path().parent_path()) +
                       ", with the project headers\n// it includes inlined and its build constants fixed here.\n";
     for (const auto& d : e.definitions) {
         const auto eq = d.find('=');
         out += "#define " + (eq == std::string::npos ? d + " 1" : d.substr(0, eq) + ' ' + d.substr(eq + 1)) + '\n';
     }
     std::set<fs::path> seen{src};
-    inline_file(src, r, seen, out);
+    inline_file(src, r, src, seen, out);
     return out;
 }
 

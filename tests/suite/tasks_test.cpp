@@ -1,11 +1,16 @@
 // The suite command on the real task packages, once they exist: the README's main job per task
-// with every expectation met, and stress on the greedy overlap solution.
+// with every expectation met, the round trip through exported packages, and stress on the greedy
+// overlap solution.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
 
 #include "support/process.hpp"
 
@@ -51,8 +56,91 @@ TEST(SuiteTasks, StressOnTheGreedyOverlapSolution) {
     EXPECT_LT(to, from);
 }
 
-// The README's main job on each real task: every expectation met. Timing verdicts are only
-// meaningful in the optimised build, so the sanitizer build skips it.
+// One row of a run table (runs.tsv): the verdict and whether a cap stopped the run.
+struct run_row {
+    std::string verdict;
+    bool capped = false;
+};
+
+// Keyed by (solution, test); an exported test's group folder is dropped from its name, so that
+// secret/<group>/<name> meets secret/<name> of the source tree.
+std::map<std::pair<std::string, std::string>, run_row> read_run_table(const fs::path& file) {
+    std::map<std::pair<std::string, std::string>, run_row> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> f;
+        std::istringstream cells(line);
+        for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
+        if (f.size() < 10) continue;
+        const std::string test = f[2].substr(0, f[2].find('/')) + "/" + fs::path(f[2]).filename().string();
+        out[{f[1], test}] = {f[3], f[9] == "1"};
+    }
+    return out;
+}
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The file of a kept output, whatever group folder the test sits in.
+fs::path kept_output(const fs::path& dir, const std::string& solution, const std::string& test) {
+    const fs::path direct = dir / solution / (test + ".out");
+    if (fs::exists(direct)) return direct;
+    const auto slash = test.find('/');
+    const fs::path part = dir / solution / test.substr(0, slash);
+    if (fs::is_directory(part))
+        for (const auto& group : fs::directory_iterator(part))
+            if (fs::exists(group.path() / (test.substr(slash + 1) + ".out"))) return group.path() / (test.substr(slash + 1) + ".out");
+    return direct;
+}
+
+void expect_met(const support::run_result& run, const std::string& what) {
+    EXPECT_TRUE(run.exited(0)) << what << "\n" << run.out << run.err;
+    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << what << "\n" << run.out;
+    EXPECT_NE(run.out.find(" met\nreport: "), std::string::npos) << what << "\n" << run.out;
+    EXPECT_EQ(run.err.find("warning:"), std::string::npos) << what << "\n" << run.err;
+}
+
+// The single-file builds of the export against the project's build: every output byte for byte
+// where both runs ended on their own, a prefix of the other where a cap or the judge cut one
+// short. The clock-seeded deliverable differs run to run by design; the export tests compare it
+// with a fixed seed.
+void expect_same_outputs(const fs::path& r, const std::string& task, bool interactive) {
+    const auto tree = read_run_table(r / "out/runs.tsv");
+    const auto exported = read_run_table(r / "out-2025/runs.tsv");
+    ASSERT_FALSE(tree.empty());
+    EXPECT_EQ(tree.size(), exported.size());
+    int exact = 0, prefix = 0;
+    for (const auto& [key, row] : tree) {
+        const auto& [solution, test] = key;
+        if (solution == "guess_front_swap_shuffled") continue;
+        const auto other = exported.find(key);
+        if (other == exported.end()) {
+            ADD_FAILURE() << solution << " on " << test << ": not run in the export";
+            continue;
+        }
+        const fs::path fa = kept_output(r / "tree-out" / task, solution, test);
+        const fs::path fb = kept_output(r / "export-out" / task, solution, test);
+        EXPECT_TRUE(fs::exists(fa) && fs::exists(fb)) << solution << " on " << test << ": output not kept";
+        const std::string a = slurp(fa), b = slurp(fb);
+        const bool whole = !row.capped && !other->second.capped && (!interactive || (row.verdict == "AC" && other->second.verdict == "AC"));
+        if (whole) {
+            ++exact;
+            EXPECT_TRUE(a == b) << solution << " on " << test << ": outputs differ (" << a.size() << " and " << b.size() << " bytes)";
+        } else {
+            ++prefix;
+            const std::size_t n = std::min(a.size(), b.size());
+            EXPECT_EQ(a.compare(0, n, b, 0, n), 0) << solution << " on " << test << ": cut-short outputs disagree";
+        }
+    }
+    std::printf("%s: %d outputs identical, %d cut short and agreeing\n", task.c_str(), exact, prefix);
+}
+
+// The README's main job on each real task: every expectation met. Then the round trip: the task
+// exported in both versions of the format, run from its single-file sources, meets every
+// expectation again with the same outputs. Timing verdicts are only meaningful in the optimised
+// build, so the sanitizer build skips it.
 void whole_task(const std::string& task) {
     const fs::path pkg = fs::path(SOURCE_ROOT) / task / "package";
     if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << task << "/package/tests.yaml does not exist yet";
@@ -60,10 +148,24 @@ void whole_task(const std::string& task) {
     const fs::path r = scratch_copy(task);
     const auto gen = cli(r, {"generate", task});
     ASSERT_TRUE(gen.exited(0)) << gen.out << gen.err;
-    const auto run = cli(r, {"run", task, "--jobs", "2"});
-    EXPECT_TRUE(run.exited(0)) << run.out << run.err;
-    EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(" met\nreport: "), std::string::npos) << run.out;
+    expect_met(cli(r, {"run", task, "--jobs", "2", "--keep-outputs", (r / "tree-out").string()}), "source tree");
+
+    const auto exp = cli(r, {"export", task, "--format", "2025-09", "--out", (r / "export-2025").string()});
+    ASSERT_TRUE(exp.exited(0)) << exp.out << exp.err;
+    expect_met(cli(r, {"run", (r / "export-2025" / task).string(), "--jobs", "2", "--out", (r / "out-2025").string(),
+                       "--keep-outputs", (r / "export-out").string()}),
+               "2025-09 export");
+    expect_same_outputs(r, task, task == "guess");
+
+    // Same --out: the legacy files are byte for byte the 2025-09 ones, whose builds are reused.
+    // The legacy folders expect one final verdict; the guessing task's failures end both processes
+    // almost together, so which of WA and RTE comes first is not the solution's to decide.
+    if (task != "guess") {
+        const auto legacy = cli(r, {"export", task, "--out", (r / "export-legacy").string()});
+        ASSERT_TRUE(legacy.exited(0)) << legacy.out << legacy.err;
+        expect_met(cli(r, {"run", (r / "export-legacy" / task).string(), "--jobs", "2", "--out", (r / "out-2025").string()}),
+                   "legacy export");
+    }
     fs::remove_all(r);
 }
 
