@@ -8,8 +8,13 @@
 
 namespace drv {
 
+// A build that fixes RND_SEED fixes every seed drawn here too, so that its runs can be replayed.
 inline std::uint32_t steady_seed() {
+#ifdef RND_SEED
+    return RND_SEED;
+#else
     return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+#endif
 }
 
 #ifdef RND_SEED

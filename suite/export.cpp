@@ -52,25 +52,33 @@ std::set<verdict> fold_memory(std::set<verdict> s) {
 
 std::optional<placement> place(const expectation& e, package_format f) {
     using enum verdict;
-    const std::set<verdict> permitted = fold_memory(e.permitted);
-    std::set<verdict> required = fold_memory(e.required);
-    placement pl;
-    if (permitted == std::set<verdict>{AC}) pl.folder = "accepted";
-    else if (required.size() == 1 && *required.begin() == WA) pl.folder = "wrong_answer";
-    else if (required.size() == 1 && *required.begin() == TLE) pl.folder = "time_limit_exceeded";
-    else if (required.size() == 1 && *required.begin() == RTE) pl.folder = "run_time_error";
-    else if (f == package_format::legacy) return std::nullopt;
-    else if (std::includes(find_folder("brute_force")->permitted.begin(), find_folder("brute_force")->permitted.end(),
-                           permitted.begin(), permitted.end()))
-        pl.folder = "brute_force";
-    else pl.folder = "rejected";
-    if (f == package_format::legacy) return pl;
-    const folder_rule& rule = *find_folder(pl.folder);
-    // No requirement: every run's verdict is permitted, so requiring the permitted set says so.
-    if (required.empty() && !rule.required.empty()) required = permitted;
-    if (permitted != rule.permitted) pl.permitted = permitted;
-    if (required != rule.required) pl.required = required;
-    return pl;
+    const std::set<verdict> permitted = fold_memory(e.permitted), required = fold_memory(e.required);
+    auto within = [](const std::set<verdict>& outer, const std::set<verdict>& inner) {
+        return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+    };
+    if (permitted == std::set<verdict>{AC}) return placement{"accepted", {}, {}, false};
+    const folder_rule* failure_folders[] = {find_folder("wrong_answer"), find_folder("time_limit_exceeded"),
+                                            find_folder("run_time_error")};
+    if (f == package_format::legacy) {
+        for (const folder_rule* rule : failure_folders)
+            if (required == rule->required) return placement{rule->folder, {}, {}, false};
+        return std::nullopt;
+    }
+    const folder_rule& brute = *find_folder("brute_force");
+    if (required.empty()) {
+        if (!within(brute.permitted, permitted)) return std::nullopt;
+        placement pl{brute.folder, {}, {}, true};
+        if (permitted != brute.permitted) pl.permitted = permitted;
+        return pl;
+    }
+    for (const folder_rule* rule : {failure_folders[0], failure_folders[1], failure_folders[2], &brute, find_folder("rejected")})
+        if (within(rule->permitted, permitted) && within(rule->required, required)) {
+            placement pl{rule->folder, {}, {}, false};
+            if (permitted != rule->permitted) pl.permitted = permitted;
+            if (required != rule->required) pl.required = required;
+            return pl;
+        }
+    return std::nullopt;
 }
 
 namespace {
@@ -243,18 +251,28 @@ private:
     }
 
     void write_submissions() {
-        std::string yaml;
+        std::vector<std::pair<std::string, placement>> placed;
+        bool lifted = false;  // some brute_force submission requires nothing
         for (const auto& [name, e] : p_.solutions) {
-            const auto pl = place(e, r_.format);
-            if (!pl) {
+            if (auto pl = place(e, r_.format)) {
+                placed.emplace_back(name, *pl);
+                lifted = lifted || pl->no_requirement;
+            } else {
                 left_out_.push_back(name);
-                continue;
             }
-            write_program(name, dest_ / "submissions" / pl->folder / (name + ".cpp"));
-            if (!pl->permitted && !pl->required) continue;
-            yaml += pl->folder + "/" + name + ".cpp:";
-            if (pl->permitted) yaml += "\n  permitted: " + flow_list(*pl->permitted);
-            if (pl->required) yaml += "\n  required: " + flow_list(*pl->required);
+        }
+        const folder_rule& brute = *find_folder("brute_force");
+        std::string yaml;
+        if (lifted) yaml += std::string(brute.folder) + ":\n  required: " + flow_list(brute.permitted) + "\n";
+        for (auto& [name, pl] : placed) {
+            write_program(name, dest_ / "submissions" / pl.folder / (name + ".cpp"));
+            if (lifted && pl.folder == brute.folder && !pl.no_requirement && !pl.required) pl.required = brute.required;
+        }
+        for (const auto& [name, pl] : placed) {
+            if (!pl.permitted && !pl.required) continue;
+            yaml += pl.folder + "/" + name + ".cpp:";
+            if (pl.permitted) yaml += "\n  permitted: " + flow_list(*pl.permitted);
+            if (pl.required) yaml += "\n  required: " + flow_list(*pl.required);
             yaml += "\n";
         }
         if (!yaml.empty())
@@ -275,8 +293,9 @@ private:
         if (!left_out_.empty()) {
             n += "- Not in submissions/: ";
             for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
-            n += ". Their expected verdicts allow more than one failure verdict, which this version's\n"
-                 "  folders cannot say; the 2025-09 export carries them.\n";
+            n += legacy() ? ". Their expected verdicts allow more than one failure verdict, which this version's\n"
+                            "  folders cannot say; the 2025-09 export carries them.\n"
+                          : ". No folder's defaults allow their expected verdicts.\n";
         }
         const fs::path notes = fs::path(p_.dir) / "notes.md";
         if (fs::exists(notes)) n += "\n## Preparation notes\n\n" + read_file(notes.string());

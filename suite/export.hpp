@@ -26,12 +26,16 @@ const folder_rule* find_folder(const std::string& folder);
 // The format has no MLE: a memory overrun is a run-time error.
 std::set<verdict> fold_memory(std::set<verdict> s);
 
-// Where a deliverable goes, and the permitted/required entries it needs beyond the folder's
-// defaults. In the legacy version the folder is the expected final verdict (the first failing
-// test's), so an expectation with no single failure verdict has no folder there.
+// Where a deliverable goes, and the permitted/required rule it adds to the folder's defaults (a
+// submission must meet both, so the folder's defaults must already allow what it permits). In
+// the legacy version the folder is the expected final verdict (the first failing test's), so an
+// expectation with no single failure verdict has no folder there.
 struct placement {
     std::string folder;
     std::optional<std::set<verdict>> permitted, required;  // set when they differ from the folder's
+    // No verdict is required: the folder's own requirement must be lifted by a folder-wide key,
+    // after which its other submissions state theirs.
+    bool no_requirement = false;
 };
 std::optional<placement> place(const expectation& e, package_format f);
 

@@ -156,9 +156,10 @@ void read_submissions(package& p, bool legacy) {
             }
             // The folder's own key overrides its defaults; a key naming the file adds a rule.
             const std::string rel = folder.filename().string() + "/" + entry.filename().string();
+            for (int pass = 0; pass < 2; ++pass)
             for (const auto& [key, body] : rules.fields) {
                 const bool folder_key = key == folder.filename().string();
-                if (!folder_key && !glob_match(key, rel)) continue;
+                if (folder_key != (pass == 0) || (!folder_key && !glob_match(key, rel))) continue;
                 for (const auto& [k, v] : body.fields)
                     if (k != "permitted" && k != "required" && k != "use_for_time_limit" && k != "message" &&
                         k != "language" && k != "entrypoint")

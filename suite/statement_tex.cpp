@@ -45,9 +45,41 @@ void escape_char(char c, std::string& out) {
     }
 }
 
+// The statements' non-ASCII symbols, which a plain LaTeX set-up does not take as they are.
+struct symbol {
+    std::string_view utf8;
+    const char* math;
+    const char* text;
+};
+constexpr symbol symbols[] = {
+    {"\u2264", "\\le ", "$\\le$"},      {"\u2265", "\\ge ", "$\\ge$"},
+    {"\u2260", "\\ne ", "$\\ne$"},      {"\u00b7", "\\cdot ", "$\\cdot$"},
+    {"\u00d7", "\\times ", "$\\times$"}, {"\u2212", "-", "$-$"},
+    {"\u2013", "-", "--"},               {"\u2026", "\\ldots ", "\\ldots{}"},
+};
+
+// Writes the symbol at s[i] and steps over it; false when there is none.
+bool put_symbol(std::string_view s, std::size_t& i, bool math, std::string& out) {
+    for (const auto& sym : symbols)
+        if (s.substr(i, sym.utf8.size()) == sym.utf8) {
+            out += math ? sym.math : sym.text;
+            i += sym.utf8.size();
+            return true;
+        }
+    return false;
+}
+
 std::string escape(std::string_view s) {
     std::string out;
-    for (char c : s) escape_char(c, out);
+    for (std::size_t i = 0; i < s.size();)
+        if (!put_symbol(s, i, false, out)) escape_char(s[i++], out);
+    return out;
+}
+
+std::string math_text(std::string_view s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();)
+        if (!put_symbol(s, i, true, out)) out += s[i++];
     return out;
 }
 
@@ -83,7 +115,7 @@ public:
                 }
             } else if (c == '$') {
                 if (auto end = math_end(i, to)) {
-                    out.append(s_.substr(i, *end - i));
+                    out += math_text(s_.substr(i, *end - i));
                     i = *end;
                 } else {
                     out += "\\$";
@@ -102,7 +134,7 @@ public:
                     for (std::size_t k = 0; k < run; ++k) escape_char(c, out);
                     i += run;
                 }
-            } else {
+            } else if (!put_symbol(s_, i, false, out)) {
                 escape_char(c, out);
                 ++i;
             }

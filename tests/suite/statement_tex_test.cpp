@@ -37,6 +37,8 @@ TEST(StatementTex, Constructs) {
         {"math untouched", "Let $a_1 \\le b^{2} \\& c$ and $$x_{i} = {y}_%$$ hold.",
          "\nLet $a_1 \\le b^{2} \\& c$ and $$x_{i} = {y}_%$$ hold.\n"},
         {"math spans lines", "$a +\nb_1$ end", "\n$a +\nb_1$ end\n"},
+        {"symbols in math and text", "$1 \u2264 n \u2264 2 \u00b7 10^5$, \u2212x \u2265 0 \u2013 ok\u2026",
+         "\n$1 \\le  n \\le  2 \\cdot  10^5$, $-$x $\\ge$ 0 -- ok\\ldots{}\n"},
         {"math inside emphasis and code beside", "*see $x_1$ and `y_z`*", "\n\\emph{see $x_1$ and \\texttt{y\\_z}}\n"},
         {"lone and price dollars", "costs $5 or $ 6 and $7", "\ncosts \\$5 or \\$ 6 and \\$7\n"},
         {"code span specials", "`a_b #{}~^\\<>&%$|`",

@@ -104,8 +104,8 @@ void expect_met(const support::run_result& run, const std::string& what) {
 
 // The single-file builds of the export against the project's build: every output byte for byte
 // where both runs ended on their own, a prefix of the other where a cap or the judge cut one
-// short. The clock-seeded deliverable differs run to run by design; the export tests compare it
-// with a fixed seed.
+// short. The two clock-seeded deliverables differ run to run by design; the export tests compare
+// them with a fixed seed.
 void expect_same_outputs(const fs::path& r, const std::string& task, bool interactive) {
     const auto tree = read_run_table(r / "out/runs.tsv");
     const auto exported = read_run_table(r / "out-2025/runs.tsv");
@@ -114,7 +114,7 @@ void expect_same_outputs(const fs::path& r, const std::string& task, bool intera
     int exact = 0, prefix = 0;
     for (const auto& [key, row] : tree) {
         const auto& [solution, test] = key;
-        if (solution == "guess_front_swap_shuffled") continue;
+        if (solution == "guess_front_swap_shuffled" || solution == "guess_front_swap_repeat") continue;
         const auto other = exported.find(key);
         if (other == exported.end()) {
             ADD_FAILURE() << solution << " on " << test << ": not run in the export";
