@@ -122,6 +122,18 @@ std::string quoted(const std::string& s) {
     return out + "\"";
 }
 
+// The package notes one heading level down, under this file's title.
+std::string demoted(const std::string& md) {
+    std::istringstream in(md);
+    std::string out;
+    bool fenced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0) fenced = !fenced;
+        out += (!fenced && line.rfind("#", 0) == 0 ? "#" : "") + line + "\n";
+    }
+    return out;
+}
+
 class writer {
 public:
     writer(const package& p, const export_request& r)
@@ -298,7 +310,7 @@ private:
                           : ". No folder's defaults allow their expected verdicts.\n";
         }
         const fs::path notes = fs::path(p_.dir) / "notes.md";
-        if (fs::exists(notes)) n += "\n## Preparation notes\n\n" + read_file(notes.string());
+        if (fs::exists(notes)) n += "\n" + demoted(read_file(notes.string()));
         put(dest_ / "notes.md", n);
     }
 };
