@@ -116,7 +116,7 @@ std::string group_name(const std::vector<std::string>& args) {
     return g;
 }
 
-std::string quoted(const std::string& s) {
+std::string yaml_string(const std::string& s) {
     std::string out = "\"";
     for (char c : s) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     return out + "\"";
@@ -181,7 +181,7 @@ private:
             "# the stack below 256 MiB (notes.md).\n";
         if (!legacy()) y += "problem_format_version: 2025-09\n";
         if (!legacy() && p_.interactive) y += "type: interactive\n";
-        y += "name: " + quoted(p_.title) + "\n";
+        y += "name: " + yaml_string(p_.title) + "\n";
         for (const char* key : {"uuid", "license", "rights_owner"})
             if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + n->text + "\n";
         if (legacy()) y += std::string("validation: custom") + (p_.interactive ? " interactive" : "") + "\n";
@@ -239,7 +239,7 @@ private:
         for (const auto& [g, args] : groups) {
             std::string list;
             for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + a;
-            if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + list + "\n");
+            if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + yaml_string(list) + "\n");
             else put(dest_ / "data/secret" / g / "test_group.yaml", "output_validator_args: [" + list + "]\n");
         }
     }

@@ -45,13 +45,12 @@ std::string relative_name(const fs::path& file, const fs::path& root) {
     return rel.empty() || *rel.begin() == ".." ? file.filename().string() : rel.generic_string();
 }
 
-// An include resolves against the including file's folder, then `root`, then the folders above
-// the main source (the project root of a build whose packages sit elsewhere).
+// An include resolves against the including file's folder, then `root`, then the folder above the
+// main source's (sources sit in <project>/<task>/: the project root of a build whose packages
+// sit elsewhere).
 fs::path resolve(const std::string& name, const fs::path& file, const fs::path& root, const fs::path& main) {
-    if (fs::exists(file.parent_path() / name)) return fs::canonical(file.parent_path() / name);
-    if (fs::exists(root / name)) return fs::canonical(root / name);
-    for (fs::path up = main.parent_path(); up != up.parent_path(); up = up.parent_path())
-        if (fs::exists(up / name)) return fs::canonical(up / name);
+    for (const fs::path& dir : {file.parent_path(), root, main.parent_path().parent_path()})
+        if (fs::exists(dir / name)) return fs::canonical(dir / name);
     throw std::runtime_error(file.string() + ": cannot find the include `" + name + "`");
 }
 

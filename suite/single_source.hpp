@@ -19,7 +19,7 @@ std::vector<source_entry> read_source_table(const std::string& path);
 const source_entry* find_source(const std::vector<source_entry>& table, const std::string& name);
 
 // The single file; quoted includes resolve against the including file's folder, then `root`, then
-// the folders above the main source.
+// the folder above the main source's.
 // Throws std::runtime_error on an include it cannot find.
 std::string single_source(const source_entry& e, const std::string& root);
 

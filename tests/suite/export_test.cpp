@@ -520,15 +520,17 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
 INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::Values("overlap", "guess", "radical", "rotation"),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
-// guess_front_swap_shuffled seeds from the clock unless RND_SEED is fixed: with one seed, the
-// exported single file and the project's own build must play every test identically.
-TEST(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
+// The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,
+// the exported single file and the project's own build must play every test identically.
+class ExportClockSeeded : public testing::TestWithParam<std::string> {};
+
+TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
     if (find_gxx().empty()) GTEST_SKIP() << "no g++";
-    const std::string name = "guess_front_swap_shuffled";
+    const std::string name = GetParam();
     const auto table = suite::read_source_table(std::string(BUILD_DIR) + "/sources.txt");
     const auto* entry = suite::find_source(table, name);
     ASSERT_NE(entry, nullptr);
-    ASSERT_FALSE(entry->definitions.empty()) << "the shuffling threshold is a build constant";
+    ASSERT_GT(entry->definitions.size(), 1u) << "the shuffling threshold is a build constant";
 
     const fs::path pkg = exported("guess", "2025-09");
     std::vector<fs::path> hits;
@@ -554,12 +556,20 @@ TEST(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
         o.wall_limit = 60;
         const auto a = support::dialogue(from_export.binary, judge.binary, o);
         const auto b = support::dialogue(from_project.binary, judge.binary, o);
-        EXPECT_EQ(a.outcome, b.outcome) << a.describe() << "\n" << b.describe();
+        // A failure ends both processes almost together, so WA and RTE may swap, and the kill may
+        // cut the output short: a failed dialogue's outputs must agree as far as both go.
+        const bool won = a.outcome == support::verdict::accepted;
+        EXPECT_EQ(won, b.outcome == support::verdict::accepted) << a.describe() << "\n" << b.describe();
         EXPECT_FALSE(a.transcript_truncated);
-        EXPECT_TRUE(a.solution_output() == b.solution_output())
-            << "outputs differ (" << a.solution_output().size() << " and " << b.solution_output().size() << " bytes)";
+        const std::string x = a.solution_output(), y = b.solution_output();
+        if (won) EXPECT_TRUE(x == y) << "outputs differ (" << x.size() << " and " << y.size() << " bytes)";
+        else EXPECT_EQ(x.compare(0, std::min(x.size(), y.size()), y, 0, std::min(x.size(), y.size())), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Deliverables, ExportClockSeeded,
+                         testing::Values("guess_front_swap_shuffled", "guess_front_swap_repeat"),
+                         [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 class Cleanup : public testing::Environment {
     void TearDown() override { fs::remove_all(scratch_base()); }
