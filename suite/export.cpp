@@ -155,7 +155,7 @@ private:
     const export_request& r_;
     fs::path dest_;
     std::vector<source_entry> sources_;
-    std::vector<std::string> left_out_;  // deliverables the legacy version cannot hold
+    std::vector<std::string> left_out_;  // deliverables no submission folder of this version can hold
 
     bool legacy() const { return r_.format == package_format::legacy; }
 
