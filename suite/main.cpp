@@ -21,10 +21,11 @@ const char* usage =
     "      [--generator NAME ARGS...] [--iterations N] [--seed S] [--shrink-budget N] [--save TEST]\n"
     "  export [TASK...] --out DIR    each task as a package in the open format, every program one file\n"
     "      [--format legacy|2025-09]\n"
-    "  run [PACKAGE...]              also runs exported packages, building their sources\n"
+
     "options: --root DIR (repository, default .), --bin DIR (default ROOT/build/bin),\n"
     "         --out DIR (reports, default BIN/../suite), --jobs N, --colour, --no-colour\n"
-    "tasks: overlap guess radical rotation (default: all), or the path of a package folder\n";
+    "tasks: overlap guess radical rotation (default: all), or the path of a package folder;\n"
+    "       `run` also takes an exported package, whose sources it builds first\n";
 
 [[noreturn]] void bad(const std::string& why) {
     std::cerr << "suite: " << why << "\n" << usage;
