@@ -3,10 +3,10 @@
 #include "suite/package.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
+#include "suite/sandbox.hpp"
 #include "suite/yaml.hpp"
 
 namespace suite {
@@ -40,13 +40,6 @@ std::vector<std::string> split_words(const std::string& s) {
 }
 
 namespace {
-
-std::string read_text(const std::string& path) {
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 [[noreturn]] void fail(const std::string& file, int line, const std::string& why) {
     throw std::runtime_error(file + ":" + std::to_string(line) + ": " + why);
@@ -111,7 +104,7 @@ void read_problem(package& p) {
         yaml::node t;
         t.type = yaml::node::kind::scalar;
         t.line = 1;
-        for (const auto& w : split_words(read_text(p.dir + "/.timelimit"))) t.text += w;
+        for (const auto& w : split_words(read_file(p.dir + "/.timelimit"))) t.text += w;
         p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit");
     }
 }

@@ -19,6 +19,7 @@
 #include "suite/export.hpp"
 #include "suite/exported.hpp"
 #include "suite/package.hpp"
+#include "suite/sandbox.hpp"
 #include "suite/single_source.hpp"
 #include "suite/yaml.hpp"
 
@@ -28,13 +29,6 @@ namespace fs = std::filesystem;
 using suite::verdict;
 using vset = std::set<verdict>;
 using enum suite::verdict;
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -181,7 +175,7 @@ struct compiled {
 // both formats are built once.
 const compiled& compile(const fs::path& source, const std::vector<std::string>& flags) {
     static std::map<std::string, compiled> cache;
-    std::string key = read(source);
+    std::string key = suite::read_file(source);
     for (const auto& f : flags) key += '\0' + f;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     compiled& c = cache[key];
@@ -333,7 +327,7 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_TRUE(std::regex_match(name, name_rule)) << rel;
         }
         if (!e.is_regular_file()) continue;
-        const std::string text = read(e.path());
+        const std::string text = suite::read_file(e.path());
         EXPECT_TRUE(is_utf8(text)) << rel;
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << rel << ": BOM";
         EXPECT_EQ(text.find('\r'), std::string::npos) << rel;
@@ -356,8 +350,8 @@ void check_layout(const std::string& task, const std::string& format) {
         for (const char* key : {"problem_format_version", "type", "credits"}) EXPECT_EQ(y.find(key), nullptr) << key;
         EXPECT_EQ(lim->find("time_limit"), nullptr);
         EXPECT_EQ(scalar(y.find("validation")), src.interactive ? "custom interactive" : "custom");
-        EXPECT_EQ(read(pkg / ".timelimit"), seconds + "\n");
-        EXPECT_EQ(read(pkg / "problem_statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
+        EXPECT_EQ(suite::read_file(pkg / ".timelimit"), seconds + "\n");
+        EXPECT_EQ(suite::read_file(pkg / "problem_statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
     } else {
         EXPECT_EQ(scalar(y.find("problem_format_version")), "2025-09");
         EXPECT_EQ(scalar(lim->find("time_limit")), seconds);
@@ -402,7 +396,7 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_EQ(args, t.args) << t.name;
         }
         ASSERT_TRUE(fs::exists(in)) << t.name;
-        EXPECT_EQ(read(in), read(src.input(t))) << t.name;
+        EXPECT_EQ(suite::read_file(in), suite::read_file(src.input(t))) << t.name;
         (t.name.rfind("sample/", 0) == 0 ? samples : secrets)++;
     }
     EXPECT_GT(samples, 0u);
@@ -437,7 +431,7 @@ void check_layout(const std::string& task, const std::string& format) {
     }
     std::string notes_line;
     {
-        std::istringstream notes(read(pkg / "notes.md"));
+        std::istringstream notes(suite::read_file(pkg / "notes.md"));
         for (std::string line; std::getline(notes, line);)
             if (line.rfind("- Not in submissions/", 0) == 0) notes_line = line;
     }
@@ -499,12 +493,12 @@ void check_layout(const std::string& task, const std::string& format) {
         const std::string in = stem + ".in", ans = stem + ".ans";
         support::run_options o;
         o.wall_limit = 120;
-        const auto v = support::run(iv.binary, read(in), o);
+        const auto v = support::run(iv.binary, suite::read_file(in), o);
         EXPECT_TRUE(v.exited(42)) << in << ": " << v.describe() << " " << v.err;
         if (src.interactive) continue;
         o.args = {in, ans, feedback.string()};
-        const auto c = support::run(ov.binary, read(ans), o);
-        EXPECT_TRUE(c.exited(42)) << ans << " as team output: " << c.describe() << " " << read(feedback / "judgemessage.txt");
+        const auto c = support::run(ov.binary, suite::read_file(ans), o);
+        EXPECT_TRUE(c.exited(42)) << ans << " as team output: " << c.describe() << " " << suite::read_file(feedback / "judgemessage.txt");
     }
 }
 
@@ -550,8 +544,8 @@ TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
     for (const auto& t : src.tests) {
         SCOPED_TRACE(t.name);
         support::dialogue_options o;
-        o.input = read(src.input(t));
-        o.answer = read(src.answer(t));
+        o.input = suite::read_file(src.input(t));
+        o.answer = suite::read_file(src.answer(t));
         o.judge_args = t.args;
         o.wall_limit = 60;
         const auto a = support::dialogue(from_export.binary, judge.binary, o);
