@@ -27,7 +27,7 @@ bool matches(const std::vector<std::string>& globs, const std::string& name) {
     return false;
 }
 
-std::string runs_path(const options& o) { return o.out + "/runs.tsv"; }
+std::string report_path(const options& o) { return o.out + "/report.json"; }
 
 void apply_time_limit(const options& o, package& p) {
     if (o.time_limit) p.lim.time_limit = *o.time_limit;

@@ -91,7 +91,7 @@ protected:
     void run_everything() {
         ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
         ran = cli(root, {"run", "sum", "pick", "--jobs", "2"});
-        for (const auto& r : suite::read_runs((root / "out/runs.tsv").string())) runs[{r.solution, r.test}] = r;
+        for (const auto& r : suite::read_report((root / "out/report.json").string()).runs) runs[{r.solution, r.test}] = r;
     }
     void every_fixture_gets_its_verdict();
     void causes_are_reported();
@@ -198,8 +198,7 @@ void SuiteFixtures::matrix_and_reports() {
         EXPECT_EQ(rest.substr(rest.size() - 2), want[3]) << want[0];
     }
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
-    const std::string json = read(root / "out/report.json");
-    EXPECT_NE(json.find("\"solution\": \"sum_hog\", \"test\": \"sample/1\", \"verdict\": \"MLE\""), std::string::npos);
+    EXPECT_EQ(suite::read_report((root / "out/report.json").string()).incomplete, "");
     const std::string html = read(root / "out/report.html");
     EXPECT_NE(html.find("<svg"), std::string::npos);
     EXPECT_NE(html.find("<polyline"), std::string::npos);
@@ -247,7 +246,7 @@ TEST_F(SuiteFixtures, BrokenValidatorsAreJudgeErrors) {
     const auto out = cli(r, {"run", "sum", "pick", "--solutions", "sum_correct,pick_correct"});
     EXPECT_EQ(out.exit_code, 1);
     std::map<std::string, std::string> got;
-    for (const auto& rec : suite::read_runs((r / "out/runs.tsv").string())) got[rec.solution + " " + rec.test] = suite::name(rec.v);
+    for (const auto& rec : suite::read_report((r / "out/report.json").string()).runs) got[rec.solution + " " + rec.test] = suite::name(rec.v);
     EXPECT_EQ(got["sum_correct secret/01-small"], "JE");
     EXPECT_EQ(got["sum_correct sample/1"], "AC");
     EXPECT_EQ(got["pick_correct sample/1"], "JE");

@@ -16,7 +16,7 @@
 #include <stdlib.h>
 
 #include "support/process.hpp"
-#include "tests/support/sha256.hpp"
+#include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 namespace package_testing {
