@@ -139,6 +139,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
     answer_keys keys(p);
     int made = 0, kept = 0;
     for (const auto& t : p.tests) {
+        if (stop_signal()) return;
         const std::string in = p.input(t), ans = p.answer(t);
         const std::string new_in = in + ".new", new_ans = ans + ".new";
         fs::create_directories(fs::path(in).parent_path());
@@ -188,9 +189,11 @@ void generate_task(const options& o, const std::string& task, const std::string&
 }  // namespace
 
 int cmd_generate(const options& o) {
+    const stop_on_signals stopper;
     const std::string scratch = make_scratch(o.out + "/work", "generate");
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
+        if (stop_signal()) break;
         try {
             generate_task(o, task, scratch);
         } catch (const std::exception& e) {
@@ -202,6 +205,11 @@ int cmd_generate(const options& o) {
     std::error_code ec;
     fs::remove_all(scratch, ec);
     fs::remove(o.out + "/work", ec);  // only when no other invocation's scratch is in it
+    if (stop_signal()) {
+        std::cerr << "suite generate: interrupted by signal " << stop_signal() << "; the tests not reached keep their "
+                  << "files, and answers not known to be current are rewritten next time\n";
+        return 128 + stop_signal();
+    }
     return status;
 }
 

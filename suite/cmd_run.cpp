@@ -1,6 +1,5 @@
 // `suite run`: every selected solution on every selected test, in parallel workers; runs near the
 // limit are then rerun alone; then the expectation check, the matrices and the reports.
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,36 +21,6 @@ namespace suite {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The signal that asked the run to stop (SIGINT, SIGTERM), or 0. Runs under way finish within
-// their caps; no new one starts; the report says what is missing.
-std::atomic<int> stop_signal{0};
-
-extern "C" void on_stop(int sig) {
-    stop_signal = sig;
-    signal(sig, SIG_DFL);  // a second signal ends the suite at once
-}
-
-// Catches SIGINT and SIGTERM while it lives.
-class stop_on_signals {
-public:
-    stop_on_signals() {
-        stop_signal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_stop;
-        sa.sa_flags = SA_RESTART;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int_);
-        sigaction(SIGTERM, &sa, &old_term_);
-    }
-    ~stop_on_signals() {
-        sigaction(SIGINT, &old_int_, nullptr);
-        sigaction(SIGTERM, &old_term_, nullptr);
-    }
-
-private:
-    struct sigaction old_int_ {}, old_term_ {};
-};
 
 struct job {
     std::size_t task;
@@ -86,7 +55,7 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
              int workers, progress_line& progress) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; !stop_signal && (i = next++) < jobs.size();) {
+        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
             job& j = jobs[i];
             try {
                 j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
@@ -114,7 +83,7 @@ std::vector<run_record> previous_runs(const options& o) {
 }  // namespace
 
 int cmd_run(const options& o) {
-    stop_on_signals stopper;
+    const stop_on_signals stopper;
     std::vector<run_record> previous;
     try {
         previous = previous_runs(o);
@@ -172,14 +141,14 @@ int cmd_run(const options& o) {
     // Timing honesty: a run near the limit is measured again with nothing else running.
     std::vector<job*> near;
     for (auto& j : jobs) {
-        if (stop_signal) break;
+        if (stop_signal()) break;
         const double tl = settings[j.task].time_limit;
         if (j.error.empty() && j.result.cpu >= 0.5 * tl && j.result.cpu <= 1.5 * tl) near.push_back(&j);
     }
     if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
     progress_line again(o.progress, near.size());
     for (job* j : near) {
-        if (stop_signal) break;
+        if (stop_signal()) break;
         try {
             j->result = judge_run(packages[j->task], j->solution, *j->test, settings[j->task]);
         } catch (const std::exception& e) {
@@ -224,8 +193,8 @@ int cmd_run(const options& o) {
         }
     }
     std::string incomplete;
-    if (stop_signal)
-        incomplete = "interrupted by signal " + std::to_string(stop_signal.load()) + " (" + strsignal(stop_signal) + ") after " +
+    if (stop_signal())
+        incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
                      std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
     // Earlier measurements of what was not rerun stay in the record for `suite timelimit`.
     std::vector<run_record> earlier;
@@ -251,7 +220,7 @@ int cmd_run(const options& o) {
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
     if (!incomplete.empty()) {
         std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
-        return 128 + stop_signal;
+        return 128 + stop_signal();
     }
     return failed || status ? 1 : 0;
 }

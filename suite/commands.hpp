@@ -46,6 +46,21 @@ bool matches(const std::vector<std::string>& globs, const std::string& name);  /
 std::string report_path(const options& o);  // the run record
 void apply_time_limit(const options& o, package& p);
 
+// While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
+// way, cleans up and says what is missing. A second signal ends the process at once.
+class stop_on_signals {
+public:
+    stop_on_signals();
+    ~stop_on_signals();
+    stop_on_signals(const stop_on_signals&) = delete;
+    stop_on_signals& operator=(const stop_on_signals&) = delete;
+
+private:
+    struct saved;
+    saved* old_;
+};
+int stop_signal();  // the signal received, or 0
+
 struct run_settings;
 // Throw with the reason: an invalid input, or a main solution that failed on it.
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "suite/expect.hpp"
+#include "suite/exported.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 #include "suite/timelimit.hpp"
@@ -324,6 +325,37 @@ TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
         EXPECT_EQ(std::string(e.what()), (dir / "problem.yaml").string() + ": a folder, not a file");
     }
     fs::remove_all(dir.parent_path().parent_path());
+}
+
+// An exported package names its programs by file stem: a stem in two submission folders gets
+// its folder's name, and a clash that remains is refused rather than built into one binary.
+TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-names-" + std::to_string(getpid())) / "demo";
+    auto put = [&](const std::string& file, const std::string& text) {
+        fs::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file) << text;
+    };
+    put("problem.yaml", "problem_format_version: 2025-09\nname: Demo\nlimits: {time_limit: 1}\n");
+    put("data/sample/1.in", "1\n");
+    put("data/sample/1.ans", "1\n");
+    put("submissions/accepted/x.cpp", "int main() {}\n");
+    put("submissions/wrong_answer/x.cpp", "int main() {}\n");
+    put("input_validators/validate.cpp", "int main() {}\n");
+    put("output_validator/check.cpp", "int main() {}\n");
+    const package p = load_exported(dir.string());
+    std::vector<std::string> names;
+    for (const auto& [name, e] : p.solutions) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"accepted-x", "wrong_answer-x"}));
+    put("submissions/accepted/validate.cpp", "int main() {}\n");
+    try {
+        load_exported(dir.string());
+        ADD_FAILURE() << "two programs named validate";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `validate`"), std::string::npos)
+            << e.what();
+    }
+    fs::remove_all(dir.parent_path());
 }
 
 }  // namespace
