@@ -111,7 +111,7 @@ int cmd_run(const options& o) {
             }
             apply_time_limit(o, p);
             for (const auto& t : p.tests)
-                if (!fs::exists(p.input(t)))
+                if (!fs::is_regular_file(p.input(t)))
                     throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
             for (const auto& [name, e] : p.solutions)
                 if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)

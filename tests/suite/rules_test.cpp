@@ -7,6 +7,8 @@
 
 #include "suite/expect.hpp"
 #include "suite/exported.hpp"
+#include "suite/format.hpp"
+#include "suite/report.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 #include "suite/timelimit.hpp"
@@ -356,6 +358,31 @@ TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
             << e.what();
     }
     fs::remove_all(dir.parent_path());
+}
+
+// Messages are cut by bytes, never inside a character, and bytes that are not UTF-8 at all (a
+// solution's output in a message) still give a report.json that reads back.
+TEST(SuiteReport, JsonStaysUtf8) {
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 3), "ab...");
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 4), "ab\xC3\xA9...");
+    EXPECT_EQ(cut_text("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC...");
+    EXPECT_EQ(cut_text("short", 5), "short");
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("suite-json-" + std::to_string(getpid()) + ".json");
+    package p;
+    p.task = "demo";
+    task_report t;
+    t.p = &p;
+    run_record r;
+    r.task = "demo", r.solution = "demo_a", r.test = "s/1", r.v = verdict::WA;
+    r.message = "got \xFF\xC3 and \"quotes\"";
+    t.runs.push_back(r);
+    write_json(file.string(), {t}, {});
+    const run_history h = read_report(file.string());
+    ASSERT_EQ(h.runs.size(), 1u);
+    EXPECT_EQ(h.runs[0].message, "got \xEF\xBF\xBD\xEF\xBF\xBD and \"quotes\"");  // replacement characters
+    EXPECT_EQ(h.runs[0].v, verdict::WA);
+    fs::remove(file);
 }
 
 }  // namespace
