@@ -408,8 +408,9 @@ TEST_F(SuiteFixtures, InterruptedGenerateKeepsNoStaleAnswer) {
 TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
     const fs::path r = copy_of_root("concurrent");
     support::run_result a, b;
-    std::thread first([&] { a = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_near_limit,sum_wrong"}); });
-    std::thread second([&] { b = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_extra,sum_crash"}); });
+    // Quick solutions only: the point is the files, not the timing.
+    std::thread first([&] { a = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_wrong,sum_silent"}); });
+    std::thread second([&] { b = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_extra,sum_bad_exit"}); });
     first.join();
     second.join();
     for (const auto* x : {&a, &b}) {
@@ -426,7 +427,7 @@ TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
 TEST_F(SuiteFixtures, InterruptedRunIsMarkedIncomplete) {
     const fs::path r = copy_of_root("interrupted-run");
     support::run_options o;
-    o.args = {"--preserve-status", "-s", "INT", "1", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
+    o.args = {"--preserve-status", "-s", "INT", "2", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
               "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper"};
     const auto out = support::run("/usr/bin/timeout", "", o);
     EXPECT_EQ(out.exit_code, 130) << out.out << out.err;
