@@ -427,7 +427,7 @@ TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
 TEST_F(SuiteFixtures, InterruptedRunIsMarkedIncomplete) {
     const fs::path r = copy_of_root("interrupted-run");
     support::run_options o;
-    o.args = {"--preserve-status", "-s", "INT", "2", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
+    o.args = {"--preserve-status", "-s", "INT", "3", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
               "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper"};
     const auto out = support::run("/usr/bin/timeout", "", o);
     EXPECT_EQ(out.exit_code, 130) << out.out << out.err;
