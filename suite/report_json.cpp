@@ -49,13 +49,15 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks) 
         out << (ti ? "," : "") << "\n    {\"task\": " << q(t.p->task) << ", \"time_limit\": " << num(t.settings.time_limit)
             << ", \"cpu_cap\": " << num(t.settings.cpu_cap()) << ", \"wall_cap\": " << num(t.settings.wall_cap())
             << ", \"memory_mib\": " << num(static_cast<double>(t.settings.memory_bytes >> 20))
-            << ",\n     \"expectations\": [";
+            << ", \"first_failure\": " << (t.first_failure ? "true" : "false") << ",\n     \"expectations\": [";
         for (std::size_t i = 0; i < t.expectations.size(); ++i) {
             const auto& e = t.expectations[i];
+            const auto stop = t.stopped.find(e.solution);
             out << (i ? "," : "") << "\n       {\"solution\": " << q(e.solution) << ", \"met\": " << (e.met ? "true" : "false")
-                << ", \"problems\": [";
+                << ", \"state\": " << q(e.met ? "met" : e.failed() ? "failed" : "undecided") << ", \"problems\": [";
             for (std::size_t k = 0; k < e.problems.size(); ++k) out << (k ? ", " : "") << q(e.problems[k]);
-            out << "]}";
+            out << "], \"undecided\": " << q(e.undecided)
+                << ", \"stopped_at\": " << (stop == t.stopped.end() ? "null" : q(stop->second)) << "}";
         }
         out << "],\n     \"runs\": [";
         for (std::size_t i = 0; i < t.runs.size(); ++i) {
