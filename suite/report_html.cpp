@@ -196,13 +196,14 @@ void time_plot(std::ostream& out, const task_report& t) {
     for (double f : {1.0, t.settings.tle_margin}) {
         const double y = py(t.settings.time_limit * f);
         out << "<line x1=" << L << " x2=" << right << " y1=" << y << " y2=" << y << " stroke=#c00 stroke-width=1.5 stroke-dasharray="
-            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << right - 4 << " y=" << y - 4 << " text-anchor=end fill=#c00>"
+            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << L + 4 << " y=" << y - 4 << " fill=#c00>"
             << (f == 1.0 ? "time limit " + fmt("%g s", t.settings.time_limit)
                          : "TLE margin " + fmt("%g", f) + " x limit")
             << "</text>\n";
     }
     const double spread = std::min(2.0, 30.0 / static_cast<double>(all.size()));
-    for (std::size_t i = 0; i < all.size(); ++i) {
+    // Drawn last to first: the main solution, the reference, lies on top.
+    for (std::size_t i = all.size(); i-- > 0;) {
         const series& s = all[i];
         const double dx = (static_cast<double>(i) - static_cast<double>(all.size() - 1) / 2) * spread;
         out << "<g class=pts data-i=" << i << ">";
@@ -227,8 +228,8 @@ void time_plot(std::ostream& out, const task_report& t) {
         marker(out, all[i].role, right + 26, y - 4, 4, palette(i), false);
         out << "<text x=" << right + 38 << " y=" << y << ">" << html_escape(all[i].solution) << "</text></g>\n";
     }
-    y += 1.5 * line;
-    out << "<text x=" << right + 16 << " y=" << y << " fill=#555>hollow: stopped at the cap</text>\n";
+    if (std::any_of(t.runs.begin(), t.runs.end(), [](const run_record& r) { return r.capped; }))
+        out << "<text x=" << right + 16 << " y=" << y + 1.5 * line << " fill=#555>hollow: killed at the time cap</text>\n";
     out << "</svg>\n";
 }
 
