@@ -169,14 +169,16 @@ void time_plot(std::ostream& out, const task_report& t) {
     }
     if (all.empty()) return;
     std::stable_sort(all.begin(), all.end(), [](const series& a, const series& b) { return a.role < b.role; });
-    ymax = std::max(ymax, t.settings.time_limit * t.settings.tle_margin * 1.2);
-    const double lx0 = std::floor(std::log10(xmin)), lx1 = std::max(lx0 + 1, std::ceil(std::log10(xmax)));
-    const double ly0 = std::floor(std::log10(ymin)), ly1 = std::max(ly0 + 1, std::ceil(std::log10(ymax)));
+    // Lower ends at a power of ten; upper ends just past the data and the TLE margin, so that no
+    // decade above them is left empty.
+    ymax = std::max(ymax, t.settings.time_limit * t.settings.tle_margin) * 1.4;
+    const double lx0 = std::floor(std::log10(xmin)), lx1 = std::max(lx0 + 1, std::log10(xmax * 1.25));
+    const double ly0 = std::floor(std::log10(ymin)), ly1 = std::max(ly0 + 1, std::log10(ymax));
     // Plot area on the left, the legend in a column on the right: one line per solution and per role.
     const double line = 16, L = 64, T = 16, B = 44, PW = 640, LW = 260;
     std::size_t roles = 0;
     for (std::size_t i = 0; i < all.size(); ++i) roles += i == 0 || all[i].role != all[i - 1].role;
-    const double H = std::max(420.0, T + line * static_cast<double>(all.size() + roles) + 3 * line + 8);
+    const double H = std::max(480.0, T + line * static_cast<double>(all.size() + roles) + 3 * line + 8);
     const double W = L + PW + LW, right = L + PW;
     auto px = [&](double x) { return L + (std::log10(x) - lx0) / (lx1 - lx0) * PW; };
     auto py = [&](double y) { return H - B - (std::log10(y) - ly0) / (ly1 - ly0) * (H - T - B); };
@@ -191,12 +193,12 @@ void time_plot(std::ostream& out, const task_report& t) {
         out << "<line x1=" << L << " x2=" << right << " y1=" << py(std::pow(10, e)) << " y2=" << py(std::pow(10, e))
             << " stroke=#e4e4e4 /><text x=" << L - 6 << " y=" << py(std::pow(10, e)) + 4 << " text-anchor=end>"
             << time_label(e) << "</text>\n";
-    out << "<text x=" << L + PW / 2 << " y=" << H - 10 << " text-anchor=middle>test size</text>\n"
+    out << "<text x=" << L + PW / 2 << " y=" << H - 10 << " text-anchor=middle>test size (the manifest's size, else input bytes)</text>\n"
         << "<text transform=\"translate(14," << (T + H - B) / 2 << ") rotate(-90)\" text-anchor=middle>CPU time</text>\n";
     for (double f : {1.0, t.settings.tle_margin}) {
         const double y = py(t.settings.time_limit * f);
         out << "<line x1=" << L << " x2=" << right << " y1=" << y << " y2=" << y << " stroke=#c00 stroke-width=1.5 stroke-dasharray="
-            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << L + 4 << " y=" << y - 4 << " fill=#c00>"
+            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << L + 4 << " y=" << (f == 1.0 ? y + 14 : y - 4) << " fill=#c00>"
             << (f == 1.0 ? "time limit " + fmt("%g s", t.settings.time_limit)
                          : "TLE margin " + fmt("%g", f) + " x limit")
             << "</text>\n";
