@@ -1,5 +1,6 @@
-// `suite run`: every selected solution on every selected test, in parallel workers; runs near the
-// limit are then rerun alone; then the expectation check, the matrices and the reports.
+// `suite run`: every selected solution on every selected test (or, with --first-failure, each up
+// to its first failure), in parallel workers; runs near the limit are then rerun alone; then the
+// expectation check, the matrices and the reports.
 #include <unistd.h>
 
 #include <atomic>
@@ -26,10 +27,15 @@ struct job {
     std::size_t task;
     const test_case* test;
     std::string solution;
+    std::size_t row = 0, pos = 0;  // the solution's row; the test's place among its selected tests
+    bool done = false;
     run_record result;
     std::string error;  // the run could not be done at all
-    bool done = false;
+
+    bool failed() const { return !error.empty() || result.v != verdict::AC; }
 };
+
+constexpr std::size_t no_stop = static_cast<std::size_t>(-1);
 
 class progress_line {
 public:
@@ -51,18 +57,46 @@ private:
     std::mutex lock_;
 };
 
-void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, const std::vector<package>& packages,
-             int workers, progress_line& progress) {
+// First-failure mode: per row, the earliest place that failed so far. A worker starts no test
+// past it; what finished past it before the failure was known is dropped later.
+class row_stops {
+public:
+    row_stops(bool on, std::vector<std::size_t> at) : on_(on), at_(std::move(at)) {}
+    bool beyond(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        return on_ && j.pos > at_[j.row];
+    }
+    void note(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (on_ && j.failed()) at_[j.row] = std::min(at_[j.row], j.pos);
+    }
+
+private:
+    bool on_;
+    std::vector<std::size_t> at_;
+    std::mutex lock_;
+};
+
+void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
+    try {
+        j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+        j.error.clear();
+    } catch (const std::exception& e) {
+        j.error = e.what();
+    }
+    j.done = true;
+}
+
+void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
+             const std::vector<package>& packages, int workers, progress_line& progress, row_stops& stops) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
-            job& j = jobs[i];
-            try {
-                j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
-            } catch (const std::exception& e) {
-                j.error = e.what();
+            job& j = *jobs[i];
+            if (!stops.beyond(j)) {
+                run_one(j, settings, packages);
+                stops.note(j);
             }
-            j.done = true;
             progress.update(j);
         }
     };
@@ -78,6 +112,54 @@ std::vector<run_record> previous_runs(const options& o) {
     if (o.solutions.empty() && o.tests.empty() && o.tasks.empty()) return {};
     if (!fs::exists(report_path(o))) return {};
     return read_report(report_path(o)).runs;
+}
+
+// Per row, the place of its first failed run in test order (no_stop: none).
+std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
+    std::vector<std::size_t> at(rows, no_stop);
+    for (const auto& j : jobs)
+        if (j.done && j.failed()) at[j.row] = std::min(at[j.row], j.pos);
+    return at;
+}
+
+// Runs every job, or in first-failure mode each row up to its first failure. Runs near the limit
+// are measured again alone; when that turns a row's first failure into AC, the row goes on in
+// another round. Returns each row's stop (all no_stop in full mode).
+std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
+                                  const std::vector<run_settings>& settings, const std::vector<package>& packages,
+                                  const options& o) {
+    std::vector<std::size_t> stop(rows, no_stop);
+    for (;;) {
+        std::vector<job*> todo;
+        for (auto& j : jobs)
+            if (!j.done && j.pos <= stop[j.row]) todo.push_back(&j);
+        if (todo.empty() || stop_signal()) break;
+        progress_line progress(o.progress, todo.size());
+        row_stops stops(first_failure, stop);
+        run_all(todo, settings, packages, std::max(1, o.jobs), progress, stops);
+        if (first_failure) stop = first_failures(jobs, rows);
+
+        // Timing honesty: a run near the limit is measured again with nothing else running.
+        std::vector<job*> near;
+        for (job* j : todo) {
+            const double tl = settings[j->task].time_limit;
+            if (j->done && j->error.empty() && j->pos <= stop[j->row] && j->result.cpu >= 0.5 * tl &&
+                j->result.cpu <= 1.5 * tl)
+                near.push_back(j);
+        }
+        if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
+        progress_line again(o.progress, near.size());
+        for (job* j : near) {
+            if (stop_signal()) break;
+            run_one(*j, settings, packages);
+            j->result.near_limit = true;
+            again.update(*j);
+        }
+        progress.clear();
+        if (!first_failure || stop_signal()) break;
+        stop = first_failures(jobs, rows);
+    }
+    return stop;
 }
 
 }  // namespace
@@ -129,41 +211,28 @@ int cmd_run(const options& o) {
         }
     }
     std::vector<job> jobs;
+    std::size_t rows = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
+            std::size_t pos = 0;
             for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, {}, {}});
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}});
+            ++rows;
         }
-    progress_line progress(o.progress, jobs.size());
-    run_all(jobs, settings, packages, std::max(1, o.jobs), progress);
-
-    // Timing honesty: a run near the limit is measured again with nothing else running.
-    std::vector<job*> near;
-    for (auto& j : jobs) {
-        if (stop_signal()) break;
-        const double tl = settings[j.task].time_limit;
-        if (j.error.empty() && j.result.cpu >= 0.5 * tl && j.result.cpu <= 1.5 * tl) near.push_back(&j);
-    }
-    if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
-    progress_line again(o.progress, near.size());
-    for (job* j : near) {
-        if (stop_signal()) break;
-        try {
-            j->result = judge_run(packages[j->task], j->solution, *j->test, settings[j->task]);
-        } catch (const std::exception& e) {
-            j->error = e.what();
-        }
-        j->result.near_limit = true;
-        again.update(*j);
-    }
-    progress.clear();
+    const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, o);
 
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) reports[ti].p = &packages[ti], reports[ti].settings = settings[ti];
     std::size_t done = 0;
-    for (auto& j : jobs) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const job& j = jobs[i];
+        if (j.pos > stop[j.row]) {
+            // A row's jobs are consecutive in test order: its first failure stands this far back.
+            reports[j.task].stopped.try_emplace(j.solution, jobs[i - (j.pos - stop[j.row])].test->name);
+            continue;
+        }
         if (!j.done) continue;
         ++done;
         if (!j.error.empty()) {
@@ -174,19 +243,26 @@ int cmd_run(const options& o) {
         reports[j.task].runs.push_back(j.result);
         all.push_back(j.result);
     }
-    int failed = 0, checked = 0;
+    int failed = 0, checked = 0, undecided = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) {
         auto& r = reports[ti];
         std::vector<std::string> built;
         if (o.solutions.empty() && !is_exported[ti])
             for (const auto& d : task_deliverables(o.bin, packages[ti].task)) built.push_back(d);
-        r.expectations = check_expectations(packages[ti], r.runs, built);
+        r.first_failure = o.first_failure;
+        r.expectations = check_expectations(packages[ti], r.runs, built, r.stopped);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
         for (const auto& e : r.expectations) {
             ++checked;
             if (e.met) continue;
+            if (!e.failed()) {
+                ++undecided;
+                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
+                          << e.undecided << '\n';
+                continue;
+            }
             ++failed;
             std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
             for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
@@ -214,7 +290,8 @@ int cmd_run(const options& o) {
     std::error_code ec;
     fs::remove_all(scratch, ec);
     fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
-    std::cout << "\nexpectations: " << checked - failed << " of " << checked << " met";
+    std::cout << "\nexpectations: " << checked - failed - undecided << " of " << checked << " met";
+    if (undecided) std::cout << ", " << undecided << " undecided (stopped at the first failure)";
     if (failed) std::cout << ", " << failed << " FAILED";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";

@@ -19,6 +19,7 @@ struct options {
     std::vector<std::string> solutions, tests;  // globs, for `run`
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
     std::string keep_outputs;                   // `run`: each solution's output kept here
+    bool first_failure = false;                 // `run`: stop each solution at its first test not AC
     bool colour = false;
     bool progress = false;
     // stress

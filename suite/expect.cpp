@@ -28,12 +28,13 @@ void check_final(const package& p, const std::string& solution, verdict expected
 }  // namespace
 
 std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
-                                                   const std::vector<std::string>& deliverables) {
+                                                   const std::vector<std::string>& deliverables,
+                                                   const std::map<std::string, std::string>& stopped) {
     std::vector<expectation_result> out;
     for (const auto& d : deliverables)
-        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}});
+        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}, {}});
     for (const auto& [solution, e] : p.solutions) {
-        expectation_result r{solution, true, {}};
+        expectation_result r{solution, true, {}, {}};
         bool ran = false, reached = e.required.empty();
         for (const auto& run : runs) {
             if (run.task != p.task || run.solution != solution) continue;
@@ -48,9 +49,14 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
             }
         }
         if (!ran) continue;  // not selected in this run
-        if (!reached) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        const auto stop = stopped.find(solution);
+        if (!reached && stop == stopped.end()) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        // The final verdict is the first failure, which a stopped run has seen.
         if (e.final_verdict) check_final(p, solution, *e.final_verdict, runs, r);
-        r.met = r.problems.empty();
+        if (!reached && stop != stopped.end() && r.problems.empty())
+            r.undecided = "no test run gave " + verdict_list(e.required) + " (required); stopped at " + stop->second +
+                          ", later tests not run";
+        r.met = r.problems.empty() && r.undecided.empty();
         out.push_back(std::move(r));
     }
     return out;

@@ -37,13 +37,15 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     for (const auto& s : rows) {
         out << s << std::string(width + 2 - s.size(), ' ');
         double slowest = 0;
-        bool capped = false, stalled = false;
+        bool capped = false, stalled = false, past_stop = false;
+        const auto stop = t.stopped.find(s);
         for (const auto& name : tests) {
             auto it = cell.find({s, name});
             if (it == cell.end()) {
-                out << '.';
+                out << (past_stop ? '-' : '.');
                 continue;
             }
+            past_stop = past_stop || (stop != t.stopped.end() && stop->second == name);
             const run_record& r = *it->second;
             if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
             stalled = stalled || r.wall_capped;
@@ -54,11 +56,16 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         if (stalled) out << "  stalled";
         else out << "  " << (capped ? ">" : " ") << seconds_text(slowest, 2);
         for (const auto& e : t.expectations)
-            if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
+            if (e.solution == s) {
+                const char* word = e.met ? "ok" : e.failed() ? "FAILED" : "undecided";
+                const char* hue = e.met ? "\033[32m" : e.failed() ? "\033[1;31m" : "\033[33m";
+                out << "  " << (ansi ? hue : "") << word << reset;
+            }
         out << '\n';
     }
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
         << (ansi ? "  underlined: near the limit, rerun alone\n" : "  lower case: near the limit, rerun alone\n");
+    if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
 }
 
 }  // namespace suite

@@ -2,6 +2,7 @@
 // `suite timelimit` and later runs read back), and the HTML report with per-task time plots.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,10 +18,13 @@ struct task_report {
     run_settings settings;
     std::vector<run_record> runs;  // this task's runs
     std::vector<expectation_result> expectations;
+    bool first_failure = false;                   // each solution ran up to its first failure
+    std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and
-// whether the row's expectation holds. Near-limit cells are underlined (or marked `*`).
+// whether the row's expectation holds. Near-limit cells are underlined (or in lower case); tests
+// not run after a stop at the first failure are `-`.
 void print_matrix(std::ostream& out, const task_report& t, bool ansi);
 
 void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete = "");

@@ -77,10 +77,18 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
                      {"cpu_cap", rounded(t.settings.cpu_cap())},
                      {"wall_cap", rounded(t.settings.wall_cap())},
                      {"memory_mib", t.settings.memory_bytes >> 20},
+                     {"first_failure", t.first_failure},
                      {"expectations", json::array()},
                      {"runs", json::array()}};
-        for (const auto& e : t.expectations)
-            task["expectations"].push_back({{"solution", e.solution}, {"met", e.met}, {"problems", e.problems}});
+        for (const auto& e : t.expectations) {
+            const auto stop = t.stopped.find(e.solution);
+            task["expectations"].push_back({{"solution", e.solution},
+                                            {"met", e.met},
+                                            {"state", e.met ? "met" : e.failed() ? "failed" : "undecided"},
+                                            {"problems", e.problems},
+                                            {"undecided", e.undecided},
+                                            {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}});
+        }
         for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
         doc["tasks"].push_back(std::move(task));
     }

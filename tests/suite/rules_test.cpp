@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "suite/expect.hpp"
 #include "suite/exported.hpp"
@@ -173,6 +174,56 @@ TEST(SuiteExpectations, BuiltDeliverableWithoutEntry) {
     EXPECT_TRUE(out[1].met);
 }
 
+// A run stopped at its first failure: what it saw decides, except a required verdict it did not
+// reach, which stays open. Tests a, b, c; the run stopped at b when c is left.
+TEST(SuiteExpectations, StoppedRunDecidesWhatItCan) {
+    using V = verdict;
+    const struct {
+        expectation e;
+        std::vector<verdict> ran;  // on a, b, ...
+        bool stopped;
+        const char* state;  // met, failed, undecided
+        const char* said;
+    } rows[] = {
+        {expect_sets({V::AC, V::WA}, {V::WA}), {V::AC, V::WA}, true, "met", ""},
+        {expect_sets({V::AC, V::WA, V::TLE}, {V::TLE}), {V::AC, V::WA}, true, "undecided",
+         "no test run gave TLE (required); stopped at b, later tests not run"},
+        {expect_sets({V::AC, V::TLE}, {V::TLE}), {V::AC, V::WA}, true, "failed", "b: WA not permitted (permitted: AC TLE)"},
+        // Every test ran: nothing is left to decide.
+        {expect_sets({V::AC, V::WA, V::TLE}, {V::TLE}), {V::AC, V::AC, V::WA}, false, "failed", "no test gave TLE (required)"},
+        {expect_sets({V::AC}), {V::AC, V::AC, V::AC}, false, "met", ""},
+    };
+    for (const auto& r : rows) {
+        package p = two_solutions();
+        p.tests.push_back({"c", {}, "", {}, {}, {}, 0});
+        p.solutions = {{"s", r.e}};
+        std::vector<run_record> runs;
+        for (std::size_t i = 0; i < r.ran.size(); ++i) runs.push_back(run("s", p.tests[i].name, r.ran[i]));
+        std::map<std::string, std::string> stopped;
+        if (r.stopped) stopped["s"] = p.tests[r.ran.size() - 1].name;
+        const auto out = check_expectations(p, runs, {}, stopped);
+        ASSERT_EQ(out.size(), 1u);
+        const std::string state = out[0].met ? "met" : out[0].failed() ? "failed" : "undecided";
+        EXPECT_EQ(state, r.state) << r.said;
+        const std::string said = !out[0].undecided.empty() ? out[0].undecided : out[0].problems.empty() ? "" : out[0].problems[0];
+        EXPECT_EQ(said, r.said);
+        EXPECT_LE(out[0].problems.size(), 1u) << said;
+    }
+}
+
+// Legacy folders: the first failure is the final verdict, which a stopped run has seen.
+TEST(SuiteExpectations, StoppedRunChecksTheFinalVerdict) {
+    package p = two_solutions();
+    expectation e = expect_sets({verdict::AC, verdict::WA, verdict::TLE}, {verdict::TLE});
+    e.final_verdict = verdict::TLE;
+    p.solutions = {{"s", e}};
+    const auto out = check_expectations(p, {run("s", "a", verdict::WA)}, {}, {{"s", "a"}});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].failed());
+    ASSERT_EQ(out[0].problems.size(), 1u);
+    EXPECT_EQ(out[0].problems[0], "a: WA is the final verdict, expected TLE");
+}
+
 TEST(SuiteTimeLimit, Rule) {
     using V = verdict;
     const auto ac = expect_sets({V::AC});
@@ -312,7 +363,9 @@ TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
         try {
             const package p = load_package(dir.string(), "demo");
             EXPECT_EQ(r.message, "") << r.text;
-            if (std::string(r.file) == "problem.yaml") EXPECT_EQ(p.time_limit(), 3) << r.text;
+            if (std::string(r.file) == "problem.yaml") {
+                EXPECT_EQ(p.time_limit(), 3) << r.text;
+            }
         } catch (const std::runtime_error& e) {
             EXPECT_NE(r.message, "") << e.what();
             EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
