@@ -5,15 +5,17 @@
 // - the main trie is never built: its nodes in walk order are the texts sorted with their common
 //   prefixes, so the walk runs over the sorted texts with a stack of the open nodes that hold
 //   something; a node with one child and no end only adds 1 to the weight passing through it;
-// - secondary-trie nodes are 32 bytes, children in a list sorted by letter;
+// - secondary-trie nodes are 32 bytes, children in a list sorted by letter, and a text's chain is
+//   one tail node until a merge reaches into it;
 // - a merged-in trie is consumed: where the destination lacks a child, the source's subtree moves
 //   over instead of being copied (nothing in a copied subtree can pair, its destination was empty);
 // - only a trie's root weight is ever compared, so only roots carry one.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,24 +36,27 @@ std::pair<std::int32_t, std::int32_t> ANSS;
 
 constexpr std::int32_t none = -1;
 
+// A secondary-trie node. A tail stands for the unshared end of one text's chain: itself and a node
+// per remaining letter, each holding only that text's id, so the chain is built one node at a time
+// as merges reach into it. Every node the walk creates starts as a tail.
 struct snode {
     id_slots pass_ids[2];
-    std::int32_t child;   // first child, none when a leaf
+    std::int32_t child;   // first child (none for a leaf); in a tail, the text's index in arr
     std::int32_t next;    // next sibling, its letter larger
     std::int32_t letter;  // letter - 'a' on the edge from the parent
-    std::int32_t unused;  // pads to 32 bytes: a node never straddles two cache lines
+    std::int32_t tail;    // offset of the tail's next letter in its text; none when not a tail
 };
-static_assert(sizeof(snode) == 32);
+static_assert(sizeof(snode) == 32);  // a node never straddles two cache lines
 
-// Secondary-trie nodes of the current test. Merges create none, so the test needs at most one per
-// letter of every end's text plus one root each, and nothing is freed before the next test.
+// Secondary-trie nodes of the current test, never freed before the next test: one per end's text
+// plus one per chain node a merge reaches into.
 node_store<snode> nodes;
 std::int32_t nodes_used;
 
-std::int32_t make_node(std::int32_t letter) {
+std::int32_t make_node(const snode& v) {
     if (nodes_used == std::numeric_limits<std::int32_t>::max()) drv::fail("test too large for the node store");
     nodes.ensure(static_cast<std::size_t>(nodes_used));
-    nodes[nodes_used] = {{}, none, none, letter, 0};
+    nodes[nodes_used] = v;
     return nodes_used++;
 }
 
@@ -61,46 +66,70 @@ struct trie {
     std::int32_t weight;
 };
 
-// The trie of one text of kind k: a fresh root of weight 1 gains |text|, every node records id.
-trie add(const std::string& text, int k, std::int32_t id) {
-    const std::int32_t root = make_node(none);
-    nodes[root].pass_ids[k].record(id);
-    std::int32_t* link = &nodes[root].child;
-    for (char ch : text) {
-        const std::int32_t v = make_node(ch - 'a');
-        nodes[v].pass_ids[k].record(id);
-        *link = v;  // valid: node_store never moves a node
-        link = &nodes[v].child;
-    }
-    return {root, 1 + static_cast<std::int32_t>(text.size())};
+// The trie of text arr[x], of kind k and id `id`: a fresh root of weight 1 gains |text|, every
+// node records the id.
+trie add(std::int32_t x, int k, std::int32_t id) {
+    snode v{{}, x, none, none, 0};
+    v.pass_ids[k].record(id);
+    return {make_node(v), 1 + static_cast<std::int32_t>(arr[x].size())};
+}
+
+// Makes tail v an ordinary node whose one child, if its text goes on, is the rest of the tail.
+void expand(std::int32_t v) {
+    snode& t = nodes[v];
+    const std::string& text = arr[t.child];
+    std::int32_t c = none;
+    if (static_cast<std::size_t>(t.tail) < text.size())
+        c = make_node({{t.pass_ids[0], t.pass_ids[1]}, t.child, none, text[t.tail] - 'a', t.tail + 1});
+    nodes[v].child = c;
+    nodes[v].tail = none;
 }
 
 // Merges trie b into trie a, consuming b; d is the main-trie depth of the merge, e the depth
 // inside the secondary tries. b's children are visited in ascending letter order.
 void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
-    snode& na = nodes[a];
-    const snode& nb = nodes[b];
-    if (d + e > ANS) {
-        // Every candidate of this call has the value d + e: only the first pair can raise ANS.
-        if (const auto pair = first_pair(na, nb); pair.first != none) {
-            ANS = d + e;
-            ANSS = pair;
+    for (;; ++e) {
+        if (nodes[a].tail != none) expand(a);
+        snode& na = nodes[a];
+        snode& nb = nodes[b];
+        if (d + e > ANS) {
+            // Every candidate of this call has the value d + e: only the first pair can raise ANS.
+            if (const auto pair = first_pair(na, nb); pair.first != none) {
+                ANS = d + e;
+                ANSS = pair;
+            }
         }
-    }
-    union_ids(na, nb);
-    std::int32_t* link = &na.child;  // where the next child of b belongs in a's sorted list
-    for (std::int32_t bc = nb.child; bc != none;) {
-        snode& c = nodes[bc];
-        const std::int32_t after = c.next;
-        while (*link != none && nodes[*link].letter < c.letter) link = &nodes[*link].next;
-        if (*link != none && nodes[*link].letter == c.letter) {
-            merge(*link, bc, d, e + 1);
-        } else {
-            c.next = *link;
-            *link = bc;
+        union_ids(na, nb);
+        std::int32_t* link = &na.child;  // where the next child of b belongs in a's sorted list
+        if (nb.tail != none) {
+            // b's only child is the rest of its tail: b's own node, one letter further, stands for it.
+            const std::string& text = arr[nb.child];
+            if (static_cast<std::size_t>(nb.tail) == text.size()) return;
+            nb.letter = text[nb.tail] - 'a';
+            ++nb.tail;
+            while (*link != none && nodes[*link].letter < nb.letter) link = &nodes[*link].next;
+            if (*link == none || nodes[*link].letter != nb.letter) {
+                nb.next = *link;
+                *link = b;
+                return;
+            }
+            a = *link;  // the chain goes on: merge it one level down without recursion
+            continue;
         }
-        link = &nodes[*link].next;
-        bc = after;
+        for (std::int32_t bc = nb.child; bc != none;) {
+            snode& c = nodes[bc];
+            const std::int32_t after = c.next;
+            while (*link != none && nodes[*link].letter < c.letter) link = &nodes[*link].next;
+            if (*link != none && nodes[*link].letter == c.letter) {
+                merge(*link, bc, d, e + 1);
+            } else {
+                c.next = *link;
+                *link = bc;
+            }
+            link = &nodes[*link].next;
+            bc = after;
+        }
+        return;
     }
 }
 
@@ -138,35 +167,65 @@ void close_below(std::vector<frame>& open, std::int32_t h) {
     }
 }
 
-std::int32_t common_prefix(const std::string& s, const std::string& t) {
-    const std::size_t m = std::min(s.size(), t.size());
+// A text's sort key: its first 8 letters, big-endian, zero-padded. Letters are never zero, so keys
+// order texts as the texts do unless both go on past 8 letters.
+struct keyed {
+    std::uint64_t key;
+    std::int32_t x;  // index in arr
+};
+
+constexpr std::size_t key_letters = 8;
+
+keyed key_of(std::int32_t x) {
+    const std::string& s = arr[x];
+    std::uint64_t k = 0;
+    for (std::size_t i = 0; i < key_letters; ++i) k = k << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    return {k, x};
+}
+
+// The letters past the key; only called on equal keys, where both texts then have at least 8.
+std::string_view past_key(std::int32_t x) { return std::string_view(arr[x]).substr(key_letters); }
+
+bool long_text(std::int32_t x) { return arr[x].size() > key_letters; }
+
+// Texts in order, equal texts by index (so by position, kind 0 first).
+bool text_less(const keyed& p, const keyed& q) {
+    if (p.key != q.key) return p.key < q.key;
+    if (long_text(p.x) || long_text(q.x))
+        if (const int c = past_key(p.x).compare(past_key(q.x))) return c < 0;
+    return p.x < q.x;
+}
+
+bool same_text(const keyed& p, const keyed& q) {
+    return p.key == q.key && ((!long_text(p.x) && !long_text(q.x)) || past_key(p.x) == past_key(q.x));
+}
+
+// Length of the common prefix of two different texts.
+std::int32_t common_prefix(const keyed& p, const keyed& q) {
+    if (p.key != q.key) return std::countl_zero(p.key ^ q.key) / 8;
+    const std::string_view s = past_key(p.x), t = past_key(q.x);
     std::size_t i = 0;
-    while (i < m && s[i] == t[i]) ++i;
-    return static_cast<std::int32_t>(i);
+    while (i < s.size() && i < t.size() && s[i] == t[i]) ++i;
+    return static_cast<std::int32_t>(key_letters + i);
 }
 
 // The bottom-up walk of the main trie of all texts. At a node, the ends come first: up to two
 // positions per kind in position order, kind 0 first; a forward end brings the reverse of its
 // string, a reversed end the string itself. Then the children in letter order.
 void dfs() {
-    std::vector<std::int32_t> order(arr.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [](std::int32_t x, std::int32_t y) {
-        const int c = arr[x].compare(arr[y]);
-        return c < 0 || (c == 0 && x < y);
-    });
+    std::vector<keyed> order(arr.size());
+    for (std::size_t x = 0; x < arr.size(); ++x) order[x] = key_of(static_cast<std::int32_t>(x));
+    std::sort(order.begin(), order.end(), text_less);
     std::vector<frame> open = {{0, {none, 0}}};
-    const std::string* prev = nullptr;
     for (std::size_t i = 0; i < order.size();) {
-        const std::string& text = arr[order[i]];
-        close_below(open, prev ? common_prefix(*prev, text) : 0);
-        open.push_back({static_cast<std::int32_t>(text.size()), {none, 0}});
+        const keyed& first = order[i];
+        close_below(open, i ? common_prefix(order[i - 1], first) : 0);
+        open.push_back({static_cast<std::int32_t>(arr[first.x].size()), {none, 0}});
         id_slots ends[2];
-        for (; i < order.size() && arr[order[i]] == text; ++i) ends[order[i] & 1].record(order[i] >> 1);
+        for (; i < order.size() && same_text(order[i], first); ++i) ends[order[i].x & 1].record(order[i].x >> 1);
         for (int k = 0; k < 2; ++k)
             for (std::int32_t x : ends[k].slot)
-                if (x != none) offer(open.back(), add(arr[2 * x + 1 - k], 1 - k, x));
-        prev = &text;
+                if (x != none) offer(open.back(), add(2 * x + 1 - k, 1 - k, x));
     }
     close_below(open, 0);
 }
