@@ -5,8 +5,8 @@
 // - the main trie is never built: its nodes in walk order are the texts sorted with their common
 //   prefixes, so the walk runs over the sorted texts with a stack of the open nodes that hold
 //   something; a node with one child and no end only adds 1 to the weight passing through it;
-// - secondary-trie nodes are 32 bytes, children in a list sorted by letter, and a text's chain is
-//   one tail node until a merge reaches into it;
+// - secondary-trie nodes are 32 bytes, children in a short list sorted by letter or in a table, and
+//   a text's chain is one tail node until a merge reaches into it;
 // - a merged-in trie is consumed: where the destination lacks a child, the source's subtree moves
 //   over instead of being copied (nothing in a copied subtree can pair, its destination was empty);
 // - only a trie's root weight is ever compared, so only roots carry one.
@@ -36,28 +36,51 @@ std::pair<std::int32_t, std::int32_t> ANSS;
 
 constexpr std::int32_t none = -1;
 
-// A secondary-trie node. A tail stands for the unshared end of one text's chain: itself and a node
-// per remaining letter, each holding only that text's id, so the chain is built one node at a time
-// as merges reach into it. Every node the walk creates starts as a tail.
+// A secondary-trie node, in one of three forms. A list node keeps its children in a list sorted by
+// letter; past a few children it turns into a table node, whose children sit in a table indexed by
+// letter (walking a long list costs a cache miss a step). A tail stands for the unshared end of one
+// text's chain: itself and a node per remaining letter, each holding only that text's id, so the
+// chain is built one node at a time as merges reach into it. Every node the walk creates starts as
+// a tail.
 struct snode {
     id_slots pass_ids[2];
-    std::int32_t child;   // first child (none for a leaf); in a tail, the text's index in arr
-    std::int32_t next;    // next sibling, its letter larger
-    std::int32_t letter;  // letter - 'a' on the edge from the parent
-    std::int32_t tail;    // offset of the tail's next letter in its text; none when not a tail
+    std::int32_t child;    // list: first child (none for a leaf); table: its table; tail: text index in arr
+    std::int32_t next;     // next sibling in the parent's list, its letter larger
+    std::int16_t letter;   // letter - 'a' on the edge from the parent
+    std::int16_t degree;   // list: number of children
+    std::int32_t tail;     // tail: offset of its next letter in the text; else list_form or table_form
 };
 static_assert(sizeof(snode) == 32);  // a node never straddles two cache lines
 
-// Secondary-trie nodes of the current test, never freed before the next test: one per end's text
-// plus one per chain node a merge reaches into.
+constexpr std::int32_t list_form = -1, table_form = -2;
+constexpr std::int16_t max_list = 3;  // a list node with more children becomes a table node
+
+struct child_table {
+    std::int32_t child[32];  // by letter, none where absent; 32 so that the table is 128 bytes
+};
+
+// Secondary-trie nodes and tables of the current test, never freed before the next test: one node
+// per end's text plus one per chain node a merge reaches into.
 node_store<snode> nodes;
 std::int32_t nodes_used;
+node_store<child_table> tables;
+std::int32_t tables_used;
 
 std::int32_t make_node(const snode& v) {
     if (nodes_used == std::numeric_limits<std::int32_t>::max()) drv::fail("test too large for the node store");
     nodes.ensure(static_cast<std::size_t>(nodes_used));
     nodes[nodes_used] = v;
     return nodes_used++;
+}
+
+// Turns list node v into a table node.
+void make_table(snode& v) {
+    tables.ensure(static_cast<std::size_t>(tables_used));  // fewer than nodes: no overflow
+    child_table& t = tables[tables_used];
+    std::fill(std::begin(t.child), std::end(t.child), none);
+    for (std::int32_t c = v.child; c != none; c = nodes[c].next) t.child[nodes[c].letter] = c;
+    v.child = tables_used++;
+    v.tail = table_form;
 }
 
 // A secondary trie: its root and the root's merge weight.
@@ -69,27 +92,53 @@ struct trie {
 // The trie of text arr[x], of kind k and id `id`: a fresh root of weight 1 gains |text|, every
 // node records the id.
 trie add(std::int32_t x, int k, std::int32_t id) {
-    snode v{{}, x, none, none, 0};
+    snode v{{}, x, none, 0, 0, 0};
     v.pass_ids[k].record(id);
     return {make_node(v), 1 + static_cast<std::int32_t>(arr[x].size())};
 }
 
-// Makes tail v an ordinary node whose one child, if its text goes on, is the rest of the tail.
+// Makes tail v a list node whose one child, if its text goes on, is the rest of the tail.
 void expand(std::int32_t v) {
     snode& t = nodes[v];
     const std::string& text = arr[t.child];
     std::int32_t c = none;
     if (static_cast<std::size_t>(t.tail) < text.size())
-        c = make_node({{t.pass_ids[0], t.pass_ids[1]}, t.child, none, text[t.tail] - 'a', t.tail + 1});
-    nodes[v].child = c;
-    nodes[v].tail = none;
+        c = make_node({{t.pass_ids[0], t.pass_ids[1]}, t.child, none, static_cast<std::int16_t>(text[t.tail] - 'a'),
+                       0, t.tail + 1});
+    t.child = c;
+    t.degree = c != none;
+    t.tail = list_form;
+}
+
+void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e);
+
+// Places c, a child of the trie being merged in, below a: merged with a's child of the same letter,
+// or moved over when a has none. `link` walks a's list while a is a list node; b's children come in
+// ascending letter order, so it only moves forward.
+void place(snode& a, std::int32_t*& link, std::int32_t c, std::int32_t d, std::int32_t e) {
+    snode& nc = nodes[c];
+    if (a.tail == table_form) {
+        const std::int32_t own = tables[a.child].child[nc.letter];
+        if (own == none) tables[a.child].child[nc.letter] = c;
+        else merge(own, c, d, e + 1);
+        return;
+    }
+    while (*link != none && nodes[*link].letter < nc.letter) link = &nodes[*link].next;
+    if (*link != none && nodes[*link].letter == nc.letter) {
+        merge(*link, c, d, e + 1);
+    } else {
+        nc.next = *link;
+        *link = c;
+        if (++a.degree > max_list) return make_table(a);
+    }
+    link = &nodes[*link].next;
 }
 
 // Merges trie b into trie a, consuming b; d is the main-trie depth of the merge, e the depth
 // inside the secondary tries. b's children are visited in ascending letter order.
 void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
     for (;; ++e) {
-        if (nodes[a].tail != none) expand(a);
+        if (nodes[a].tail >= 0) expand(a);
         snode& na = nodes[a];
         snode& nb = nodes[b];
         if (d + e > ANS) {
@@ -100,34 +149,34 @@ void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
             }
         }
         union_ids(na, nb);
-        std::int32_t* link = &na.child;  // where the next child of b belongs in a's sorted list
-        if (nb.tail != none) {
+        std::int32_t* link = &na.child;
+        if (nb.tail >= 0) {
             // b's only child is the rest of its tail: b's own node, one letter further, stands for it.
             const std::string& text = arr[nb.child];
             if (static_cast<std::size_t>(nb.tail) == text.size()) return;
-            nb.letter = text[nb.tail] - 'a';
+            nb.letter = static_cast<std::int16_t>(text[nb.tail] - 'a');
             ++nb.tail;
-            while (*link != none && nodes[*link].letter < nb.letter) link = &nodes[*link].next;
-            if (*link == none || nodes[*link].letter != nb.letter) {
-                nb.next = *link;
-                *link = b;
-                return;
+            // Where a has that child too, the chain goes on one level down, without recursion.
+            std::int32_t own;
+            if (na.tail == table_form) {
+                own = tables[na.child].child[nb.letter];
+            } else {
+                while (*link != none && nodes[*link].letter < nb.letter) link = &nodes[*link].next;
+                own = *link != none && nodes[*link].letter == nb.letter ? *link : none;
             }
-            a = *link;  // the chain goes on: merge it one level down without recursion
+            if (own == none) return place(na, link, b, d, e);
+            a = own;
             continue;
         }
-        for (std::int32_t bc = nb.child; bc != none;) {
-            snode& c = nodes[bc];
-            const std::int32_t after = c.next;
-            while (*link != none && nodes[*link].letter < c.letter) link = &nodes[*link].next;
-            if (*link != none && nodes[*link].letter == c.letter) {
-                merge(*link, bc, d, e + 1);
-            } else {
-                c.next = *link;
-                *link = bc;
+        if (nb.tail == table_form) {
+            for (std::int32_t c : tables[nb.child].child)
+                if (c != none) place(na, link, c, d, e);
+        } else {
+            for (std::int32_t c = nb.child; c != none;) {
+                const std::int32_t after = nodes[c].next;
+                place(na, link, c, d, e);
+                c = after;
             }
-            link = &nodes[*link].next;
-            bc = after;
         }
         return;
     }
@@ -232,6 +281,7 @@ void dfs() {
 
 void solve(int count, std::vector<std::string>& list) {
     nodes_used = 0;
+    tables_used = 0;
     n = count;
     arr = texts_with_reverses(list);
     ANS = 0;
