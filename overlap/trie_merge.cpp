@@ -12,6 +12,7 @@
 // - only a trie's root weight is ever compared, so only roots carry one.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -28,8 +29,36 @@ namespace {
 
 using namespace overlap;
 
-// arr[2i] is string i, arr[2i + 1] its reverse; sized per test.
-std::vector<std::string> arr;
+// arr[2i] is string i, arr[2i + 1] its reverse, all in one buffer (no object a text, and the
+// texts a merge reads lie close together).
+struct text_table {
+    static constexpr std::size_t pad = 8;  // zero bytes past the last text: a key reads 8 at once
+    std::vector<char> letters;
+    std::vector<std::size_t> start;  // text x is letters[start[x], start[x + 1])
+
+    std::string_view operator[](std::int32_t x) const {
+        return {letters.data() + start[x], start[x + 1] - start[x]};
+    }
+    std::size_t size() const { return start.size() - 1; }
+
+    void fill(const std::vector<std::string>& list) {
+        std::size_t total = 0;
+        for (const auto& s : list) {
+            // Offsets into a text and weights are 32-bit.
+            if (s.size() >= std::numeric_limits<std::int32_t>::max() / 2) drv::fail("string too long");
+            total += 2 * s.size();
+        }
+        letters.assign(total + pad, 0);
+        start.assign(1, 0);
+        char* out = letters.data();
+        for (const auto& s : list) {
+            out = std::copy(s.begin(), s.end(), out);
+            start.push_back(static_cast<std::size_t>(out - letters.data()));
+            out = std::copy(s.rbegin(), s.rend(), out);
+            start.push_back(static_cast<std::size_t>(out - letters.data()));
+        }
+    }
+} arr;
 int n;
 std::int32_t ANS;
 std::pair<std::int32_t, std::int32_t> ANSS;
@@ -100,7 +129,7 @@ trie add(std::int32_t x, int k, std::int32_t id) {
 // Makes tail v a list node whose one child, if its text goes on, is the rest of the tail.
 void expand(std::int32_t v) {
     snode& t = nodes[v];
-    const std::string& text = arr[t.child];
+    const std::string_view text = arr[t.child];
     std::int32_t c = none;
     if (static_cast<std::size_t>(t.tail) < text.size())
         c = make_node({{t.pass_ids[0], t.pass_ids[1]}, t.child, none, static_cast<std::int16_t>(text[t.tail] - 'a'),
@@ -115,19 +144,19 @@ void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e);
 // Places c, a child of the trie being merged in, below a: merged with a's child of the same letter,
 // or moved over when a has none. `link` walks a's list while a is a list node; b's children come in
 // ascending letter order, so it only moves forward.
-void place(snode& a, std::int32_t*& link, std::int32_t c, std::int32_t d, std::int32_t e) {
-    snode& nc = nodes[c];
+// The letter comes with c, so that moving c into a table never touches c itself.
+void place(snode& a, std::int32_t*& link, std::int32_t c, int letter, std::int32_t d, std::int32_t e) {
     if (a.tail == table_form) {
-        const std::int32_t own = tables[a.child].child[nc.letter];
-        if (own == none) tables[a.child].child[nc.letter] = c;
+        std::int32_t& own = tables[a.child].child[letter];
+        if (own == none) own = c;
         else merge(own, c, d, e + 1);
         return;
     }
-    while (*link != none && nodes[*link].letter < nc.letter) link = &nodes[*link].next;
-    if (*link != none && nodes[*link].letter == nc.letter) {
+    while (*link != none && nodes[*link].letter < letter) link = &nodes[*link].next;
+    if (*link != none && nodes[*link].letter == letter) {
         merge(*link, c, d, e + 1);
     } else {
-        nc.next = *link;
+        nodes[c].next = *link;
         *link = c;
         if (++a.degree > max_list) return make_table(a);
     }
@@ -152,7 +181,7 @@ void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
         std::int32_t* link = &na.child;
         if (nb.tail >= 0) {
             // b's only child is the rest of its tail: b's own node, one letter further, stands for it.
-            const std::string& text = arr[nb.child];
+            const std::string_view text = arr[nb.child];
             if (static_cast<std::size_t>(nb.tail) == text.size()) return;
             nb.letter = static_cast<std::int16_t>(text[nb.tail] - 'a');
             ++nb.tail;
@@ -164,17 +193,19 @@ void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
                 while (*link != none && nodes[*link].letter < nb.letter) link = &nodes[*link].next;
                 own = *link != none && nodes[*link].letter == nb.letter ? *link : none;
             }
-            if (own == none) return place(na, link, b, d, e);
+            if (own == none) return place(na, link, b, nb.letter, d, e);
             a = own;
             continue;
         }
         if (nb.tail == table_form) {
-            for (std::int32_t c : tables[nb.child].child)
-                if (c != none) place(na, link, c, d, e);
+            const child_table& t = tables[nb.child];
+            for (int letter = 0; letter < 26; ++letter)
+                if (t.child[letter] != none) place(na, link, t.child[letter], letter, d, e);
         } else {
             for (std::int32_t c = nb.child; c != none;) {
-                const std::int32_t after = nodes[c].next;
-                place(na, link, c, d, e);
+                const snode& nc = nodes[c];
+                const std::int32_t after = nc.next;
+                place(na, link, c, nc.letter, d, e);
                 c = after;
             }
         }
@@ -226,14 +257,16 @@ struct keyed {
 constexpr std::size_t key_letters = 8;
 
 keyed key_of(std::int32_t x) {
-    const std::string& s = arr[x];
-    std::uint64_t k = 0;
-    for (std::size_t i = 0; i < key_letters; ++i) k = k << 8 | (i < s.size() ? static_cast<unsigned char>(s[i]) : 0u);
+    const std::string_view s = arr[x];
+    std::uint64_t k;
+    std::memcpy(&k, s.data(), sizeof k);  // the table's padding keeps this inside it
+    if constexpr (std::endian::native == std::endian::little) k = __builtin_bswap64(k);
+    if (s.size() < key_letters) k &= ~std::uint64_t{0} << 8 * (key_letters - s.size());
     return {k, x};
 }
 
 // The letters past the key; only called on equal keys, where both texts then have at least 8.
-std::string_view past_key(std::int32_t x) { return std::string_view(arr[x]).substr(key_letters); }
+std::string_view past_key(std::int32_t x) { return arr[x].substr(key_letters); }
 
 bool long_text(std::int32_t x) { return arr[x].size() > key_letters; }
 
@@ -283,7 +316,7 @@ void solve(int count, std::vector<std::string>& list) {
     nodes_used = 0;
     tables_used = 0;
     n = count;
-    arr = texts_with_reverses(list);
+    arr.fill(list);
     ANS = 0;
     ANSS = {0, 1};
     dfs();
