@@ -116,14 +116,15 @@ void make_table(snode& v) {
 struct trie {
     std::int32_t root;
     std::int32_t weight;
+    std::int32_t height;  // no node deeper: the longest text merged in so far
 };
 
-// The trie of text arr[x], of kind k and id `id`: a fresh root of weight 1 gains |text|, every
+// The trie of text arr[x], of length len, kind k and id `id`: a fresh root of weight 1 gains |text|, every
 // node records the id.
-trie add(std::int32_t x, int k, std::int32_t id) {
+trie add(std::int32_t x, std::int32_t len, int k, std::int32_t id) {
     snode v{{}, x, none, 0, 0, 0};
     v.pass_ids[k].record(id);
-    return {make_node(v), 1 + static_cast<std::int32_t>(arr[x].size())};
+    return {make_node(v), 1 + len, len};
 }
 
 // Makes tail v a list node whose one child, if its text goes on, is the rest of the tail.
@@ -222,14 +223,21 @@ struct frame {
 
 // Offers a trie to the node of frame f: the first one only gains the weight 1 of the node's own
 // empty start; later ones merge lighter into heavier, the trie built so far winning ties.
+//
+// A merge is skipped where one side can no longer matter. Its nodes lie at most h deep, so every
+// pair met at them, in this merge or in a later one (always at this depth or above, with ANS no
+// smaller), is worth at most depth + h <= ANS and changes nothing; below h only the other side has
+// nodes, exactly as if the merge had run. So the other side is kept as it is.
 void offer(frame& f, trie t) {
     if (f.r.root == none) {
-        f.r = {t.root, t.weight + 1};
+        f.r = {t.root, t.weight + 1, t.height};
         return;
     }
     if (t.weight > f.r.weight) std::swap(f.r, t);
     f.r.weight += t.weight;
-    merge(f.r.root, t.root, f.depth, 0);
+    if (f.depth + std::min(f.r.height, t.height) > ANS) merge(f.r.root, t.root, f.depth, 0);
+    else if (t.height > f.r.height) f.r.root = t.root;
+    f.r.height = std::max(f.r.height, t.height);
 }
 
 // Closes the open nodes deeper than h, the depth at which the next text leaves the current path;
@@ -242,7 +250,7 @@ void close_below(std::vector<frame>& open, std::int32_t h) {
         const std::int32_t target = std::max(h, open.back().depth);
         trie t = done.r;
         t.weight += done.depth - 1 - target;
-        if (open.back().depth < target) open.push_back({target, {none, 0}});
+        if (open.back().depth < target) open.push_back({target, {none, 0, 0}});
         offer(open.back(), t);
     }
 }
@@ -251,7 +259,8 @@ void close_below(std::vector<frame>& open, std::int32_t h) {
 // order texts as the texts do unless both go on past 8 letters.
 struct keyed {
     std::uint64_t key;
-    std::int32_t x;  // index in arr
+    std::int32_t x;    // index in arr
+    std::int32_t len;  // its length, kept here so that the walk reads no text it does not compare
 };
 
 constexpr std::size_t key_letters = 8;
@@ -261,25 +270,25 @@ keyed key_of(std::int32_t x) {
     std::uint64_t k;
     std::memcpy(&k, s.data(), sizeof k);  // the table's padding keeps this inside it
     if constexpr (std::endian::native == std::endian::little) k = __builtin_bswap64(k);
-    if (s.size() < key_letters) k &= ~std::uint64_t{0} << 8 * (key_letters - s.size());
-    return {k, x};
+    if (s.size() < key_letters) k &= ~std::uint64_t{0} << 8 * (key_letters - s.size());  // texts are not empty
+    return {k, x, static_cast<std::int32_t>(s.size())};
 }
 
 // The letters past the key; only called on equal keys, where both texts then have at least 8.
 std::string_view past_key(std::int32_t x) { return arr[x].substr(key_letters); }
 
-bool long_text(std::int32_t x) { return arr[x].size() > key_letters; }
+bool long_text(const keyed& p) { return static_cast<std::size_t>(p.len) > key_letters; }
 
 // Texts in order, equal texts by index (so by position, kind 0 first).
 bool text_less(const keyed& p, const keyed& q) {
     if (p.key != q.key) return p.key < q.key;
-    if (long_text(p.x) || long_text(q.x))
+    if (long_text(p) || long_text(q))
         if (const int c = past_key(p.x).compare(past_key(q.x))) return c < 0;
     return p.x < q.x;
 }
 
 bool same_text(const keyed& p, const keyed& q) {
-    return p.key == q.key && ((!long_text(p.x) && !long_text(q.x)) || past_key(p.x) == past_key(q.x));
+    return p.key == q.key && ((!long_text(p) && !long_text(q)) || past_key(p.x) == past_key(q.x));
 }
 
 // Length of the common prefix of two different texts.
@@ -298,16 +307,16 @@ void dfs() {
     std::vector<keyed> order(arr.size());
     for (std::size_t x = 0; x < arr.size(); ++x) order[x] = key_of(static_cast<std::int32_t>(x));
     std::sort(order.begin(), order.end(), text_less);
-    std::vector<frame> open = {{0, {none, 0}}};
+    std::vector<frame> open = {{0, {none, 0, 0}}};
     for (std::size_t i = 0; i < order.size();) {
         const keyed& first = order[i];
         close_below(open, i ? common_prefix(order[i - 1], first) : 0);
-        open.push_back({static_cast<std::int32_t>(arr[first.x].size()), {none, 0}});
+        open.push_back({first.len, {none, 0, 0}});
         id_slots ends[2];
         for (; i < order.size() && same_text(order[i], first); ++i) ends[order[i].x & 1].record(order[i].x >> 1);
         for (int k = 0; k < 2; ++k)
             for (std::int32_t x : ends[k].slot)
-                if (x != none) offer(open.back(), add(2 * x + 1 - k, 1 - k, x));
+                if (x != none) offer(open.back(), add(2 * x + 1 - k, first.len, 1 - k, x));
     }
     close_below(open, 0);
 }
