@@ -185,13 +185,15 @@ private:
     }
     int dfs(int v, int d) {
         int r = make();
-        for (int k = 0; k < 2; ++k)
-            for (int x : pool[v].end[k]) {
+        for (int k = 0; k < 2; ++k) {
+            const int ends[2] = {pool[v].end[k][0], pool[v].end[k][1]};  // add() may move the pool
+            for (int x : ends) {
                 if (x == -1) continue;
                 const int t = make();
                 add(t, arr[2 * x + 1 - k], 1 - k, x);
                 r = absorb(r, t, d);
             }
+        }
         for (int c = 0; c < 26; ++c)
             if (pool[v].child[c]) {
                 const int t = dfs(pool[v].child[c], d + 1);
