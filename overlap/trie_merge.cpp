@@ -1,5 +1,6 @@
 // Exact overlap-pair solver: a trie of all strings and their reverses, walked bottom-up while
-// secondary tries of the walked parts merge lighter-into-heavier. About L log L node steps.
+// secondary tries of the walked parts merge lighter-into-heavier. About L log L node steps, after
+// sorting the 2n texts.
 //
 // Layout, chosen for memory traffic (the result is that of the plain pointer trie, pair for pair):
 // - the main trie is never built: its nodes in walk order are the texts sorted with their common
@@ -9,7 +10,8 @@
 //   a text's chain is one tail node until a merge reaches into it;
 // - a merged-in trie is consumed: where the destination lacks a child, the source's subtree moves
 //   over instead of being copied (nothing in a copied subtree can pair, its destination was empty);
-// - only a trie's root weight is ever compared, so only roots carry one.
+// - only a trie's root weight is ever compared, so only roots carry one;
+// - a merge that can only meet pairs worth no more than the best so far is skipped (see offer).
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -29,8 +31,8 @@ namespace {
 
 using namespace overlap;
 
-// arr[2i] is string i, arr[2i + 1] its reverse, all in one buffer (no object a text, and the
-// texts a merge reads lie close together).
+// arr[2i] is string i, arr[2i + 1] its reverse, all in one buffer rather than a string object
+// each, so that the texts a merge reads lie close together.
 struct text_table {
     static constexpr std::size_t pad = 8;  // zero bytes past the last text: a key reads 8 at once
     std::vector<char> letters;
@@ -119,8 +121,8 @@ struct trie {
     std::int32_t height;  // no node deeper: the longest text merged in so far
 };
 
-// The trie of text arr[x], of length len, kind k and id `id`: a fresh root of weight 1 gains |text|, every
-// node records the id.
+// The trie of text arr[x], of length len, kind k and id `id`: a fresh root of weight 1 gains len,
+// every node records the id.
 trie add(std::int32_t x, std::int32_t len, int k, std::int32_t id) {
     snode v{{}, x, none, 0, 0, 0};
     v.pass_ids[k].record(id);

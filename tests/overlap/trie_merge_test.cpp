@@ -117,7 +117,8 @@ public:
             add(root, arr[2 * i + 1], 1, i);
         }
         dfs(root, 0);
-        return std::to_string(best) + "\n" + std::to_string(pair.first + 1) + " " + std::to_string(pair.second + 1) + "\n";
+        return std::to_string(best) + "\n" + std::to_string(pair.first + 1) + " " + std::to_string(pair.second + 1) +
+               "\n";
     }
 
 private:
@@ -159,7 +160,9 @@ private:
         for (int k = 0; k < 2; ++k)
             for (int p : pool[a].pass[k]) {
                 const int* other = pool[b].pass[1 - k];
-                const int q = other[0] != -1 && other[0] != p ? other[0] : other[1] != -1 && other[1] != p ? other[1] : -1;
+                const int q = other[0] != -1 && other[0] != p   ? other[0]
+                              : other[1] != -1 && other[1] != p ? other[1]
+                                                                : -1;
                 if (p != -1 && q != -1 && d + e > best) {
                     best = d + e;
                     pair = {p, q};
@@ -211,7 +214,8 @@ TEST(TrieMerge, PrintsThePairOfThePlainWalk) {
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
         const int alphabet = std::vector<int>{1, 2, 3, 4, 26}[i % 5];
-        test_case t = i % 10 == 0 ? random_case(rng, 50, 400, 1, 9, alphabet) : random_case(rng, 0, 12, 1, i % 3 ? 6 : 20, alphabet);
+        test_case t = i % 10 == 0 ? random_case(rng, 50, 400, 1, 9, alphabet)
+                                  : random_case(rng, 0, 12, 1, i % 3 ? 6 : 20, alphabet);
         // Repeats: copy a few strings over others.
         for (std::size_t j = 1; j < t.size(); j += 3) t[j] = t[rng() % j];
         expected += plain_walk(t).answer();
