@@ -182,22 +182,31 @@ void merge(std::int32_t a, std::int32_t b, std::int32_t d, std::int32_t e) {
         }
         union_ids(na, nb);
         std::int32_t* link = &na.child;
+        // A b with one child (a tail, or a list of one) goes on one level down without recursion, so
+        // that long chains need no deep stack.
+        std::int32_t only = none;
         if (nb.tail >= 0) {
-            // b's only child is the rest of its tail: b's own node, one letter further, stands for it.
+            // The rest of the tail: b's own node, one letter further, stands for it.
             const std::string_view text = arr[nb.child];
             if (static_cast<std::size_t>(nb.tail) == text.size()) return;
             nb.letter = static_cast<std::int16_t>(text[nb.tail] - 'a');
             ++nb.tail;
-            // Where a has that child too, the chain goes on one level down, without recursion.
+            only = b;
+        } else if (nb.tail == list_form && nb.child != none && nodes[nb.child].next == none) {
+            only = nb.child;
+        }
+        if (only != none) {
+            const int letter = nodes[only].letter;
             std::int32_t own;
             if (na.tail == table_form) {
-                own = tables[na.child].child[nb.letter];
+                own = tables[na.child].child[letter];
             } else {
-                while (*link != none && nodes[*link].letter < nb.letter) link = &nodes[*link].next;
-                own = *link != none && nodes[*link].letter == nb.letter ? *link : none;
+                while (*link != none && nodes[*link].letter < letter) link = &nodes[*link].next;
+                own = *link != none && nodes[*link].letter == letter ? *link : none;
             }
-            if (own == none) return place(na, link, b, nb.letter, d, e);
+            if (own == none) return place(na, link, only, letter, d, e);
             a = own;
+            b = only;
             continue;
         }
         if (nb.tail == table_form) {
