@@ -61,7 +61,8 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         if (stalled) out << "  stalled";
         else out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
         for (const auto& e : t.expectations)
-            if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
+            if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m    " : "ok    ") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
+        if (const expectation* e = p.find_solution(s)) out << "  " << expectation_text(*e);
         out << '\n';
     }
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"

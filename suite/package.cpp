@@ -164,12 +164,13 @@ void read_submissions(package& p) {
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
     for (const auto& [name, body] : doc.fields) {
         if (!body.is_mapping()) fail(file, body.line, name + ": expected {permitted: [...], required: [...]}");
-        check_keys(body, file, {"permitted", "required", "use_for_time_limit", "message"});
+        check_keys(body, file, {"permitted", "required", "use_for_time_limit", "message", "role"});
         expectation e;
         e.line = body.line;
         e.permitted = {verdict::AC, verdict::WA, verdict::TLE, verdict::MLE, verdict::RTE};
         if (auto* n = body.find("permitted")) e.permitted = verdicts(*n, file);
         if (auto* n = body.find("required")) e.required = verdicts(*n, file);
+        if (auto* n = body.find("role")) e.role = scalar(*n, file, "role");
         if (auto* n = body.find("use_for_time_limit")) {
             const std::string u = scalar(*n, file, "use_for_time_limit");
             if (u == "false") e.use = time_limit_use::none;
