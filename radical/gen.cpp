@@ -6,7 +6,7 @@
 //   radical_gen dense  --queries Q --seed S             a, b and x over the primes up to 47: many admissible d
 //   radical_gen bigx   --queries Q --seed S             x near 10^18: rad(a·b) times a prime or two primes past 10^6, or rad(a·b·d)
 //   radical_gen twin   --queries Q --seed S             twin primes a, b = a + 2 near 10^6, x = 2·a·b: long smooth scans
-//   radical_gen gap    --queries Q --min-gap G --seed S primes a < b at least G apart, x = 2·a·b, no answer: long exhaustive scans
+//   radical_gen gap    --queries Q --min-gap G --seed S primes a < b over 900000 at least G apart, x = 2·a·b, no answer: long exhaustive scans
 //   radical_gen fault  --kind square|shared --queries Q --max-b B [--width W] --seed S    one fault per query
 //   radical_gen edge                                    hand-made cases
 //
@@ -278,16 +278,16 @@ void twin_tests() {
     write(qs);
 }
 
-// Primes a < b at least G apart, the interval free of powers of two, and x = 2·a·b: no d qualifies
-// (d would have to be a power of two), so the exhaustive scans test every integer of (a, b) from
-// both ends, and trial division costs about sqrt(d) per candidate.
+// Primes 900000 <= a < b at least G apart and x = 2·a·b: no d qualifies (d would have to be a power
+// of two, and none lies past 2^19 = 524288), so the exhaustive scans test every integer of (a, b)
+// from both ends, where trial division costs the most per candidate (up to sqrt(d) ≈ 1000 steps).
 void gap_tests() {
     std::mt19937_64 rng(option("seed"));
     const i64 n = query_count(), G = option("min-gap");
-    if (G < 2 || G > 200000) fail("--min-gap outside 2..200000");
+    if (G < 2 || G > 50000) fail("--min-gap outside 2..50000");
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
-        const i64 a = prime_in(rng, 524289, max_ab - G), b = prime_in(rng, a + G, std::min(max_ab, a + G + G / 4 + 100));
+        const i64 a = prime_in(rng, 900000, max_ab - G), b = prime_in(rng, a + G, std::min(max_ab, a + G + G / 4 + 100));
         qs.push_back({2 * a * b, a, b});
     }
     write(qs);
