@@ -15,7 +15,8 @@ std::string expectation_text(const expectation& e) {
         if (v != verdict::AC && !e.required.count(v)) extra.insert(v);
     std::string text;
     if (e.final_verdict) text = std::string("final verdict ") + name(*e.final_verdict);
-    else if (!e.required.empty()) text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
+    else if (!e.required.empty())
+        text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
     else if (extra.empty()) text = "AC";  // permitted is never empty
     else text = "any of " + verdict_list(e.permitted);
     return e.role.empty() ? text : e.role + " → " + text;
