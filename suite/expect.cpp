@@ -9,6 +9,19 @@ std::string verdict_list(const std::set<verdict>& s) {
     return out;
 }
 
+std::string expectation_text(const expectation& e) {
+    std::set<verdict> extra;  // permitted failures beyond the required ones
+    for (verdict v : e.permitted)
+        if (v != verdict::AC && !e.required.count(v)) extra.insert(v);
+    std::string text;
+    if (e.final_verdict) text = std::string("final verdict ") + name(*e.final_verdict);
+    else if (!e.required.empty())
+        text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
+    else if (extra.empty()) text = "AC";  // permitted is never empty
+    else text = "any of " + verdict_list(e.permitted);
+    return e.role.empty() ? text : e.role + " → " + text;
+}
+
 namespace {
 
 // The first test in run order that is not AC decides; the format has no MLE, only RTE.

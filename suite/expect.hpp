@@ -32,6 +32,10 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
 
 std::string verdict_list(const std::set<verdict>& s);  // "AC WA"
 
+// The expectation as a reader states it, after the role when there is one:
+// "too slow → TLE required", "wrong answer on some inputs → WA required, TLE permitted", "AC".
+std::string expectation_text(const expectation& e);
+
 // Tests that accept a deliverable they list as a target: not an expectation failure (another
 // test may reject it), but a sign that the test no longer does its job.
 std::vector<std::string> missed_targets(const package& p, const std::vector<run_record>& runs);

@@ -57,10 +57,11 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         else out << "  " << (capped ? ">" : " ") << seconds_text(slowest, 2);
         for (const auto& e : t.expectations)
             if (e.solution == s) {
-                const char* word = e.met ? "ok" : e.failed() ? "FAILED" : "undecided";
+                const std::string word = e.met ? "ok" : e.failed() ? "FAILED" : "undecided";
                 const char* hue = e.met ? "\033[32m" : e.failed() ? "\033[1;31m" : "\033[33m";
-                out << "  " << (ansi ? hue : "") << word << reset;
+                out << "  " << (ansi ? hue : "") << word << reset << std::string(9 - word.size(), ' ');
             }
+        if (const expectation* e = p.find_solution(s)) out << "  " << expectation_text(*e);
         out << '\n';
     }
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"

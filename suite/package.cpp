@@ -209,6 +209,7 @@ void read_submissions(package& p) {
         e.permitted = {verdict::AC, verdict::WA, verdict::TLE, verdict::MLE, verdict::RTE};
         if (auto* n = body.find("permitted")) e.permitted = verdicts(*n, file);
         if (auto* n = body.find("required")) e.required = verdicts(*n, file);
+        if (auto* n = body.find("role")) e.role = scalar(*n, file, "role");
         if (auto* n = body.find("use_for_time_limit")) {
             const std::string u = scalar(*n, file, "use_for_time_limit");
             if (u == "false") e.use = time_limit_use::none;

@@ -27,6 +27,7 @@ struct expectation {
     std::set<verdict> permitted;  // every test's verdict must be in it
     std::set<verdict> required;   // empty: no requirement; else at least one test in it
     time_limit_use use = time_limit_use::automatic;
+    std::string role;  // the deliverable's purpose in a few words ("too slow"); shown beside the sets
     // Legacy submission folders: the verdict of the first test that is not AC, in the order the
     // tests run (AC: every test passes). Unset: the sets above decide.
     std::optional<verdict> final_verdict;

@@ -36,7 +36,7 @@ void matrix_table(std::ostream& out, const task_report& t) {
     out << "<table class=m><tr><th>solution</th>";
     for (std::size_t i = 0; i < t.p->tests.size(); ++i)
         out << "<th title=\"" << html_escape(t.p->tests[i].name + ": " + t.p->tests[i].purpose) << "\">" << i + 1 << "</th>";
-    out << "<th>slowest</th><th>expectation</th></tr>\n";
+    out << "<th>slowest</th><th>role and expectation</th><th>check</th></tr>\n";
     for (const auto& s : rows) {
         out << "<tr><td class=n>" << html_escape(s) << "</td>";
         double slowest = 0;
@@ -58,6 +58,8 @@ void matrix_table(std::ostream& out, const task_report& t) {
                 << "\">" << letter(r.v) << "</td>";
         }
         out << "<td>" << seconds_text(slowest) << "</td>";
+        const expectation* want = t.p->find_solution(s);
+        out << "<td>" << (want ? html_escape(expectation_text(*want)) : std::string()) << "</td>";
         for (const auto& e : t.expectations)
             if (e.solution == s) {
                 out << "<td class=" << (e.met ? "ok>met" : e.failed() ? "bad>FAILED" : "open>undecided");

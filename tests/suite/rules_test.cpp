@@ -164,6 +164,26 @@ TEST(SuiteExpectations, EachSetCatchesItsFault) {
     }
 }
 
+// The expectation as the matrix and the report print it, after the role when there is one.
+TEST(SuiteExpectations, TextNamesTheRoleAndTheSets) {
+    using V = verdict;
+    auto with_role = [](expectation e, const char* role) {
+        e.role = role;
+        return e;
+    };
+    auto final_wa = expect_sets({V::AC, V::WA, V::TLE, V::RTE, V::MLE});
+    final_wa.final_verdict = V::WA;
+    const std::pair<expectation, const char*> rows[] = {
+        {with_role(expect_sets({V::AC}), "main solution"), "main solution → AC"},
+        {with_role(expect_sets({V::AC, V::TLE}, {V::TLE}), "too slow"), "too slow → TLE required"},
+        {with_role(expect_sets({V::AC, V::WA, V::TLE}, {V::WA}), "wrong"), "wrong → WA required, TLE permitted"},
+        {expect_sets({V::AC, V::TLE}), "any of AC TLE"},
+        {expect_sets({V::AC, V::RTE, V::MLE}, {V::RTE, V::MLE}), "MLE RTE required"},
+        {final_wa, "final verdict WA"},
+    };
+    for (const auto& [e, want] : rows) EXPECT_EQ(expectation_text(e), want);
+}
+
 TEST(SuiteExpectations, BuiltDeliverableWithoutEntry) {
     package p = two_solutions();
     p.solutions = {{"t_main", expect_sets({verdict::AC})}};
@@ -310,7 +330,7 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
         }
     }
     std::ofstream(dir / "tests.yaml") << "main: demo_a\njudge: j\ntests:\n  - name: s/1\n    generate: g --n 3\n    size: 7\n";
-    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {required: [WA], use_for_time_limit: false}\n";
+    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {role: \"wrong on some inputs\", required: [WA], use_for_time_limit: false}\n";
     std::ofstream(dir / "problem.yaml") << "limits: {time_limit: 2, memory: 512, time_multipliers: {time_limit_to_tle: 2}}\n";
     const package p = load_package(dir.string(), "demo");
     EXPECT_TRUE(p.interactive);
@@ -320,6 +340,8 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
     EXPECT_EQ(p.lim.memory_mib, 512);
     EXPECT_EQ(p.lim.time_limit_to_tle, 2);
     EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
+    EXPECT_EQ(p.find_solution("demo_b")->role, "wrong on some inputs");
+    EXPECT_EQ(p.find_solution("demo_a")->role, "");
     EXPECT_EQ(role_of(*p.find_solution("demo_b")), time_role::none);
     fs::remove_all(dir.parent_path().parent_path());
 }
