@@ -509,7 +509,7 @@ std::vector<fs::path> files_ending(const fs::path& dir, const std::string& suffi
     std::vector<fs::path> out;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
-        if (e.is_regular_file() && n.size() > suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (e.is_regular_file() && n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
             out.push_back(e.path());
     }
     return out;
