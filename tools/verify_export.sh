@@ -19,7 +19,7 @@ while (($#)); do
     case $1 in
         --bin) bin=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
-        -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) tasks+=("$1"); shift ;;
     esac
 done
@@ -35,8 +35,8 @@ for dir in "${VERIFIERS_HOME:-}" "$root/../shared/verifiers"; do
     if [[ -n $dir && -f $dir/setup && -f $dir/check ]]; then verifiers=$(cd "$dir" && pwd); break; fi
 done
 if [[ -z $verifiers ]] && ! { command -v bt && command -v verifyproblem; } >/dev/null; then
-    echo "verify_export: no package verifiers found: neither \$VERIFIERS_HOME nor $root/../shared/verifiers" >&2
-    echo "verify_export: holds setup and check, and bt or verifyproblem is not on PATH; nothing was checked" >&2
+    echo "verify_export: package verifiers not found: no setup and check in \$VERIFIERS_HOME or" >&2
+    echo "  $root/../shared/verifiers, and no bt and verifyproblem on PATH; nothing was checked" >&2
     exit 2
 fi
 
