@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "suite/format.hpp"
+
 namespace suite {
 
 namespace fs = std::filesystem;
@@ -70,9 +72,7 @@ bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes) {
 namespace {
 
 std::string first_line(const std::string& text) {
-    std::string s = text.substr(0, text.find('\n'));
-    if (s.size() > 300) s = s.substr(0, 300) + "...";
-    return s;
+    return cut_text(text.substr(0, text.find('\n')), 300);
 }
 
 // A run stopped at the memory limit ended for that reason, whatever time it had used.
@@ -81,7 +81,7 @@ bool over_time(const process_outcome& r, const run_settings& s) {
 }
 
 std::string time_cause(const process_outcome& r, const run_settings& s) {
-    if (r.wall_killed) return "wall-clock cap " + std::to_string(s.wall_cap()).substr(0, 5) + " s (idle or blocked)";
+    if (r.wall_killed) return "wall-clock cap " + seconds_text(s.wall_cap(), 2) + " (idle or blocked)";
     if (r.cpu_killed) return "killed at the CPU cap";
     return "CPU time over the limit";
 }

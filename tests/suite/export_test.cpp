@@ -604,7 +604,7 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::Values("overlap", "guess", "radical", "rotation"),
+INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::ValuesIn(suite::default_tasks()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,
