@@ -165,16 +165,18 @@ TEST(GuessPackage, GeneratorKindsHoldWhatTheyPromise) {
 
 // --- samples ---
 
-// The statement's dialogues: the judge answers the solution's side of each .interaction file
+// The statement's dialogues: the judge answers the solution's side (`>`) of each .interaction file
 // exactly with its own side, and the main solution holds the same dialogue.
 TEST(GuessPackage, SampleInteractionsAreTheJudgesDialogue) {
     for (const char* name : {"1", "2"}) {
         const std::string base = pkg.dir + "/data/sample/" + name;
         std::string from_solution, from_judge;
         for (const auto& l : lines(slurp(base + ".interaction"))) {
+            // `>` marks the solution's message, `<` the judge's; the message follows the mark.
             ASSERT_GE(l.size(), 2u) << l;
-            (l[0] == '<' ? from_solution : from_judge) += l.substr(2) + "\n";
             ASSERT_TRUE(l[0] == '<' || l[0] == '>') << l;
+            ASSERT_NE(l[1], ' ') << l;
+            (l[0] == '>' ? from_solution : from_judge) += l.substr(1) + "\n";
         }
         auto j = run_judge(slurp(base + ".in"), from_solution);
         EXPECT_TRUE(j.r.exited(kValid)) << name << ": " << j.message;
