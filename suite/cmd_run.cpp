@@ -115,6 +115,7 @@ int cmd_run(const options& o) {
             for (const auto& t : packages[ti].tests)
                 if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, {}, {}});
         }
+    std::cout << "isolation: " << support::isolation_level() << std::endl;
     progress_line progress(o.progress, jobs.size());
     run_all(jobs, settings, packages, std::max(1, o.jobs), progress);
 
