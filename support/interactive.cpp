@@ -131,7 +131,7 @@ pair_outcome run_pair(const std::string& solution, const limits& solution_limits
         if (!down.pending.empty()) watch(down.to, POLLOUT);
         if (!ended[0]) watch(sol->exit_fd(), POLLIN);
         if (!ended[1]) watch(jud->exit_fd(), POLLIN);
-        poll(p, static_cast<nfds_t>(np), 10);
+        poll(p, static_cast<nfds_t>(np), std::min(sol->poll_ms(), jud->poll_ms()));
 
         for (int i = 0; i < np; ++i) {
             if (!p[i].revents) continue;
@@ -213,6 +213,7 @@ dialogue_result dialogue(const std::string& solution, const std::string& judge, 
     limits sl, jl;
     sl.wall_seconds = jl.wall_seconds = opt.wall_limit;
     sl.no_new_processes = jl.no_new_processes = false;
+    sl.sanitizer_defaults = jl.sanitizer_defaults = false;
     if (opt.stack_limit) sl.stack_bytes = *opt.stack_limit;
     if (opt.memory_limit) sl.memory_bytes = *opt.memory_limit;
     pair_options po;

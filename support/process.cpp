@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -137,13 +138,19 @@ struct prepared {
     std::vector<sock_filter> filter;
     std::optional<rlim_t> cpu, as, stack;
     bool no_new_processes;
+    bool trace;  // stopped at its exit, where its own peak memory can still be read
     std::optional<prepared_confinement> confine;
 };
 
 // Only system calls between fork and exec: the parent may be multi-threaded.
 // `started` is the write end of a close-on-exec pipe: it closes at a successful exec.
-[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started) {
+// `go`: a pipe the parent closes once it traces the child.
+[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2]) {
     setpgid(0, 0);
+    close(go[1]);
+    char byte;
+    while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fds[3] = {in, out, err};
     int safe[3];
@@ -190,6 +197,8 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     if (lim.no_new_processes) p.filter = process_filter();
     if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
     const bool asan = asan_binary(path);
+    // The leak checker stops the world through ptrace, which a traced program cannot.
+    p.trace = !asan || lim.sanitizer_defaults;
     if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes + lim.address_space_extra;
     // An isolated run starts in its own folder: its program is named from the root.
     p.strings.push_back(lim.confine ? std::filesystem::absolute(path).string() : path);
@@ -202,7 +211,7 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     }
     // An isolated run's temporary files belong in its own folder, the only one it may write.
     if (lim.confine && !lim.confine->write.empty()) p.strings.push_back("TMPDIR=" + lim.confine->write.front());
-    if (asan) {
+    if (asan && lim.sanitizer_defaults) {
         // An instrumented program reserves terabytes of address space for its shadow: only the
         // resident limit applies. Leak checking and symbolising would need another process; the
         // caller's own settings come last and win.
@@ -224,18 +233,28 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
     signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
     const prepared p = prepare(path, args, lim);
-    int started[2];
+    int started[2], go[2];
     if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        close(started[0]);
+        close(started[1]);
+        throw std::runtime_error("pipe");
+    }
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     pid_ = fork();
     if (pid_ < 0) {
-        close(started[0]);
-        close(started[1]);
+        for (int fd : {started[0], started[1], go[0], go[1]}) close(fd);
         throw std::runtime_error(std::string("fork: ") + strerror(errno));
     }
-    if (pid_ == 0) child_main(p, in, out, err, started[1]);
+    if (pid_ == 0) child_main(p, in, out, err, started[1], go);
     setpgid(pid_, pid_);
     close(started[1]);
+    close(go[0]);
+    // The kernel's peak memory of a child includes the copy of this process it was before exec;
+    // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
+    // restricted kernel), the polled peak stands.
+    traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+    close(go[1]);
     // Until the exec, the child is a copy of this process: its memory and time are not its own.
     char failed[1 + sizeof(int)];
     ssize_t got;
@@ -243,7 +262,10 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     }
     close(started[0]);
     if (got > 0) {
-        waitpid(pid_, nullptr, 0);
+        kill(pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) == pid_ && WIFSTOPPED(status)) {
+        }
         reaped_ = true;
         int e = 0;
         if (got == sizeof failed) std::memcpy(&e, failed + 1, sizeof e);
@@ -268,8 +290,31 @@ double watched::elapsed() const {
 
 bool watched::has_exited() {
     if (reaped_) return true;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
+            return false;
+        if (info.si_code != CLD_TRAPPED) return true;
+        resume();
+    }
+}
+
+// A traced child stops at its exit (its peak is read) and before each signal it receives (the
+// signal is passed on): let it go on either way.
+void watched::resume() {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG) != 0 || info.si_pid != pid_) return;
+    siginfo_t why{};
+    int pass = 0;
+    if (ptrace(PTRACE_GETSIGINFO, pid_, nullptr, &why) == 0) {
+        if (why.si_signo == SIGTRAP && (why.si_code >> 8) == PTRACE_EVENT_EXIT) {
+            resident_now();
+            exit_peak_seen_ = true;
+        } else {
+            pass = why.si_signo;
+        }
+    }
+    ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(pass)));
 }
 
 double watched::cpu_now() const {
@@ -335,7 +380,10 @@ const process_outcome& watched::finish() {
     kill(-pid_, SIGKILL);
     int status = 0;
     rusage ru{};
-    while (wait4(pid_, &status, 0, &ru) < 0 && errno == EINTR) {
+    // A traced child may still report a stop before its end.
+    for (;;) {
+        const pid_t got = wait4(pid_, &status, 0, &ru);
+        if ((got < 0 && errno != EINTR) || (got == pid_ && !WIFSTOPPED(status))) break;
     }
     reaped_ = true;
     out_.wall_seconds = elapsed();
@@ -343,7 +391,7 @@ const process_outcome& watched::finish() {
                        static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
     // The kernel's peak also covers the copy of this process before exec: it is the program's
     // own only when above what this process held; else the polled peak stands.
-    out_.max_rss_kib = ru.ru_maxrss > parent_rss_kib_ + 1024 ? ru.ru_maxrss : peak_kib_;
+    out_.max_rss_kib = exit_peak_seen_ ? peak_kib_ : ru.ru_maxrss > parent_rss_kib_ + 1024 ? ru.ru_maxrss : peak_kib_;
     if (WIFEXITED(status)) out_.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) out_.signal = WTERMSIG(status);
     if (out_.signal == SIGXCPU) out_.cpu_killed = true;  // the kernel's backstop fired first
@@ -388,7 +436,7 @@ void pump(watched& w, streams s, const limits& lim) {
             if (fd >= 0) p[np++] = {fd, POLLIN, 0};
         if (s.to >= 0) p[np++] = {s.to, POLLOUT, 0};
         if (!gone && w.exit_fd() >= 0) p[np++] = {w.exit_fd(), POLLIN, 0};
-        poll(p, static_cast<nfds_t>(np), 10);
+        poll(p, static_cast<nfds_t>(np), w.poll_ms());
         for (int i = 0; i < np; ++i) {
             if (!p[i].revents) continue;
             if (p[i].fd == s.to) {
@@ -477,6 +525,7 @@ run_result run(const std::string& path, const std::string& input, const run_opti
     limits lim;
     lim.wall_seconds = opt.wall_limit;
     lim.no_new_processes = false;
+    lim.sanitizer_defaults = false;  // the tests' own leak checks stay on
     if (opt.stack_limit) lim.stack_bytes = *opt.stack_limit;
     if (opt.memory_limit) lim.memory_bytes = *opt.memory_limit;
     pipe_pair in, out, err;

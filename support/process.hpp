@@ -25,6 +25,7 @@ struct limits {
     std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
     std::optional<confinement> confine;         // file and signal isolation, where the kernel has it
+    bool sanitizer_defaults = true;             // sanitizer builds: no leak check, no symbols (see prepare)
 };
 
 struct process_outcome {
@@ -59,6 +60,8 @@ public:
     const process_outcome& finish();        // once it has exited or was killed: ends the group, reaps
     double elapsed() const;
     process_outcome& outcome() { return out_; }
+    // How long a caller's poll may sleep: a traced process waits at its exit for has_exited().
+    int poll_ms() const { return traced_ ? 2 : 10; }
 
 private:
     pid_t pid_ = -1;
@@ -69,6 +72,8 @@ private:
     process_outcome out_;
     long parent_rss_kib_ = 0, peak_kib_ = 0;
     double next_check_ = 0;
+    bool traced_ = false, exit_peak_seen_ = false;
+    void resume();
     double cpu_now() const;
     std::uint64_t resident_now();
 };
