@@ -411,7 +411,7 @@ struct streams {
     const std::string* input = nullptr;
     int from = -1, err = -1;              // standard output and error
     int out_file = -1;                    // where standard output goes: a file,
-    std::string* out_text = nullptr;      // or text
+    std::string* out_text = nullptr;      // or text, or nowhere
 };
 
 // Feeds and drains until the process has ended and its pipes are closed (a straggler of its
@@ -461,7 +461,8 @@ void pump(watched& w, streams s, const limits& lim) {
             } else {
                 written += n;
                 if (s.out_text) s.out_text->append(buf, n);
-                else if (::write(s.out_file, buf, n) != got) throw std::runtime_error("cannot write the output");
+                else if (s.out_file >= 0 && ::write(s.out_file, buf, n) != got)
+                    throw std::runtime_error("cannot write the output");
             }
         }
         w.tick();
@@ -539,7 +540,7 @@ run_result run(const std::string& path, const std::string& input, const run_opti
     for (int fd : {in.r, out.w, err.w}) close(fd);
     run_result r;
     streams s;
-    s.to = in.w, s.input = &input, s.from = out.r, s.err = err.r, s.out_text = &r.out;
+    s.to = in.w, s.input = &input, s.from = out.r, s.err = err.r, s.out_text = opt.keep_output ? &r.out : nullptr;
     pump(*w, s, lim);
     const process_outcome& o = w->finish();
     r.err = o.err;
