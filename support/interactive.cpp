@@ -103,9 +103,9 @@ pair_outcome run_pair(const std::string& solution, const limits& solution_limits
         ended[1] = ended[1] || jud->has_exited();
         if (ended[1] && !jud_was) {
             judge_ended_at = jud->elapsed();
-            // A solution we killed (time, output) ended first even if its exit is not seen yet:
-            // the judge's end of input comes from that kill.
-            r.judge_first = !judge_got_eof || !(ended[0] || sol->outcome().killed_by_us);
+            // The end of the solution's output counts as its end (its exit may not be seen yet):
+            // a judge that met it while running did not end first.
+            r.judge_first = !judge_got_eof;
             siginfo_t info{};
             waitid(P_PID, static_cast<id_t>(jud->pid()), &info, WEXITED | WNOWAIT);
             if (r.judge_first && info.si_code == CLD_EXITED && info.si_status == opt.stop_code && !ended[0])
@@ -173,8 +173,9 @@ pair_outcome run_pair(const std::string& solution, const limits& solution_limits
         // A side that stopped writing gets its partner's input closed once the pending messages
         // are through, so neither waits forever.
         if (up.from < 0 && up.pending.empty() && up.to >= 0) {
+            // An end it met after its exit did not cause it; asked first, as the judge may exit at once.
+            judge_got_eof = !jud->has_exited();
             close_fd(up.to);
-            judge_got_eof = true;
         }
         if (down.from < 0 && down.pending.empty()) close_fd(down.to);
         sol->tick();
@@ -219,6 +220,7 @@ dialogue_result dialogue(const std::string& solution, const std::string& judge, 
     pair_options po;
     po.solution_args = opt.solution_args;
     po.grace_after_judge = opt.grace_after_judge;
+    po.stop_code = -1;  // tests read how the solution itself ends after a rejection: it gets the grace
     po.keep_transcript = true;
     po.transcript_limit = opt.transcript_limit;
     dialogue_result r;

@@ -16,7 +16,7 @@ namespace support {
 
 struct pair_options {
     std::vector<std::string> solution_args;
-    int stop_code = 43;  // a judge ending first with it stops the solution
+    int stop_code = 43;  // a judge ending first with it stops the solution (-1: never)
     std::optional<double> grace_after_judge;  // seconds the solution may run on after the judge ended
     bool keep_transcript = false;
     std::size_t transcript_limit = std::size_t{64} << 20;  // bytes recorded; the relay goes on beyond it
