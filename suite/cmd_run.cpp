@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -27,6 +28,7 @@ struct job {
     std::string solution;
     run_record result;
     std::string error;  // the run could not be done at all
+    bool done = false;
 };
 
 class progress_line {
@@ -53,13 +55,14 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
              int workers, progress_line& progress) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
+        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
             job& j = jobs[i];
             try {
                 j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
             } catch (const std::exception& e) {
                 j.error = e.what();
             }
+            j.done = true;
             progress.update(j);
         }
     };
@@ -69,9 +72,26 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
     for (auto& t : pool) t.join();
 }
 
+// Runs kept from the previous record: what this run does not measure again. Read before
+// anything runs, so that a record that cannot be read stops the run instead of being lost.
+std::vector<run_record> previous_runs(const options& o) {
+    if (o.solutions.empty() && o.tests.empty() && o.tasks.empty()) return {};
+    if (!fs::exists(report_path(o))) return {};
+    return read_report(report_path(o)).runs;
+}
+
 }  // namespace
 
 int cmd_run(const options& o) {
+    const stop_on_signals stopper;
+    std::vector<run_record> previous;
+    try {
+        previous = previous_runs(o);
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        return 1;
+    }
+    const std::string scratch = make_scratch(o.out + "/work", "run");
     std::vector<package> packages;
     std::vector<run_settings> settings;
     std::vector<bool> is_exported;
@@ -91,14 +111,14 @@ int cmd_run(const options& o) {
             }
             apply_time_limit(o, p);
             for (const auto& t : p.tests)
-                if (!fs::exists(p.input(t)))
+                if (!fs::is_regular_file(p.input(t)))
                     throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
             for (const auto& [name, e] : p.solutions)
                 if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
                     throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
             if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
                 throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
-            run_settings s = settings_for(p, bin, o.out + "/work");
+            run_settings s = settings_for(p, bin, scratch);
             s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
             settings.push_back(s);
             is_exported.push_back(exported);
@@ -122,12 +142,14 @@ int cmd_run(const options& o) {
     // Timing honesty: a run near the limit is measured again with nothing else running.
     std::vector<job*> near;
     for (auto& j : jobs) {
+        if (stop_signal()) break;
         const double tl = settings[j.task].time_limit;
         if (j.error.empty() && j.result.cpu >= 0.5 * tl && j.result.cpu <= 1.5 * tl) near.push_back(&j);
     }
     if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
     progress_line again(o.progress, near.size());
     for (job* j : near) {
+        if (stop_signal()) break;
         try {
             j->result = judge_run(packages[j->task], j->solution, *j->test, settings[j->task]);
         } catch (const std::exception& e) {
@@ -141,7 +163,10 @@ int cmd_run(const options& o) {
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) reports[ti].p = &packages[ti], reports[ti].settings = settings[ti];
+    std::size_t done = 0;
     for (auto& j : jobs) {
+        if (!j.done) continue;
+        ++done;
         if (!j.error.empty()) {
             std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
             status = 1;
@@ -168,27 +193,36 @@ int cmd_run(const options& o) {
             for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
         }
     }
-    fs::create_directories(o.out);
-    // Earlier measurements of what was not rerun stay in the run table for `suite timelimit`.
-    if (!o.solutions.empty() || !o.tests.empty() || !o.tasks.empty()) {
-        try {
-            for (auto& old : read_runs(runs_path(o))) {
-                bool replaced = false;
-                for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
-                if (!replaced) all.push_back(old);
-            }
-        } catch (const std::exception&) {
-        }
+    std::string incomplete;
+    if (stop_signal())
+        incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
+                     std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
+    // Earlier measurements of what was not rerun stay in the record for `suite timelimit`.
+    std::vector<run_record> earlier;
+    for (auto& old : previous) {
+        bool replaced = false;
+        for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
+        if (!replaced) earlier.push_back(old);
     }
-    write_runs(runs_path(o), all);
-    write_json(o.out + "/report.json", reports);
-    write_html(o.out + "/report.html", reports);
+    try {
+        fs::create_directories(o.out);
+        write_json(report_path(o), reports, earlier, incomplete);
+        write_html(o.out + "/report.html", reports, incomplete);
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        status = 1;
+    }
     std::error_code ec;
-    fs::remove_all(o.out + "/work", ec);
+    fs::remove_all(scratch, ec);
+    fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
     std::cout << "\nexpectations: " << checked - failed << " of " << checked << " met";
     if (failed) std::cout << ", " << failed << " FAILED";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
+    if (!incomplete.empty()) {
+        std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
+        return 128 + stop_signal();
+    }
     return failed || status ? 1 : 0;
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "suite/format.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/single_source.hpp"
 #include "suite/statement_tex.hpp"
@@ -82,13 +83,6 @@ std::optional<placement> place(const expectation& e, package_format f) {
 }
 
 namespace {
-
-std::string number_text(double v) {
-    if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
 
 std::string flow_list(const std::set<verdict>& s) {
     std::string out;
@@ -219,7 +213,16 @@ private:
                 throw std::runtime_error(t.name + ": a sample with validator arguments cannot be exported");
             grouped = grouped || !t.args.empty();
         }
+        // One folder per argument list; two lists that read alike as folder names get numbered.
         std::map<std::string, std::vector<std::string>> groups;
+        std::map<std::vector<std::string>, std::string> folder_of;
+        auto group_folder = [&](const std::vector<std::string>& args) {
+            if (auto it = folder_of.find(args); it != folder_of.end()) return it->second;
+            std::string g = group_name(args);
+            for (int k = 2; groups.count(g); ++k) g = group_name(args) + "-" + std::to_string(k);
+            groups[g] = args;
+            return folder_of[args] = g;
+        };
         for (const auto& t : p_.tests) {
             const fs::path in = p_.input(t), ans = p_.answer(t);
             if (!fs::exists(in) || !fs::exists(ans))
@@ -227,8 +230,7 @@ private:
             const auto slash = t.name.find('/');
             fs::path to = dest_ / "data" / t.name.substr(0, slash);
             if (grouped && t.name.rfind("secret/", 0) == 0) {
-                to /= group_name(t.args);
-                groups[group_name(t.args)] = t.args;
+                to /= group_folder(t.args);
             }
             to /= t.name.substr(slash + 1);
             copy_into(in, to.string() + ".in");

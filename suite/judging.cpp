@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "suite/format.hpp"
+
 namespace suite {
 
 namespace fs = std::filesystem;

@@ -4,17 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "suite/format.hpp"
 #include "suite/report.hpp"
 
 namespace suite {
-
-namespace {
-std::string fixed(double v, int digits) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-}  // namespace
 
 void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const package& p = *t.p;
@@ -31,7 +24,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const char* bold = ansi ? "\033[1m" : "";
     const char* reset = ansi ? "\033[0m" : "";
     out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
-        << fixed(t.settings.time_limit, 2) << " s\n";
+        << seconds_text(t.settings.time_limit, 2) << "\n";
     // Two header lines: the test's number in the manifest, tens then units.
     for (int digit : {10, 1}) {
         out << std::string(width + 2, ' ');
@@ -59,7 +52,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         }
         // A run stopped idle at the wall-clock cap never finishes: no time says more than that.
         if (stalled) out << "  stalled";
-        else out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
+        else out << "  " << (capped ? ">" : " ") << seconds_text(slowest, 2);
         for (const auto& e : t.expectations)
             if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
         out << '\n';

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <map>
 #include <stdexcept>
 
+#include "suite/format.hpp"
 #include "suite/report.hpp"
 
 namespace suite {
@@ -24,12 +25,6 @@ std::string html_escape(const std::string& s) {
 }
 
 namespace {
-
-std::string fmt(const char* f, double v) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, f, v);
-    return buf;
-}
 
 // Distinct hues for the polylines.
 std::string hue(std::size_t i, std::size_t n) {
@@ -61,11 +56,11 @@ void matrix_table(std::ostream& out, const task_report& t) {
             slowest = std::max(slowest, r.cpu);
             out << "<td style=\"background:" << html_colour(r.v) << (r.v == verdict::JE ? ";color:#fff" : "") << "\""
                 << (r.near_limit ? " class=near" : "") << " title=\""
-                << html_escape(tc.name + ": " + name(r.v) + ", " + fmt("%.3f s", r.cpu) + ", " +
-                               std::to_string(r.memory_kib / 1024) + " MiB" + (r.message.empty() ? "" : ", " + r.message))
+                << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
+                               bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.message.empty() ? "" : ", " + r.message))
                 << "\">" << letter(r.v) << "</td>";
         }
-        out << "<td>" << fmt("%.3f s", slowest) << "</td>";
+        out << "<td>" << seconds_text(slowest) << "</td>";
         for (const auto& e : t.expectations)
             if (e.solution == s) {
                 out << "<td class=" << (e.met ? "ok>met" : "bad>FAILED");
@@ -102,7 +97,7 @@ void time_plot(std::ostream& out, const task_report& t) {
     for (double e = ly0; e <= ly1; ++e)
         out << "<line x1=" << L << " x2=" << W - R << " y1=" << py(std::pow(10, e)) << " y2=" << py(std::pow(10, e))
             << " stroke=#ddd /><text x=" << L - 4 << " y=" << py(std::pow(10, e)) + 4 << " text-anchor=end>"
-            << fmt("%g s", std::pow(10, e)) << "</text>\n";
+            << number_text(std::pow(10, e)) + " s" << "</text>\n";
     out << "<text x=" << (L + W - R) / 2 << " y=" << H - 6 << " text-anchor=middle>test size</text>\n";
     for (double f : {1.0, t.settings.tle_margin}) {
         const double y = py(t.settings.time_limit * f);
@@ -126,8 +121,8 @@ void time_plot(std::ostream& out, const task_report& t) {
 
 }  // namespace
 
-void write_html(const std::string& path, const std::vector<task_report>& tasks) {
-    std::ofstream out(path);
+void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete) {
+    std::ostringstream out;
     out << "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>suite report</title><style>"
            "body{font-family:sans-serif;margin:1em 2em}table.m{border-collapse:collapse;font-family:monospace}"
            "table.m td,table.m th{border:1px solid #ccc;padding:1px 4px;text-align:center}td.n{text-align:left}"
@@ -135,18 +130,19 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks) 
            "</style></head><body>\n<h1>Verdict matrix and running times</h1>\n"
            "<p>A accepted, W wrong answer, T time limit, M memory limit, R run-time error, J judge error; outlined "
            "cells were near the limit and rerun alone. Hover a cell for its time, memory and message.</p>\n";
+    if (!incomplete.empty()) out << "<p style=\"color:#b00\"><b>INCOMPLETE:</b> " << html_escape(incomplete) << "</p>\n";
     for (const auto& t : tasks) {
         int failed = 0;
         for (const auto& e : t.expectations) failed += !e.met;
-        out << "<h2>" << html_escape(t.p->task) << "</h2>\n<p>time limit " << fmt("%.2f s", t.settings.time_limit)
-            << ", memory " << (t.settings.memory_bytes >> 20) << " MiB; " << t.runs.size() << " runs; "
+        out << "<h2>" << html_escape(t.p->task) << "</h2>\n<p>time limit " << seconds_text(t.settings.time_limit, 2)
+            << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
             << (failed ? std::to_string(failed) + " expectation(s) FAILED" : std::string("all expectations met")) << "</p>\n";
         matrix_table(out, t);
         out << "<h3>CPU time against test size (log scales)</h3>\n";
         time_plot(out, t);
     }
     out << "</body></html>\n";
-    if (!out) throw std::runtime_error("cannot write " + path);
+    replace_file(path, out.str());
 }
 
 }  // namespace suite

@@ -511,7 +511,7 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
     for (const char* format : {"legacy", "2025-09"}) check_layout(task, format);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::Values("overlap", "guess", "radical", "rotation"),
+INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::ValuesIn(suite::default_tasks()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,

@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "suite/expect.hpp"
+#include "suite/exported.hpp"
+#include "suite/format.hpp"
+#include "suite/report.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 #include "suite/timelimit.hpp"
@@ -289,6 +292,118 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
     EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
     EXPECT_EQ(role_of(*p.find_solution("demo_b")), time_role::none);
     fs::remove_all(dir.parent_path().parent_path());
+}
+
+// Limits that cannot mean anything, misspelt keys, programs outside the bin folder: each one a
+// clear error naming the file and line, never a silent default.
+TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-bad-" + std::to_string(getpid())) / "demo" / "package";
+    const std::string tests = "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: g --n 3\n";
+    const std::string submissions = "demo_a: {permitted: [AC]}\n";
+    const struct {
+        const char* file;
+        std::string text;
+        std::string message;  // empty: accepted
+    } rows[] = {
+        {"problem.yaml", "limits: {time_limit: inf}\n", "problem.yaml:1: time_limit must be a number of seconds above 0 and at most 3600, not `inf`"},
+        {"problem.yaml", "limits: {time_limit: nan}\n", "not `nan`"},
+        {"problem.yaml", "limits: {time_limit: 1e300}\n", "not `1e300`"},
+        {"problem.yaml", "limits: {time_limit: 0}\n", "not `0`"},
+        {"problem.yaml", "limits: {time_limit: -1}\n", "not `-1`"},
+        {"problem.yaml", "limits: {time_limit: 2s}\n", "not `2s`"},
+        {"problem.yaml", "limits:\n  memory: 1e30\n", "problem.yaml:2: memory must be a number of MiB above 0 and at most 1048576, not `1e30`"},
+        {"problem.yaml", "limits: {time_multipliers: {time_limit_to_tle: inf}}\n", "time_limit_to_tle must be a number above 0"},
+        {"problem.yaml", "limits:\n  time_limt: 2\n", "problem.yaml:2: unknown key `time_limt`"},
+        {"problem.yaml", "name: x\ntimelimit: 2\n", "problem.yaml:2: unknown key `timelimit`"},
+        {"problem.yaml", "\xEF\xBB\xBFlimits: {time_limit : 3}\n", ""},
+        {"tests.yaml", tests + "    size: inf\n", "tests.yaml:6: size must be a number above 0"},
+        {"tests.yaml", "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: ../../usr/bin/yes x\n",
+         "tests.yaml:5: generate: `../../usr/bin/yes` must name a program of the bin folder (no path)"},
+        {"tests.yaml", "main: /bin/true\nchecker: c\ntests:\n  - name: s/1\n", "tests.yaml:1: main `/bin/true` must name a program"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], rol: x}\n", "submissions.yaml:1: unknown key `rol`"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], role: the main solution}\n", ""},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "tests.yaml") << tests;
+        std::ofstream(dir / "submissions.yaml") << submissions;
+        std::ofstream(dir / r.file) << r.text;
+        try {
+            const package p = load_package(dir.string(), "demo");
+            EXPECT_EQ(r.message, "") << r.text;
+            if (std::string(r.file) == "problem.yaml") EXPECT_EQ(p.time_limit(), 3) << r.text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(r.message, "") << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(dir / "problem.yaml");
+    fs::create_directories(dir / "problem.yaml");
+    try {
+        load_package(dir.string(), "demo");
+        ADD_FAILURE() << "a folder was read as problem.yaml";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "problem.yaml").string() + ": a folder, not a file");
+    }
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
+// An exported package names its programs by file stem: a stem in two submission folders gets
+// its folder's name, and a clash that remains is refused rather than built into one binary.
+TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-names-" + std::to_string(getpid())) / "demo";
+    auto put = [&](const std::string& file, const std::string& text) {
+        fs::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file) << text;
+    };
+    put("problem.yaml", "problem_format_version: 2025-09\nname: Demo\nlimits: {time_limit: 1}\n");
+    put("data/sample/1.in", "1\n");
+    put("data/sample/1.ans", "1\n");
+    put("submissions/accepted/x.cpp", "int main() {}\n");
+    put("submissions/wrong_answer/x.cpp", "int main() {}\n");
+    put("input_validators/validate.cpp", "int main() {}\n");
+    put("output_validator/check.cpp", "int main() {}\n");
+    const package p = load_exported(dir.string());
+    std::vector<std::string> names;
+    for (const auto& [name, e] : p.solutions) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"accepted-x", "wrong_answer-x"}));
+    put("submissions/accepted/validate.cpp", "int main() {}\n");
+    try {
+        load_exported(dir.string());
+        ADD_FAILURE() << "two programs named validate";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `validate`"), std::string::npos)
+            << e.what();
+    }
+    fs::remove_all(dir.parent_path());
+}
+
+// Messages are cut by bytes, never inside a character, and bytes that are not UTF-8 at all (a
+// solution's output in a message) still give a report.json that reads back.
+TEST(SuiteReport, JsonStaysUtf8) {
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 3), "ab...");
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 4), "ab\xC3\xA9...");
+    EXPECT_EQ(cut_text("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC...");
+    EXPECT_EQ(cut_text("short", 5), "short");
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("suite-json-" + std::to_string(getpid()) + ".json");
+    package p;
+    p.task = "demo";
+    task_report t;
+    t.p = &p;
+    run_record r;
+    r.task = "demo", r.solution = "demo_a", r.test = "s/1", r.v = verdict::WA;
+    r.message = "got \xFF\xC3 and \"quotes\"";
+    t.runs.push_back(r);
+    write_json(file.string(), {t}, {});
+    const run_history h = read_report(file.string());
+    ASSERT_EQ(h.runs.size(), 1u);
+    EXPECT_EQ(h.runs[0].message, "got \xEF\xBF\xBD\xEF\xBF\xBD and \"quotes\"");  // replacement characters
+    EXPECT_EQ(h.runs[0].v, verdict::WA);
+    fs::remove(file);
 }
 
 }  // namespace

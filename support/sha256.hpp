@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace testing_support {
+namespace support {
 
 inline std::string sha256(const std::string& data) {
     static constexpr std::array<std::uint32_t, 64> k = {
@@ -58,4 +58,4 @@ inline std::string sha256(const std::string& data) {
     return hex;
 }
 
-}  // namespace testing_support
+}  // namespace support
