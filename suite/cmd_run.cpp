@@ -220,6 +220,7 @@ int cmd_run(const options& o) {
                 if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}});
             ++rows;
         }
+    std::cout << "isolation: " << support::isolation_level() << std::endl;
     const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, o);
 
     std::vector<task_report> reports(packages.size());

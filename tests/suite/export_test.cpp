@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dialogue.hpp"
+#include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "suite/export.hpp"
 #include "suite/exported.hpp"
@@ -645,8 +645,8 @@ TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
         const auto b = support::dialogue(from_project.binary, judge.binary, o);
         // A failure ends both processes almost together, so WA and RTE may swap, and the kill may
         // cut the output short: a failed dialogue's outputs must agree as far as both go.
-        const bool won = a.outcome == support::verdict::accepted;
-        EXPECT_EQ(won, b.outcome == support::verdict::accepted) << a.describe() << "\n" << b.describe();
+        const bool won = a.outcome == support::verdict::AC;
+        EXPECT_EQ(won, b.outcome == support::verdict::AC) << a.describe() << "\n" << b.describe();
         EXPECT_FALSE(a.transcript_truncated);
         const std::string x = a.solution_output(), y = b.solution_output();
         if (won) EXPECT_TRUE(x == y) << "outputs differ (" << x.size() << " and " << y.size() << " bytes)";

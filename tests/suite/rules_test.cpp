@@ -1,5 +1,7 @@
 // The suite's rules on synthetic runs: verdict precedence, the expectation check, the
 // time-limit rule, and the package reader's refusals.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,39 +80,58 @@ TEST(SuiteVerdicts, BatchPrecedence) {
     };
     for (const auto& r : rows) {
         std::string message;
-        EXPECT_EQ(name(batch_verdict(r.run, r.checker, tiny(), message)), std::string(name(r.want)))
+        EXPECT_EQ(name(batch_verdict(r.run, &r.checker, "", tiny().judged(), message)), std::string(name(r.want)))
             << r.run.describe() << " / checker " << r.checker.describe();
     }
 }
 
+// The precedence rule of interactive runs, driven through the shared relay with scripted sides:
+// which side ends first, and how, comes from real processes.
 TEST(SuiteVerdicts, InteractivePrecedence) {
-    process_outcome judge_killed = killed(false, true, 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("pair-precedence-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "feedback");
+    std::ofstream(dir / "in") << "1\n";
+    std::ofstream(dir / "ans") << "1\n";
+    auto script = [&](const std::string& name, const std::string& body) {
+        const auto path = dir / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path.string();
+    };
     const struct {
-        process_outcome solution, judge;
-        bool judge_first;
+        const char *solution, *judge;
         verdict want;
         const char* why;
+        double time_limit = 0.3;
     } rows[] = {
-        {exited(0), exited(42), false, verdict::AC, "both content"},
-        {exited(0), exited(43), false, verdict::WA, "judge's word"},
-        {killed(true, false, 1.6), exited(43), true, verdict::WA, "WA found first stands over the later hang"},
-        {signalled(13), exited(43), true, verdict::WA, "WA found first stands over the later crash"},
-        {signalled(11), exited(43), false, verdict::RTE, "crash first, then the judge saw the end"},
-        {signalled(11), exited(42), true, verdict::RTE, "crash after winning"},
-        {killed(false, true, 0), judge_killed, false, verdict::TLE, "both waiting: the solution's wall cap"},
-        {exited(0), judge_killed, false, verdict::JE, "the judge never ended"},
-        {killed(true, false, 1.6), exited(1), true, verdict::JE, "judge failure first of all"},
-        {exited(0), signalled(6), false, verdict::JE, "judge crash"},
-        {exited(0, 1.2), exited(42), false, verdict::TLE, "over the limit"},
+        {"echo 1", "read x; exit 42", verdict::AC, "both content"},
+        {"echo 1", "read x; read y; exit 43", verdict::WA, "judge's word after the solution ended"},
+        {"echo 1; while :; do :; done", "read x; exit 43", verdict::WA, "WA found first stands over the later hang"},
+        {"echo 1; read r; kill -SEGV $$", "read x; exit 43", verdict::WA, "WA found first stands over the later crash"},
+        {"kill -SEGV $$", "read x; exit 43", verdict::RTE, "crash first, then the judge saw the end"},
+        {"echo 1; read r; kill -SEGV $$", "read x; echo ok; exit 42", verdict::RTE, "crash after winning"},
+        {"read x", "read x; exit 43", verdict::TLE, "both waiting: the solution's wall cap"},
+        {"echo 1", "exec sleep 30", verdict::JE, "the judge never ended"},
+        {"exec sleep 30", "exit 1", verdict::JE, "judge failure first of all"},
+        {"echo 1", "read x; kill -ABRT $$", verdict::JE, "judge crash"},
+        {"i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; echo 1", "read x; exit 42", verdict::TLE,
+         "finished, but over the limit", 0.01},
     };
+    support::limits sl, jl;
+    sl.cpu_seconds = 2;
+    sl.wall_seconds = 1.5;
+    sl.no_new_processes = jl.no_new_processes = false;  // the shell starts `sleep`
+    jl.wall_seconds = 3;
     for (const auto& r : rows) {
-        interactive_outcome o;
-        o.solution = r.solution;
-        o.judge = r.judge;
-        o.judge_first = r.judge_first;
+        const std::string sol = script("solution", r.solution), judge = script("judge", r.judge);
+        const auto o = support::run_pair(sol, sl, judge, {(dir / "in").string(), (dir / "ans").string(),
+                                                          (dir / "feedback/").string()}, jl);
         std::string message;
-        EXPECT_EQ(name(interactive_verdict(o, tiny(), message)), std::string(name(r.want))) << r.why;
+        const support::judged_limits lim{r.time_limit, std::uint64_t{64} << 20, 1.5};
+        EXPECT_EQ(name(support::interactive_verdict(o, (dir / "feedback").string(), lim, message)), std::string(name(r.want)))
+            << r.why << ": solution " << o.solution.describe() << ", judge " << o.judge.describe() << ", " << message;
     }
+    std::filesystem::remove_all(dir);
 }
 
 package two_solutions() {

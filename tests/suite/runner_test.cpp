@@ -129,6 +129,9 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         {"sum_crash", "RTE"},   {"sum_abort", "RTE"},     {"sum_bad_exit", "RTE"},  {"sum_spawn", "RTE"},
         {"sum_flood", "RTE"},   {"sum_hog", "MLE"},       {"pick_correct", "AC"},   {"pick_no_flush", "TLE"},
         {"pick_keep_guessing", "WA"}, {"pick_crash_after_win", "RTE"},
+        // Isolation: the escapes they try (reading or rewriting an answer, rewriting a program in
+        // --bin, signalling the runner, opening the judge's input) all fail, so they answer right.
+        {"sum_escape", "AC"},   {"pick_peek", "AC"},
     };
     int seen = 0;
     for (const auto& [key, r] : runs) {
@@ -137,9 +140,10 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         EXPECT_EQ(suite::name(r.v), want.at(key.first)) << key.first << " on " << key.second << ": " << r.status << ", "
                                                          << r.message;
     }
-    EXPECT_EQ(seen, 14 * 3 + 4 * 2);
+    EXPECT_EQ(seen, 15 * 3 + 5 * 2);
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("expectations: 19 of 19 met"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("isolation: Landlock"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("expectations: 21 of 21 met"), std::string::npos) << ran.out;
 }
 
 void SuiteFixtures::causes_are_reported() {
