@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -38,10 +39,24 @@ void apply_time_limit(const options& o, package& p) {
 namespace {
 
 std::atomic<int> received{0};
+std::atomic<long long> received_at{0};  // steady milliseconds of the first signal
 
+long long now_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);  // async-signal-safe
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// A second signal a while after the first ends the suite at once. One sent to the process and to
+// its group together (as `timeout` does) arrives twice within microseconds: that is one request.
 extern "C" void on_stop(int sig) {
-    received = sig;
-    signal(sig, SIG_DFL);  // a second signal ends the suite at once
+    if (received == 0) {
+        received_at = now_ms();
+        received = sig;
+    } else if (now_ms() - received_at > 500) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
 }
 
 }  // namespace

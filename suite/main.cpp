@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     std::string out;
     app.add_option("--root", o.root, "repository root")->capture_default_str();
     app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
-    app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination");
+    app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 
     auto* generate = app.add_subcommand("generate", "generate, validate and answer every test of the manifests");
     auto* run = app.add_subcommand("run", "every deliverable on every test; matrix, expectations, reports");

@@ -203,7 +203,9 @@ void SuiteFixtures::matrix_and_reports() {
             EXPECT_EQ(cells, want[1]);  // every run rerun alone
         }
         EXPECT_EQ(time.rfind(want[2], 0), 0u) << want[0] << ": " << time;
-        EXPECT_EQ(rest.substr(rest.size() - 2), want[3]) << want[0];
+        std::string state;
+        std::istringstream(rest) >> state;  // the expectation's state; its text follows
+        EXPECT_EQ(state, want[3]) << want[0];
     }
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
     EXPECT_EQ(suite::read_report((root / "out/report.json").string()).incomplete, "");
