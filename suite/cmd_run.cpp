@@ -1,5 +1,6 @@
-// `suite run`: every selected solution on every selected test, in parallel workers; runs near the
-// limit are then rerun alone; then the expectation check, the matrices and the reports.
+// `suite run`: every selected solution on every selected test, in parallel workers, except what
+// the run store already holds; runs near the limit are then rerun alone; then the expectation
+// check, the matrices and the reports.
 #include <unistd.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "suite/exported.hpp"
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
+#include "suite/run_store.hpp"
 
 namespace suite {
 
@@ -27,6 +29,7 @@ struct job {
     std::string solution;
     run_record result;
     std::string error;  // the run could not be done at all
+    nlohmann::json key;  // null: not to be stored
 };
 
 class progress_line {
@@ -49,14 +52,46 @@ private:
     std::mutex lock_;
 };
 
+// Keys every job and takes the stored result where there is one (unless `look` is off);
+// returns how many were taken.
+std::size_t take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                        const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look) {
+    std::size_t taken = 0;
+    for (auto& j : jobs) {
+        const package& p = packages[j.task];
+        try {
+            j.key = run_key(p, j.solution, *j.test, settings[j.task], hashes);
+        } catch (const std::exception&) {
+            continue;  // a file that cannot be hashed: the run itself will say what is wrong
+        }
+        const auto stored = look ? store.find(j.key) : std::nullopt;
+        if (!stored || !reusable(*stored, settings[j.task])) continue;
+        j.result = *stored;
+        j.result.task = p.task, j.result.solution = j.solution, j.result.test = j.test->name;
+        j.result.size = test_size(p, *j.test);
+        j.result.reused = true;
+        ++taken;
+    }
+    try {
+        hashes.save();
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
+    }
+    return taken;
+}
+
+// Runs the jobs not taken from the store; each result worth keeping is stored as soon as it is
+// known, so that an interrupted run loses nothing it finished.
 void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, const std::vector<package>& packages,
-             int workers, progress_line& progress) {
+             const run_store& store, int workers, progress_line& progress) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
             job& j = jobs[i];
+            if (j.result.reused) continue;
             try {
                 j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+                if (!j.key.is_null() && reusable(j.result, settings[j.task])) store.put(j.key, j.result);
             } catch (const std::exception& e) {
                 j.error = e.what();
             }
@@ -113,16 +148,19 @@ int cmd_run(const options& o) {
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
             for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, {}, {}});
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, {}, {}, {}});
         }
-    progress_line progress(o.progress, jobs.size());
-    run_all(jobs, settings, packages, std::max(1, o.jobs), progress);
+    // Kept outputs exist only for runs made now.
+    const run_store store(o.out + "/store");
+    file_hashes hashes(store.memo_path());
+    const std::size_t reused = take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty());
+    progress_line progress(o.progress, jobs.size() - reused);
+    run_all(jobs, settings, packages, store, std::max(1, o.jobs), progress);
 
     // Timing honesty: a run near the limit is measured again with nothing else running.
     std::vector<job*> near;
     for (auto& j : jobs) {
-        const double tl = settings[j.task].time_limit;
-        if (j.error.empty() && j.result.cpu >= 0.5 * tl && j.result.cpu <= 1.5 * tl) near.push_back(&j);
+        if (j.error.empty() && !j.result.reused && settings[j.task].near_limit(j.result.cpu)) near.push_back(&j);
     }
     if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
     progress_line again(o.progress, near.size());
@@ -186,6 +224,7 @@ int cmd_run(const options& o) {
     fs::remove_all(o.out + "/work", ec);
     std::cout << "\nexpectations: " << checked - failed << " of " << checked << " met";
     if (failed) std::cout << ", " << failed << " FAILED";
+    std::cout << "; runs: " << reused << " reused, " << jobs.size() - reused << " made";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
     return failed || status ? 1 : 0;

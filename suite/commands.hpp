@@ -18,6 +18,7 @@ struct options {
     std::vector<std::string> solutions, tests;  // globs, for `run`
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
     std::string keep_outputs;                   // `run`: each solution's output kept here
+    bool fresh = false;                         // `run`: every run made anew, none reused
     bool colour = false;
     bool progress = false;
     // stress

@@ -16,6 +16,7 @@ const char* usage =
     "  generate [TASK...]            generate, validate and answer every test of the manifests\n"
     "  run [TASK...]                 every deliverable on every test; matrix, expectations, reports\n"
     "      [--solutions GLOB,...] [--tests GLOB,...] [--time-limit SECONDS] [--keep-outputs DIR]\n"
+    "      [--fresh]                 run everything again (by default unchanged runs are reused)\n"
     "  timelimit [TASK...]           the time limit the measured runs allow, with its margins\n"
     "  stress SOLUTION               random tests until SOLUTION fails, then shrink and keep the test\n"
     "      [--generator NAME ARGS...] [--iterations N] [--seed S] [--shrink-budget N] [--save TEST]\n"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     std::optional<bool> colour;
     const std::set<std::string> own = {"--root", "--bin", "--out", "--jobs", "-j", "--solutions", "--tests",
                                        "--time-limit", "--iterations", "--seed", "--shrink-budget", "--save",
-                                       "--colour", "--color", "--no-colour", "--no-color", "--generator", "--help", "--format", "--keep-outputs"};
+                                       "--colour", "--color", "--no-colour", "--no-color", "--generator", "--help", "--format", "--keep-outputs",
+                                       "--fresh"};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
             else if (a == "--seed") o.seed = static_cast<unsigned long>(count(value()));
             else if (a == "--shrink-budget") o.shrink_budget = static_cast<int>(count(value()));
             else if (a == "--save") o.save_as = value();
+            else if (a == "--fresh") o.fresh = true;
             else if (a == "--colour" || a == "--color") colour = true;
             else if (a == "--no-colour" || a == "--no-color") colour = false;
             else if (a == "--generator") {

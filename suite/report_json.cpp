@@ -64,6 +64,7 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks) 
                 << ", \"verdict\": " << q(name(r.v)) << ", \"cpu\": " << num(r.cpu) << ", \"wall\": " << num(r.wall)
                 << ", \"memory_kib\": " << r.memory_kib << ", \"size\": " << num(r.size)
                 << ", \"near_limit\": " << (r.near_limit ? "true" : "false") << ", \"capped\": " << (r.capped ? "true" : "false")
+                << ", \"reused\": " << (r.reused ? "true" : "false")
                 << ", \"status\": " << q(r.status) << ", \"message\": " << q(r.message) << "}";
         }
         out << "]}";

@@ -12,12 +12,12 @@
 
 #include "tests/guess/guess_testing.hpp"
 #include "tests/support/package_testing.hpp"
-#include "tests/support/sha256.hpp"
+#include "support/sha256.hpp"
 
 using namespace guess_testing;
 using support::verdict;
 using testing_support::bin;
-using testing_support::sha256;
+using support::sha256;
 using package_testing::entry;
 using package_testing::slurp;
 

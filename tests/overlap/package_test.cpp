@@ -15,14 +15,14 @@
 
 #include "tests/overlap/overlap_testing.hpp"
 #include "tests/support/package_testing.hpp"
-#include "tests/support/sha256.hpp"
+#include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::bin;
 using testing_support::expect_ok;
 using testing_support::run_bin;
-using testing_support::sha256;
+using support::sha256;
 using package_testing::entry;
 using package_testing::scratch;
 using package_testing::slurp;

@@ -16,7 +16,7 @@
 
 #include "tests/rotation/rotation_testing.hpp"
 #include "tests/support/package_testing.hpp"
-#include "tests/support/sha256.hpp"
+#include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 using namespace rotation_testing;
@@ -24,7 +24,7 @@ using testing_support::bin;
 using testing_support::expect_clean_stop;
 using testing_support::expect_ok;
 using testing_support::run_bin;
-using testing_support::sha256;
+using support::sha256;
 using package_testing::scratch;
 using package_testing::slurp;
 using package_testing::spill;

@@ -16,7 +16,7 @@
 #include <stdlib.h>
 
 #include "support/process.hpp"
-#include "tests/support/sha256.hpp"
+#include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
 
 namespace package_testing {
@@ -162,9 +162,9 @@ inline void expect_generation_reproducible(const package& pkg) {
         ++generated;
         const std::string in = pkg.input_of(e), again = pkg.input_of(e);
         EXPECT_EQ(in, again) << e.name << ": two runs differ";
-        EXPECT_EQ(testing_support::sha256(in), committed["data/" + e.name + ".in"]) << e.name;
+        EXPECT_EQ(support::sha256(in), committed["data/" + e.name + ".in"]) << e.name;
         const std::string answer = pkg.run_main(in);
-        EXPECT_EQ(testing_support::sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
+        EXPECT_EQ(support::sha256(answer), committed["data/" + e.name + ".ans"]) << e.name;
         EXPECT_EQ(pkg.check(s, in, answer, answer).code, 42) << e.name;
     }
     EXPECT_EQ(committed.size(), 2u * generated) << "checksums.txt lists exactly the generated files";
