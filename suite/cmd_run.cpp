@@ -85,13 +85,22 @@ std::size_t take_stored(std::vector<job>& jobs, const std::vector<run_settings>&
 void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, const std::vector<package>& packages,
              const run_store& store, int workers, progress_line& progress) {
     std::atomic<std::size_t> next{0};
+    std::atomic_flag warned;
+    auto keep = [&](const job& j) {
+        try {
+            store.put(j.key, j.result);
+        } catch (const std::exception& e) {
+            // The result stands; only a later run's speed depends on the store.
+            if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
+        }
+    };
     auto work = [&] {
         for (std::size_t i; (i = next++) < jobs.size();) {
             job& j = jobs[i];
             if (j.result.reused) continue;
             try {
                 j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
-                if (!j.key.is_null() && reusable(j.result, settings[j.task])) store.put(j.key, j.result);
+                if (!j.key.is_null() && reusable(j.result, settings[j.task])) keep(j);
             } catch (const std::exception& e) {
                 j.error = e.what();
             }

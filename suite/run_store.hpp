@@ -44,13 +44,14 @@ private:
 nlohmann::json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
                        file_hashes& hashes);
 
-// A result worth keeping: runs near the limit are measured again every time, and a judge error
-// puts the result itself in doubt.
+// A result worth keeping: runs near the limit are measured again every time; a run stopped at
+// the wall-clock cap may only have been starved by a loaded machine; a judge error puts the
+// result itself in doubt.
 bool reusable(const run_record& r, const run_settings& s);
 
 class run_store {
 public:
-    explicit run_store(std::string dir);  // created on the first record
+    explicit run_store(std::string dir);  // created when missing
     // The stored result of exactly this key (its full text compared), without task, solution,
     // test and size, which the caller fills in.
     std::optional<run_record> find(const nlohmann::json& key) const;

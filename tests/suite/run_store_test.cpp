@@ -158,14 +158,15 @@ TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
         double cpu;
         bool near_limit;
         bool keep;
+        bool wall_capped = false;
     } rows[] = {
         {verdict::AC, 0.49, false, true},  {verdict::AC, 0.5, false, false}, {verdict::TLE, 1.5, false, false},
         {verdict::TLE, 1.53, false, true}, {verdict::WA, 0.1, false, true},  {verdict::AC, 0.1, true, false},
-        {verdict::JE, 0.01, false, false},
+        {verdict::JE, 0.01, false, false}, {verdict::TLE, 0.01, false, false, true},
     };
     for (const auto& row : rows) {
         run_record r;
-        r.v = row.v, r.cpu = row.cpu, r.near_limit = row.near_limit;
+        r.v = row.v, r.cpu = row.cpu, r.near_limit = row.near_limit, r.wall_capped = row.wall_capped;
         EXPECT_EQ(reusable(r, s), row.keep) << name(row.v) << " " << row.cpu;
     }
 }
