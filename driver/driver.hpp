@@ -6,6 +6,7 @@
 #error "internal consistency checks must stay active: do not define NDEBUG"
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +19,6 @@
 #include "driver/stack.hpp"
 
 namespace drv {
-
-#ifndef DELIVERABLE_NAME
-#define DELIVERABLE_NAME "solver"
-#endif
-
-// Status of a stop on input outside the contract; distinct from 1, the losing verdict's status.
-inline constexpr int bad_input_status = 3;
 
 [[noreturn]] inline void fail(const char* what) {
     std::cout.flush();
@@ -122,11 +116,13 @@ int d3(Solve&& solve, Before before = {}, After after = {}) {
     });
 }
 
-// One overlap-style test: n, then n strings of a..z.
+// One overlap-style test: n, then n strings of a..z. The list grows string by string, so a count
+// beyond the tokens given stops at the first missing one instead of sizing memory.
 inline std::vector<std::string> read_string_list() {
     const auto n = read_size<std::int32_t>("string count");
-    std::vector<std::string> list(static_cast<std::size_t>(n));
-    for (auto& s : list) read_letters(s);
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(std::min<std::int32_t>(n, 1 << 12)));
+    for (std::int32_t i = 0; i < n; ++i) read_letters(list.emplace_back());
     return list;
 }
 

@@ -1,10 +1,15 @@
 // Runs a deliverable's solving code on a private 256 MiB stack, on the calling thread.
 // The recursive trie walks need depth up to the longest string; RLIMIT_STACK may be as low as 8 MiB.
+// Input deeper than the stack holds stops with the bad-input status instead of a crash.
 #pragma once
 
+#include <signal.h>
 #include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <new>
 #include <type_traits>
@@ -24,6 +29,10 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#ifndef DELIVERABLE_NAME
+#define DELIVERABLE_NAME "solver"
+#endif
+
 namespace drv {
 
 #ifdef DRV_ASAN_FIBERS
@@ -34,9 +43,54 @@ inline constexpr std::size_t stack_reserve = std::size_t{256} << 20;
 #endif
 inline constexpr std::size_t stack_guard = std::size_t{64} << 10;
 
+// Status of a stop on input outside the contract; distinct from 1, the losing verdict's status.
+inline constexpr int bad_input_status = 3;
+
 [[noreturn]] inline void fail(const char* what);  // driver.hpp
 
 namespace detail {
+
+// The guard below the private stack, once it exists; [0, 0) before.
+inline std::uintptr_t guard_lo = 0, guard_hi = 0;
+inline struct sigaction previous_fault_action {};
+
+// A fault in the guard, or (on the caller's stack, when the private one could not be mapped) next
+// to the stack pointer, is recursion beyond the stack: the input is deeper than the contract. Only
+// async-signal-safe calls here, so output still buffered is dropped. Any other fault goes to the
+// handler that was there before (the default action, or a sanitizer's report): the access runs
+// again under it.
+inline void on_fault(int sig, siginfo_t* info, void* context) {
+    const auto addr = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    bool exhausted = addr >= guard_lo && addr < guard_hi;
+#if defined(__x86_64__)
+    constexpr std::uintptr_t near = std::uintptr_t{1} << 20;  // the kernel's gap below a stack
+    const auto sp = static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+    exhausted = exhausted || (addr < sp + near && addr + near > sp);
+#else
+    (void)context;
+#endif
+    if (!exhausted) {
+        sigaction(sig, &previous_fault_action, nullptr);
+        return;
+    }
+    static constexpr char line[] = DELIVERABLE_NAME ": input too deep: recursion exhausted the solver stack\n";
+    [[maybe_unused]] auto written = write(STDERR_FILENO, line, sizeof line - 1);
+    _exit(bad_input_status);
+}
+
+// The handler runs on a stack of its own: the exhausted one has no room left for it.
+inline void catch_exhausted_stack() {
+    static char handler_stack[std::size_t{64} << 10];
+    stack_t alt{};
+    alt.ss_sp = handler_stack;
+    alt.ss_size = sizeof handler_stack;
+    sigaltstack(&alt, nullptr);
+    struct sigaction act {};
+    act.sa_sigaction = on_fault;
+    act.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    sigemptyset(&act.sa_mask);
+    sigaction(SIGSEGV, &act, &previous_fault_action);
+}
 
 struct stack_call {
     void (*body)(void*);
@@ -96,6 +150,7 @@ void on_big_stack(F&& f) {
     using body_t = std::remove_reference_t<F>;
     detail::stack_call call{[](void* p) { (*static_cast<body_t*>(p))(); },
                             const_cast<void*>(static_cast<const void*>(&f)), nullptr};
+    detail::catch_exhausted_stack();
 #if defined(__x86_64__)
     void* mem = mmap(nullptr, stack_reserve + stack_guard, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
@@ -106,6 +161,8 @@ void on_big_stack(F&& f) {
         return;
     }
     mprotect(mem, stack_guard, PROT_NONE);  // an overflow faults instead of overwriting memory
+    detail::guard_lo = reinterpret_cast<std::uintptr_t>(mem);
+    detail::guard_hi = detail::guard_lo + stack_guard;
     call.bottom = static_cast<char*>(mem) + stack_guard;
     char* top = call.bottom + stack_reserve;  // 16-byte aligned: mmap returns whole pages
 #ifdef DRV_ASAN_FIBERS
@@ -116,6 +173,7 @@ void on_big_stack(F&& f) {
 #ifdef DRV_ASAN_FIBERS
     __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #endif
+    detail::guard_lo = detail::guard_hi = 0;
     munmap(mem, stack_reserve + stack_guard);
 #else
     // Elsewhere: the same stack on a thread the caller waits for; the solving code still runs on one thread.

@@ -30,12 +30,17 @@ void send(const guess_t& g) {
     guess::send(static_cast<std::int32_t>(g.size()) - 1, [&](std::int32_t i) { return g[static_cast<std::size_t>(i)]; });
 }
 
-// Sends g; returns whether the test was won, exits on "LOSE".
-bool won(const guess_t& g) {
-    send(g);
+// Sends the guess line value(1..n); returns whether the test was won, exits on "LOSE".
+template <class Value>
+bool won(std::int32_t n, Value&& value) {
+    guess::send(n, value);
     const guess::reply r = guess::read_reply();
     if (r == guess::reply::lose) guess::lose();
     return r == guess::reply::win;
+}
+
+bool won(const guess_t& g) {
+    return won(static_cast<std::int32_t>(g.size()) - 1, [&](std::int32_t i) { return g[static_cast<std::size_t>(i)]; });
 }
 
 // x = the smallest position from 2 upward whose listed status differs from position 1's.
@@ -65,17 +70,31 @@ void repeat_test(guess_t& g) {
     while (!won(g)) guess::read_list(static_cast<std::int32_t>(g.size()) - 1);
 }
 
-void solve() {
-    const std::int32_t n = guess::read_n();
+guess_t identity(std::int32_t n) {
     guess_t g(static_cast<std::size_t>(n) + 1);
     for (std::size_t i = 0; i < g.size(); ++i) g[i] = static_cast<std::int32_t>(i);
+    return g;
+}
+
+void solve() {
+    const std::int32_t n = guess::read_n();
     if (n > repeat_above) {
+        guess_t g = identity(n);
         repeat_test(g);
         return;
     }
     const bool shuffled = n > shuffled_above;
-    if (shuffled) std::shuffle(g.begin() + 1, g.end(), drv::rnd);
-    if (won(g)) return;
+    guess_t g;
+    if (shuffled) {
+        g = identity(n);
+        std::shuffle(g.begin() + 1, g.end(), drv::rnd);
+        if (won(g)) return;
+    } else {
+        // The identity goes out from the positions: memory of size n only once the judge has
+        // read the whole line and sent a list, never for a claimed n alone.
+        if (won(n, [](std::int32_t i) { return i; })) return;
+        g = identity(n);
+    }
 
     std::vector<bool> listed(g.size());
     const auto list = guess::read_list(n);

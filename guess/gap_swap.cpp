@@ -12,16 +12,26 @@
 
 namespace {
 
-// Sends the guess and returns the list reply, empty on "WIN" or a count of 0.
-std::vector<std::int32_t> iter(const std::vector<std::int32_t>& guess) {
-    const auto n = static_cast<std::int32_t>(guess.size());
-    guess::send(n, [&](std::int32_t i) { return guess[static_cast<std::size_t>(i) - 1]; });
+// Sends the guess line value(1..n) and returns the list reply, empty on "WIN" or a count of 0.
+template <class Value>
+std::vector<std::int32_t> iter(std::int32_t n, Value&& value) {
+    guess::send(n, value);
     const guess::reply r = guess::read_reply();
     if (r == guess::reply::lose) guess::lose();
     if (r == guess::reply::win) return {};
     const std::int32_t k = guess::read_count();
     if (k == 0) return {};
     return guess::read_positions(n, k);
+}
+
+std::vector<std::int32_t> iter(const std::vector<std::int32_t>& guess) {
+    return iter(static_cast<std::int32_t>(guess.size()), [&](std::int32_t i) { return guess[static_cast<std::size_t>(i) - 1]; });
+}
+
+std::vector<std::int32_t> identity(std::int32_t n) {
+    std::vector<std::int32_t> guess(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) guess[static_cast<std::size_t>(i)] = i + 1;
+    return guess;
 }
 
 // A list of all n positions leaves no gap to swap with.
@@ -36,13 +46,18 @@ std::int32_t get_first_not_match(const std::vector<std::int32_t>& guessed1, std:
 
 void solve() {
     const std::int32_t n = guess::read_n();
-    std::vector<std::int32_t> guess(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) guess[static_cast<std::size_t>(i)] = i + 1;
 #ifdef SHUFFLED_FIRST
+    auto guess = identity(n);
     std::shuffle(guess.begin(), guess.end(), drv::rnd);
-#endif
     auto list = iter(guess);
     if (list.empty()) return;
+#else
+    // The identity goes out from the positions: memory of size n only once the judge has read
+    // the whole line and sent a list, never for a claimed n alone.
+    auto list = iter(n, [](std::int32_t i) { return i; });
+    if (list.empty()) return;
+    const auto guess = identity(n);
+#endif
     std::sort(list.begin(), list.end());
     const std::int32_t m = list[0];
     const std::int32_t b = get_first_not_match(list, n);

@@ -18,9 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "support/checker_io.hpp"
+
 namespace {
 
-constexpr int accepted = 42, wrong_answer = 43, judge_error = 1;
+using checker_io::accepted, checker_io::wrong_answer, checker_io::judge_error;
 
 enum class order { ascending, descending, shuffled };
 
@@ -45,12 +47,11 @@ void send(const std::string& line) {
 }
 
 // The message is written before a last line to the solution, so that the judge ends right after it.
+// A verdict whose message cannot be written is a judge error, never an accepted run.
 [[noreturn]] void finish(int status, const std::string& message, const char* last_line = nullptr) {
-    if (!feedback_dir.empty()) {
-        std::ofstream out(feedback_dir + "/judgemessage.txt");
-        out << message << '\n';
-    }
-    if (status == judge_error) std::fprintf(stderr, "guess_judge: %s\n", message.c_str());
+    if (!feedback_dir.empty() && checker_io::feedback{feedback_dir, "guess_judge: "}.verdict(status, message) != status)
+        status = judge_error;
+    else if (status == judge_error) std::fprintf(stderr, "guess_judge: %s\n", message.c_str());
     if (last_line) send(last_line);
     std::fflush(stdout);
     std::exit(status);
@@ -102,21 +103,28 @@ std::vector<test> read_tests(const char* path) {
         return tok;
     };
     if (!parse_number(next("the test count"), 0, INT32_MAX, v)) finish(judge_error, "bad test count in the input");
-    std::vector<test> tests(static_cast<std::size_t>(v));
-    for (auto& t : tests) {
+    // Tests and permutations grow as the file gives them: a claimed count or n beyond the data
+    // ends at the first missing token and costs no memory.
+    const long long count = v;
+    std::vector<test> tests;
+    for (long long k = 0; k < count; ++k) {
+        test& t = tests.emplace_back();
         if (!parse_number(next("n"), 2, INT32_MAX, v)) finish(judge_error, "bad n in the input: " + tok);
         t.n = static_cast<std::int32_t>(v);
         if (next("the hidden permutation") == "adaptive") {
             t.adaptive = true;
             continue;
         }
-        std::vector<bool> seen(static_cast<std::size_t>(t.n) + 1);
         for (std::int32_t i = 0; i < t.n; ++i) {
             if (i > 0) next("the hidden permutation");
-            if (!parse_number(tok, 1, t.n, v) || seen[static_cast<std::size_t>(v)])
-                finish(judge_error, "hidden permutation is no permutation of 1..n: " + tok);
-            seen[static_cast<std::size_t>(v)] = true;
+            if (!parse_number(tok, 1, t.n, v)) finish(judge_error, "hidden permutation is no permutation of 1..n: " + tok);
             t.hidden.push_back(static_cast<std::int32_t>(v));
+        }
+        std::vector<bool> seen(static_cast<std::size_t>(t.n) + 1);
+        for (std::int32_t x : t.hidden) {
+            if (seen[static_cast<std::size_t>(x)])
+                finish(judge_error, "hidden permutation is no permutation of 1..n: " + std::to_string(x));
+            seen[static_cast<std::size_t>(x)] = true;
         }
     }
     if (in >> tok) finish(judge_error, "unexpected data after the last test: " + tok);

@@ -56,9 +56,10 @@ int main(int argc, char** argv) {
         const std::string test = "test " + std::to_string(t);
         const auto n = judge_number(input, 0);
         if (!n || *n > 100000000) return judge_fault("malformed input file: n of " + test);
-        strings.assign(static_cast<std::size_t>(*n), "");
-        for (auto& s : strings)
-            if (!input.next(s)) return judge_fault("malformed input file: a string of " + test);
+        // Grown string by string: a count beyond the strings in the file costs no memory.
+        strings.clear();
+        for (std::int64_t i = 0; i < *n; ++i)
+            if (!input.next(strings.emplace_back())) return judge_fault("malformed input file: a string of " + test);
         const auto best = judge_number(answer, 0);
         std::optional<std::int64_t> first, second;
         if (best) first = judge_number(answer, 1);

@@ -147,15 +147,14 @@ bool one_letter_answer(std::int32_t n) {
 void solve() {
     const auto n = drv::read_size<std::int32_t>("string count");
     mn = 1;
-    a.assign(n, {});
+    a.clear();  // grown string by string: a count beyond the tokens given costs no memory
     ans = -1;
     node* root = new node;
     node1* root1 = new node1;
     std::map<std::string, std::int32_t> first_seen;
 
     for (std::int32_t i = 0; i < n; ++i) {
-        drv::read_letters(a[i].first);
-        a[i].second = i;
+        drv::read_letters(a.emplace_back(std::string(), i).first);
         const std::string& s = a[i].first;
         if constexpr (repeat_rule) {
             if (auto it = first_seen.find(s); it != first_seen.end()) {

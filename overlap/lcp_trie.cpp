@@ -86,10 +86,11 @@ void solve() {
     pos.clear();
     pos_rev.clear();
     const auto n = drv::read_size<std::int32_t>("string count");
-    std::vector<std::string> a(n), b(n);
+    std::vector<std::string> a, b;
+    // Grown string by string: a count beyond the tokens given stops at the missing one, unallocated.
     for (std::int32_t i = 0; i < n; ++i) {
-        drv::read_letters(a[i]);
-        b[i].assign(a[i].rbegin(), a[i].rend());
+        drv::read_letters(a.emplace_back());
+        b.emplace_back(a[i].rbegin(), a[i].rend());
     }
 
     // Letters sit above every separator 2i, 2i + 1, so no common prefix crosses a string's end.

@@ -23,10 +23,11 @@ std::int32_t common_prefix(const std::string& x, const std::string& y) {
 
 void solve() {
     const auto n = drv::read_size<std::int32_t>("string count");
-    std::vector<std::string> A(n), B(n);
+    std::vector<std::string> A, B;
+    // Grown string by string: a count beyond the tokens given stops at the missing one, unallocated.
     for (std::int32_t j = 0; j < n; ++j) {
-        drv::read_letters(A[j]);
-        B[j].assign(A[j].rbegin(), A[j].rend());
+        drv::read_letters(A.emplace_back());
+        B.emplace_back(A[j].rbegin(), A[j].rend());
     }
     if (n == 2) {
         const std::int32_t v = (A[0].front() == A[1].back() ? common_prefix(A[0], B[1]) : 0) +

@@ -110,9 +110,15 @@ std::int64_t get_rad(std::int64_t n, std::set<std::int64_t> S) {
 void solve() {
     const auto [x, a, b] = radical::read_query();
 #if FACTOR == SIEVE
-    // a and b are factorised through min_d, and every candidate lies below b.
-    radical::require_within("a", a, INT64_MIN, M);
-    radical::require_within("b", b, INT64_MIN, M);
+    // a and b are factorised through min_d, and every candidate lies below b; a negative a would
+    // scan about |a| candidates.
+    radical::require_within("a", a, 0, M);
+    radical::require_within("b", b, 0, M);
+#else
+    // Without a table nothing else bounds the scans: beyond 31 bits (or below 0) they would run
+    // for hours to centuries.
+    radical::require_within("a", a, 0, INT32_MAX);
+    radical::require_within("b", b, 0, INT32_MAX);
 #endif
     std::set<std::int64_t> S;
     for (std::int64_t n : {a, b})

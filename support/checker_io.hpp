@@ -45,7 +45,7 @@ struct feedback {
     // A verdict the judge cannot read about is a judge error, not a verdict.
     int verdict(int code, const std::string& message) const {
         std::ofstream out(dir + "/judgemessage.txt");
-        if (!(out << message << '\n')) {
+        if (!(out << message << '\n' << std::flush)) {  // a full disk shows on the flush
             std::fprintf(stderr, "%scannot write %s/judgemessage.txt\n", prefix.c_str(), dir.c_str());
             return judge_error;
         }

@@ -109,8 +109,9 @@ run_result run(const std::string& path, const std::string& input, const run_opti
                 }
             } else {
                 ssize_t got = read(fds[map[i]], buf, sizeof buf);
-                if (got > 0) sinks[map[i]]->append(buf, static_cast<std::size_t>(got));
-                else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+                if (got > 0) {
+                    if (map[i] == 1 || opt.keep_output) sinks[map[i]]->append(buf, static_cast<std::size_t>(got));
+                } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
                     close(fds[map[i]]);
                     fds[map[i]] = -1;
                 }

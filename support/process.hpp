@@ -13,6 +13,7 @@ struct run_options {
     double wall_limit = 60.0;                // seconds; the process group is killed after it
     std::optional<unsigned long> stack_limit;  // bytes, soft and hard RLIMIT_STACK in the child
     std::optional<unsigned long> memory_limit; // bytes, RLIMIT_AS in the child
+    bool keep_output = true;                   // false: standard output is drained and dropped
 };
 
 struct run_result {

@@ -1,5 +1,6 @@
 // Test probe for the driver: recurses to the depth it reads (about 200 bytes of stack a level),
-// or throws when asked, so the tests can see the private stack and the exception stop.
+// throws on -1, or writes through a null pointer on -2, so the tests can see the private stack,
+// the stop on an exhausted stack, the exception stop, and a fault that is not the stack's.
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -20,6 +21,10 @@ std::int64_t descend(std::int64_t depth) {
 int main() {
     return drv::d3([] {
         const auto depth = drv::read<std::int64_t>("a depth");
+        if (depth == -2) {
+            volatile char* volatile nowhere = nullptr;
+            *nowhere = 1;
+        }
         if (depth < 0) throw std::bad_alloc();
         std::cout << descend(depth) << '\n';
     });

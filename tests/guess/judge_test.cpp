@@ -122,6 +122,8 @@ TEST(GuessJudge, BadTestDataIsAJudgeError) {
         {"2\n3\n1 2 3\n", {}},      {"1\n3\n1 2 3\n4\n", {}},   {"-1\n", {}},
         {"1\n3\nadaptiv\n", {}},    {"1\n3\n1 2 3\n", {"order"}}, {"1\n3\n1 2 3\n", {"order", "random"}},
         {"1\n3\n1 2 3\n", {"guess_limit", "0"}}, {"1\n3\n1 2 3\n", {"colour", "red"}},
+        // Claimed counts far beyond the data: a quick stop at the first missing token.
+        {"2147483647\n3\n1 2 3\n", {}}, {"100000000\n3\n1 2 3\n", {}}, {"1\n2147483647\n1 2 3\n", {}},
     };
     for (const auto& [input, flags] : bad) {
         auto j = run_judge(input, "1 2 3\n2 3 1\n", flags);
@@ -130,6 +132,22 @@ TEST(GuessJudge, BadTestDataIsAJudgeError) {
         EXPECT_NE(j.r.exit_code, kWrong) << input;
         EXPECT_FALSE(j.message.empty()) << input;
     }
+}
+
+// A verdict whose message cannot be written is a judge error: never 42, and never 43 either.
+TEST(GuessJudge, UnwritableFeedbackIsAJudgeError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("guess_judge_feedback." + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "input") << "1\n3\n3 2 1\n";
+    std::ofstream(dir / "answer");
+    for (const char* script : {"2 1 3\n", "1 2 3\n1 2 3\n"}) {  // accepted, then rejected, if it could say so
+        support::run_options opt;
+        opt.args = {(dir / "input").string(), (dir / "answer").string(), (dir / "no" / "such" / "folder").string()};
+        auto r = support::run(testing_support::bin("guess_judge"), script, opt);
+        EXPECT_TRUE(r.exited(1)) << script << r.describe();
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(GuessDialogue, TranscriptOfBothDirections) {

@@ -309,4 +309,17 @@ TEST(GuessScripted, NegativeOrMalformedN) {
         }
 }
 
+// A claimed n costs memory only once the judge has read the identity and sent a list: with "WIN"
+// to a 2·10^7-value line the whole run stays far below the 80 MB an array of n would take.
+TEST(GuessOutOfContract, HugeNWithoutAListCostsNoMemory) {
+    support::run_options opt;
+    opt.keep_output = false;
+    opt.wall_limit = 300;
+    for (const char* d : {"guess_front_swap", "guess_plain_gap_swap"}) {
+        auto r = run_bin(d, "1\n20000000\nWIN\n", opt);
+        testing_support::expect_ok(r, d);
+        EXPECT_LT(r.max_rss_kib, 40 << 10) << d;
+    }
+}
+
 }  // namespace

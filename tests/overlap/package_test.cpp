@@ -194,14 +194,21 @@ TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
     spill(s.path("in"), "1\n2\nab\nba\n");
     spill(s.path("ans"), "4\n1 2\n");
     spill(s.path("bad"), "4\n");
+    spill(s.path("huge"), "1\n100000000\nab\nba\n");  // strings sized from n would take gigabytes
     for (const auto& args : std::vector<std::vector<std::string>>{
              {},
              {s.path("in"), s.path("missing"), s.dir},
              {s.path("missing"), s.path("ans"), s.dir},
              {s.path("in"), s.path("bad"), s.dir},
-             {s.path("in"), s.path("ans"), s.path("no/such/dir")}}) {
-        auto r = run_bin("overlap_checker", "4\n1 2\n", pkg.with_args(args));
+             {s.path("in"), s.path("ans"), s.path("no/such/dir")},
+             {s.path("huge"), s.path("ans"), s.dir}}) {
+        auto opt = pkg.with_args(args);
+#ifndef __SANITIZE_ADDRESS__
+        opt.memory_limit = 512ul << 20;  // the sanitizer's shadow memory does not fit under a cap
+#endif
+        auto r = run_bin("overlap_checker", "4\n1 2\n", opt);
         EXPECT_TRUE(r.signal == 0 && r.exit_code != kAccepted && r.exit_code != kWrong) << r.describe();
+        EXPECT_LT(r.max_rss_kib, 64 << 10) << r.describe();
     }
 }
 

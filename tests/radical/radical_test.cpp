@@ -201,7 +201,11 @@ TEST(RadicalBadInput, ValuesBeyondTheTablesStopCleanly) {
             const std::string over = std::to_string(d.limit + 1);
             cases.push_back({"2\n6 2 9\n6 2 " + over + "\n", "b beyond the table"});
         }
-        if (d.lowest != kMin) cases.push_back({"2\n6 2 9\n6 " + std::to_string(d.lowest - 1) + " 9\n", "a below the table"});
+        if (d.lowest != kMin) {
+            cases.push_back({"2\n6 2 9\n6 " + std::to_string(d.lowest - 1) + " 9\n", "a below the table"});
+            // The scans would run through about 10^18 candidates.
+            cases.push_back({"2\n6 2 9\n6 -1000000000000000000 9\n", "a far below the table"});
+        }
         if (d.needs_positive_x) cases.push_back({"2\n6 2 9\n0 2 9\n", "x = 0"});
         for (const auto& [in, what] : cases) {
             auto r = run_bin(name, in);
@@ -220,7 +224,7 @@ TEST(RadicalBadInput, ValuesBeyondTheTablesStopCleanly) {
 TEST(RadicalBadInput, ValuesOutsideTheDomainThatNeedNoTable) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"radical_prime_gen", "1\n-6 2 9\n"},
-        {"radical_scan_sieve", "1\n-6 -3 9\n"},
+        {"radical_scan_sieve", "1\n-6 0 9\n"},
         {"radical_scan_trial_int", "1\n6 2147483640 2147483647\n"},
         {"radical_scan_trial_slow", "1\n6 2147483640 2147483647\n"},
         {"radical_scan_trial_int", "1\n6 2147483646 2147483647\n"},

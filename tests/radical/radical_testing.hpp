@@ -50,8 +50,8 @@ inline const std::vector<deliverable>& deliverables() {
         {"radical_enum_filtered", model::enumeration_filtered, 0, 1000007, true, true, true},
         {"radical_smooth_scan_slow", model::contract, 1, 1000000, true, false, false},
         {"radical_smooth_scan_wrong", model::smooth_wrong, 1, 1000000, true, false, false},
-        {"radical_scan_sieve", model::contract, kMin, 1000009, false, true, false},
-        {"radical_scan_trial_slow", model::contract, kMin, kMax, false, true, false},
+        {"radical_scan_sieve", model::contract, 0, 1000009, false, true, false},
+        {"radical_scan_trial_slow", model::contract, 0, 2147483647, false, true, false},
         {"radical_scan_trial_int", model::contract, kMin, kMax, false, false, false},
         {"radical_dfs_wrong", model::dfs_wrong, 1, 1000999, true, true, false},
     };
