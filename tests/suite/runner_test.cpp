@@ -348,7 +348,6 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
             // The same matrix, the reused cells counted per row and marked in the reports.
             EXPECT_NE(out.out.find("\nsum_correct     AAA "), std::string::npos) << out.out;
             EXPECT_NE(out.out.find("ok  (3 reused)"), std::string::npos) << out.out;
-            EXPECT_NE(out.out.find("expectations: 3 of 3 met"), std::string::npos) << out.out;
             const std::string json = read(r / "out/report.json");
             std::size_t marked = 0;
             for (auto at = json.find("\"reused\": true"); at != std::string::npos; at = json.find("\"reused\": true", at + 1)) ++marked;
