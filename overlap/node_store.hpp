@@ -14,6 +14,8 @@ namespace overlap {
 
 template <class T>
 class node_store {
+    static_assert(std::is_trivially_destructible_v<T>, "chunks are freed without running destructors");
+
 public:
     // A chunk fills whole huge pages; the divisions below are by a constant.
     static constexpr std::size_t chunk_bytes = std::size_t{8} << 20;

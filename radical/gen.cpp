@@ -1,16 +1,19 @@
 // Test generator of the radical-range task: one test file on stdout, deterministic from the
-// subcommand, its options and the seed. O(10^6) for the prime table, then a few bounded searches
-// per query.
+// subcommand, its options and the seed. Every query has rad(a·b) dividing x. O(10^6) for the
+// prime table, then a few bounded searches per query.
 //
-//   radical_gen random --queries Q --max-b B --seed S   x = rad(a·b)·(new primes), then squared, trimmed or replaced
+//   radical_gen random --queries Q --max-b B [--width W] --seed S   x = rad(a·b)·(new primes), then squared or replaced
 //   radical_gen dense  --queries Q --seed S             a, b and x over the primes up to 47: many admissible d
-//   radical_gen bigx   --queries Q --seed S             x near 10^18: a prime, two primes past 10^6, or rad(a·b·d)
-//   radical_gen smooth --queries Q --seed S             b = k·p for a large prime p, x = rad(b): long smooth scans
-//   radical_gen wide   --queries Q --seed S             answers deep inside (a, b) or none: long exhaustive scans
-//   radical_gen fault  --kind missing|square|shared --queries Q --max-b B --seed S    one fault per query
+//   radical_gen bigx   --queries Q --seed S             x near 10^18: rad(a·b) times a prime or two primes past 10^6, or rad(a·b·d)
+//   radical_gen twin   --queries Q --seed S             twin primes a, b = a + 2 near 10^6, x = 2·a·b: long smooth scans
+//   radical_gen gap    --queries Q --min-gap G --seed S primes a < b over 900000 at least G apart, x = 2·a·b, no answer: long exhaustive scans
+//   radical_gen fault  --kind square|shared --queries Q --max-b B [--width W] --seed S    one fault per query
 //   radical_gen edge                                    hand-made cases
+//
+// --width W keeps b - a <= W, so that the scans from both ends stay short.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -148,27 +151,35 @@ void write(const std::vector<query>& qs) {
     std::string out = std::to_string(qs.size()) + "\n";
     for (const auto& q : qs) {
         if (q.x < 1 || q.x > max_x || q.a < 1 || q.a > max_ab || q.b < 1 || q.b > max_ab) fail("value out of range");
+        if (!radical::limits::primes_of_ab_divide_x(q.x, q.a, q.b)) fail("a prime of a or b does not divide x");
         out += std::to_string(q.x) + " " + std::to_string(q.a) + " " + std::to_string(q.b) + "\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
-// a < b, both in [1, B], b - a >= 2.
-std::pair<i64, i64> ordered_pair(std::mt19937_64& rng, i64 B) {
+// --width, or B when it is not given.
+i64 width(i64 B) {
+    const i64 w = gen_util::given("width") ? option("width") : B;
+    if (w < 2) fail("--width below 2");
+    return w;
+}
+
+// a < b, both in [1, B], 2 <= b - a <= W.
+std::pair<i64, i64> ordered_pair(std::mt19937_64& rng, i64 B, i64 W) {
     const i64 a = uniform(rng, 1, B - 2);
-    return {a, uniform(rng, a + 2, B)};
+    return {a, uniform(rng, a + 2, std::min(B, a + W))};
 }
 
 // Mostly valid queries: x = rad(a·b)·q with q a product of new primes below b; then one tenth each
-// multiplies in a prime of a, of b or of q, drops a prime of a or b, or replaces x.
+// multiplies in a prime of a, of b or of q, or replaces x by another multiple of rad(a·b).
 void random_tests() {
     std::mt19937_64 rng(option("seed"));
-    const i64 n = query_count(), B = option("max-b");
+    const i64 n = query_count(), B = option("max-b"), W = width(B);
     if (B < 3 || B > max_ab) fail("--max-b outside 3..10^6");
     static const std::vector<i64> small = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31};
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
-        i64 a = uniform(rng, 1, B), b = uniform(rng, 1, B);
+        i64 a = uniform(rng, 1, B), b = std::clamp(a + uniform(rng, -W, W), i64{1}, B);
         const i64 order = uniform(rng, 0, 19);
         if (order < 16 && a > b) std::swap(a, b);
         if (order == 16) b = std::min(a + uniform(rng, 0, 1), B);  // a + 1 >= b
@@ -187,10 +198,8 @@ void random_tests() {
             case 0: times_prime_of(a); break;
             case 1: times_prime_of(b); break;
             case 2: times_prime_of(q); break;
-            case 3:
-                if (R > 1) x /= pick(rng, primes_of(uniform(rng, 0, 1) && a > 1 ? a : b > 1 ? b : a));
-                break;
-            case 4: x = uniform(rng, 0, 2) == 0 ? 1 : uniform(rng, 1, uniform(rng, 0, 1) ? 3 * B : max_x); break;
+            case 3: x = R * uniform(rng, 1, std::max<i64>(1, std::min(3 * B, max_x / R))); break;
+            case 4: x = R * uniform(rng, 1, max_x / R); break;
             default: break;
         }
         qs.push_back({x, a, b});
@@ -224,25 +233,30 @@ void dense_tests() {
     write(qs);
 }
 
-// The generating solver's most expensive factorisations: x a prime near 10^18, or the product of
-// two primes past 10^6 (neither splits), or rad(a·b·d) of three large numbers (a real answer).
+// The generating solver's most expensive factorisations: x = rad(a·b) times a prime near
+// 10^18 / rad(a·b) or times two primes past 10^6 (a, b <= 500 keep rad(a·b) <= 250000, so the
+// cofactor left after a's and b's primes exceeds 10^12 and never splits), or rad(a·b·d) of three
+// large numbers (a real answer) over a narrow interval.
 void bigx_tests() {
     std::mt19937_64 rng(option("seed"));
     const i64 n = query_count();
     std::vector<query> qs;
     for (i64 i = 0; i < n; ++i) {
-        auto [a, b] = ordered_pair(rng, max_ab);
+        auto [a, b] = ordered_pair(rng, 500, 500);
+        const i64 R = rad_ab(a, b), room = max_x / R;
         i64 x;
         switch (i % 3) {
-            case 0: x = big_prime_in(rng, max_x - 1000000000000, max_x); break;
+            case 0: x = R * big_prime_in(rng, room - room / 1000, room); break;
             case 1: {
-                const i64 p = big_prime_in(rng, max_ab + 1, 1000000000);
-                x = p * big_prime_in(rng, max_ab + 1, 1000000000);
+                i64 root = static_cast<i64>(std::sqrt(static_cast<double>(room)));
+                while (root * root > room) --root;
+                const i64 p = big_prime_in(rng, max_ab + 1, root);
+                x = R * p * big_prime_in(rng, max_ab + 1, room / p);
                 break;
             }
             default: {
                 a = uniform(rng, 100000, max_ab - 2);
-                b = uniform(rng, a + 2, max_ab);
+                b = uniform(rng, a + 2, std::min(max_ab, a + 2000));
                 const i64 d = uniform(rng, a + 1, b - 1);
                 x = std::lcm(rad_ab(a, b), rad(d));
             }
@@ -252,36 +266,29 @@ void bigx_tests() {
     write(qs);
 }
 
-// x = b = k·p (k = 1, 2, 3) for a prime p with b near 10^6: the admissible d are the products of
-// k's and p's powers, so a scan for the largest one below b crosses several hundred thousand
-// integers before it meets k^e.
-void smooth_tests() {
+// Twin primes a, b = a + 2 with b >= 800000 and x = 2·a·b: nothing lies between them, but a scan
+// for the largest smooth multiple of x' = 2 below b walks from (b - 1) / 2 down to the power of
+// two below it, over 10^5 integers, before it finds that value outside (a, b).
+void twin_tests() {
     std::mt19937_64 rng(option("seed"));
     const i64 n = query_count();
     std::vector<query> qs;
-    for (i64 i = 0; i < n; ++i) {
-        const i64 k = uniform(rng, 1, 3);
-        const i64 b = k * prime_in(rng, 900000 / k, max_ab / k);
-        qs.push_back({b, uniform(rng, 0, 1) ? k : 1, b});  // a = 1 or k: every prime of a divides x
-    }
+    while (static_cast<i64>(qs.size()) < n)
+        if (const i64 a = prime_in(rng, 800000, max_ab - 2); is_prime_small(a + 2)) qs.push_back({2 * a * (a + 2), a, a + 2});
     write(qs);
 }
 
-// a <= 50 and b >= 900000, with a new prime q in [b/4, b/2]: the admissible d are q·m for m <= 4,
-// so the scans from either end cross about b/4 integers or more; a quarter of the queries square
-// a prime of a or b instead, with no admissible d and two full passes.
-void wide_tests() {
+// Primes 900000 <= a < b at least G apart and x = 2·a·b: no d qualifies (d would have to be a power
+// of two, and none lies past 2^19 = 524288), so the exhaustive scans test every integer of (a, b)
+// from both ends, where trial division costs the most per candidate (up to sqrt(d) ≈ 1000 steps).
+void gap_tests() {
     std::mt19937_64 rng(option("seed"));
-    const i64 n = query_count();
+    const i64 n = query_count(), G = option("min-gap");
+    if (G < 2 || G > 50000) fail("--min-gap outside 2..50000");
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
-        const i64 a = uniform(rng, 1, 50), b = uniform(rng, 900000, max_ab);
-        const i64 R = rad_ab(a, b), q = prime_in(rng, b / 4, b / 2);
-        if (R % q == 0) continue;
-        i64 x = R * q;
-        if (uniform(rng, 0, 3) == 0 && R > 1)
-            if (const i64 p = pick(rng, primes_of_ab(a, b)); fits(x, p)) x *= p;
-        qs.push_back({x, a, b});
+        const i64 a = prime_in(rng, 900000, max_ab - G), b = prime_in(rng, a + G, std::min(max_ab, a + G + G / 4 + 100));
+        qs.push_back({2 * a * b, a, b});
     }
     write(qs);
 }
@@ -297,56 +304,49 @@ i64 cofactor(std::mt19937_64& rng, i64 R, i64 f, i64 lo, i64 hi) {
 
 // One fault per query, each with an admissible-looking value inside (a, b) so that the faulty
 // solver prints a pair where the answer is -1 -1:
-//   missing: a prime of a or b is dropped from x = rad(a·b)·m (a < m < b);
 //   square:  x = rad(a·b)·p·m for a prime p of exactly one of a and b (a < p·m < b);
 //   shared:  the same with a prime p of both a and b.
 void fault_tests() {
     std::mt19937_64 rng(option("seed"));
-    const i64 n = query_count(), B = option("max-b");
+    const i64 n = query_count(), B = option("max-b"), W = width(B);
     const std::string kind = word("kind");
-    if (kind != "missing" && kind != "square" && kind != "shared") fail("--kind is missing, square or shared");
+    if (kind != "square" && kind != "shared") fail("--kind is square or shared");
     if (B < 6 || B > max_ab) fail("--max-b outside 6..10^6");
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
-        const auto [a, b] = ordered_pair(rng, B);
+        const auto [a, b] = ordered_pair(rng, B, W);
         const i64 R = rad_ab(a, b);
         std::vector<i64> chosen;
         for (i64 p : primes_of_ab(a, b)) {
             const bool in_a = a % p == 0, in_b = b % p == 0;
-            if (kind == "missing" || (kind == "square" && in_a != in_b) || (kind == "shared" && in_a && in_b))
+            if ((kind == "square" && in_a != in_b) || (kind == "shared" && in_a && in_b))
                 chosen.push_back(p);
         }
         if (chosen.empty()) continue;
         const i64 p = pick(rng, chosen);
-        if (kind == "missing") {
-            if (const i64 m = cofactor(rng, R, 1, a, b)) qs.push_back({R / p * m, a, b});
-        } else if (const i64 m = cofactor(rng, R, p, a, b); m && fits(R, p * m)) {
-            qs.push_back({R * p * m, a, b});
-        }
+        if (const i64 m = cofactor(rng, R, p, a, b); m && fits(R, p * m)) qs.push_back({R * p * m, a, b});
     }
     write(qs);
 }
 
-// Hand-made cases: the worked examples, empty ranges, x = 1, the bounds, the largest answers.
+// Hand-made cases: the worked examples, empty ranges, x = 1, the bounds, the largest answers. The
+// wide intervals all have answers near both ends, so the exhaustive scans stay short.
 void edge_tests() {
     std::vector<query> qs = {
-        {6, 2, 9},       {30, 2, 10},     {4, 2, 64},     {5, 2, 9},      {12, 2, 9},      {7, 2, 4},
-        {14, 2, 8},      {42, 2, 8},      {15, 2, 20},    {8, 2, 64},     {7, 2, 9},       {66, 2, 9},
-        {12, 3, 16},     {36, 2, 9},      {2, 1, 2},      {1, 1, 1},      {6, 2, 3},       {6, 3, 3},
-        {6, 9, 2},       {1, 1, 2},       {1, 1, 3},      {1, 1, max_ab}, {1, 2, max_ab},  {2, 1, 3},
-        {10, 1, max_ab}, {10, max_ab, 1}, {10, max_ab, max_ab}, {30, 999999, max_ab}, {max_x, 1, max_ab},
-        {max_x, max_ab, max_ab}, {999999999999999989, 1, max_ab}, {999983, 1, 999983}, {999983, 999983, max_ab},
-        {30030, 1, max_ab}, {30030, 30030, max_ab}, {510510, 2, 999999}, {2, 1, max_ab}, {3, 1, max_ab},
-        {20, 1, max_ab}, {1999966, 1, max_ab}, {9999830, 1, max_ab}, {9999830, 999982, max_ab},
+        {6, 2, 9},        {30, 2, 10},      {4, 2, 64},       {12, 2, 9},      {14, 2, 8},     {42, 2, 8},
+        {8, 2, 64},       {66, 2, 9},       {12, 3, 16},      {36, 2, 9},      {2, 1, 2},      {1, 1, 1},
+        {6, 2, 3},        {6, 3, 3},        {6, 9, 2},        {20, 1, 1000},   {10, 1, max_ab}, {10, max_ab, 1},
+        {10, max_ab, max_ab}, {1111110, 999999, max_ab}, {max_x, 819200, max_ab}, {max_x, max_ab, max_ab},
+        {30030, 1, max_ab}, {30030, 30030, max_ab}, {18888870, 2, 999999},
     };
     // rad(a·b·d) for the largest a, d, b: the largest x with an answer, and its neighbours.
     for (auto [a, d, b] : std::vector<std::array<i64, 3>>{{999979, 999980, 999983}, {999979, 999981, 999983},
                                                            {999998, 999999, 1000000}, {1, 999999, 1000000},
-                                                           {999983, 999990, 999999}}) {
+                                                           {999983, 999990, 999999}, {999980, 999983, 1000000}}) {
         const i64 x = std::lcm(rad_ab(a, b), rad(d));
         qs.push_back({x, a, b});
         qs.push_back({x, b, a});
-        if (fits(x, 2)) qs.push_back({2 * x, a, b});
+        if (fits(x, 2) && b - a < 1000) qs.push_back({2 * x, a, b});  // not squarefree: both scans run in full
     }
     write(qs);
 }
@@ -355,12 +355,12 @@ void edge_tests() {
 
 int main(int argc, char** argv) {
     const std::string command =
-        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|smooth|wide|fault|edge --option value ...");
+        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|twin|gap|fault|edge --option value ...");
     if (command == "random") random_tests();
     else if (command == "dense") dense_tests();
     else if (command == "bigx") bigx_tests();
-    else if (command == "smooth") smooth_tests();
-    else if (command == "wide") wide_tests();
+    else if (command == "twin") twin_tests();
+    else if (command == "gap") gap_tests();
     else if (command == "fault") fault_tests();
     else if (command == "edge") edge_tests();
     else fail("unknown command " + command);

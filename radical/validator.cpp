@@ -1,6 +1,6 @@
 // Strict input validator of the radical-range task: the query count Q on the first line, then Q
 // lines of "x a b" with single blanks, a line feed after every line, nothing after the last; every
-// bound. O(input size). Exit 42 valid, 43 invalid with a one-line reason.
+// bound, and every prime factor of a and of b dividing x. O(input size + 2·10^3 per query). Exit 42 valid, 43 invalid with a one-line reason.
 #include <cstdint>
 #include <string>
 
@@ -13,11 +13,12 @@ int main() {
     const std::int64_t queries = in.integer("the query count Q", 1, max_queries);
     in.expect('\n', "a line feed after Q");
     for (std::int64_t i = 0; i < queries; ++i) {
-        in.integer("x", 1, max_x);
+        const std::int64_t x = in.integer("x", 1, max_x);
         in.expect(' ', "a single blank after x");
-        in.integer("a", 1, max_ab);
+        const std::int64_t a = in.integer("a", 1, max_ab);
         in.expect(' ', "a single blank after a");
-        in.integer("b", 1, max_ab);
+        const std::int64_t b = in.integer("b", 1, max_ab);
+        if (!primes_of_ab_divide_x(x, a, b)) in.reject("a prime factor of a or b does not divide x");
         in.expect('\n', "a line feed after b");
     }
     if (!in.at_end()) in.reject("data after the last query");

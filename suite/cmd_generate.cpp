@@ -1,12 +1,20 @@
-// `suite generate`: generator output (run twice: it must be deterministic), the input
-// validator on every test, and the main solution's answers for inputs that changed.
+// `suite generate`: generator output (run twice: it must be deterministic), the input validator
+// on every test, the main solution's answers, and checksums.txt. An answer is rewritten unless
+// its recorded key (input, main solution binary and arguments) still holds; each test's files
+// are renamed into place before their key is recorded, so an interrupted run never leaves an
+// answer that the next one would keep. Cost: two generator runs per test, one main run per
+// changed test, and a SHA-256 pass over the data.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <sstream>
 
 #include "suite/commands.hpp"
 #include "suite/judging.hpp"
+#include "suite/report.hpp"
 #include "suite/sandbox.hpp"
+#include "support/sha256.hpp"
 
 namespace suite {
 
@@ -21,6 +29,68 @@ void run_generator(const options& o, const test_case& t, const std::string& dest
     std::vector<std::string> args(t.generate.begin() + 1, t.generate.end());
     const process_outcome r = run_limited(o.bin + "/" + t.generate[0], args, "/dev/null", dest, s.tool_limits());
     if (!r.exited(0)) throw std::runtime_error(t.name + ": generator " + r.describe() + ": " + first_line(r.err));
+}
+
+// Which main solution wrote each answer: "<test>\t<key>" lines in data/answer-keys.tsv, beside
+// the data so that it describes the files actually there (whichever build wrote them).
+class answer_keys {
+public:
+    explicit answer_keys(const package& p) : path_(p.dir + "/data/answer-keys.tsv") {
+        std::istringstream in(read_file(path_));
+        for (std::string line; std::getline(in, line);) {
+            const auto tab = line.find('\t');
+            if (tab != std::string::npos) keys_[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
+    bool holds(const std::string& test, const std::string& key) const {
+        const auto it = keys_.find(test);
+        return it != keys_.end() && it->second == key;
+    }
+    void set(const std::string& test, const std::string& key) {
+        if (key.empty()) keys_.erase(test);
+        else keys_[test] = key;
+        std::string text;
+        for (const auto& [t, k] : keys_) text += t + "\t" + k + "\n";
+        replace_file(path_, text);
+    }
+
+private:
+    std::string path_;
+    std::map<std::string, std::string> keys_;
+};
+
+// "<file digest>  data/<name>" lines, as sha256sum writes them.
+std::string checksum_lines(const package& p) {
+    std::string out;
+    for (const auto& t : p.tests) {
+        if (t.generate.empty()) continue;
+        for (const auto& path : {p.input(t), p.answer(t)})
+            out += support::sha256(read_file(path)) + "  " + fs::path(path).lexically_relative(p.dir).generic_string() + "\n";
+    }
+    return out;
+}
+
+// Checks the data against checksums.txt (written when absent or when asked); the differing
+// files, one a line, or empty.
+std::string check_checksums(const package& p, bool rewrite) {
+    const std::string file = p.dir + "/checksums.txt";
+    const std::string now = checksum_lines(p);
+    if (rewrite || !fs::exists(file)) {
+        replace_file(file, now);
+        return "";
+    }
+    std::map<std::string, std::string> want, got;
+    for (auto* m : {&want, &got}) {
+        std::istringstream in(m == &want ? read_file(file) : now);
+        for (std::string sum, path; in >> sum >> path;) (*m)[path] = sum;
+    }
+    std::string diff;
+    for (const auto& [path, sum] : got)
+        if (!want.count(path)) diff += "  " + path + ": not in checksums.txt\n";
+        else if (want[path] != sum) diff += "  " + path + ": differs from checksums.txt\n";
+    for (const auto& [path, sum] : want)
+        if (!got.count(path)) diff += "  " + path + ": in checksums.txt but not generated\n";
+    return diff;
 }
 
 }  // namespace
@@ -41,7 +111,7 @@ void validate_input(const package& p, const std::string& bin, const std::string&
 void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
                   const run_settings& s, const std::string& what) {
     if (p.interactive) {
-        if (!fs::exists(ans)) write_file(ans, "");  // the judge holds the answer; the file only has to exist
+        write_file(ans, "");  // the judge holds the answer; the file only has to exist
         return;
     }
     sandbox_limits lim = s.solution_limits();
@@ -55,47 +125,77 @@ void write_answer(const package& p, const std::string& bin, const std::string& i
     fs::rename(ans + ".tmp", ans);
 }
 
+namespace {
+
+// One package: every test's input checked and its answer brought up to date.
+void generate_task(const options& o, const std::string& task, const std::string& scratch) {
+    const package p = load_package(package_dir(o.root, task), task);
+    const run_settings s = settings_for(p, o.bin, scratch);
+    // The main solution is part of every answer's key: another binary (or other arguments)
+    // means every answer is written again.
+    if (!p.interactive && !fs::is_regular_file(o.bin + "/" + p.main))
+        throw std::runtime_error("main solution " + p.main + " is not built in " + o.bin);
+    const std::string main_key = p.interactive ? "judge" : support::sha256(read_file(o.bin + "/" + p.main));
+    answer_keys keys(p);
+    int made = 0, kept = 0;
+    for (const auto& t : p.tests) {
+        if (stop_signal()) return;
+        const std::string in = p.input(t), ans = p.answer(t);
+        const std::string new_in = in + ".new", new_ans = ans + ".new";
+        fs::create_directories(fs::path(in).parent_path());
+        std::string text;
+        if (t.generate.empty()) {
+            if (!fs::is_regular_file(in)) throw std::runtime_error(t.name + ": no generate command and no committed " + in);
+            text = read_file(in);
+        } else {
+            const std::string again = scratch + "/again.in";
+            run_generator(o, t, new_in, s);
+            run_generator(o, t, again, s);
+            text = read_file(new_in);
+            const bool same = text == read_file(again);
+            fs::remove(again);
+            if (!same) {
+                fs::remove(new_in);
+                throw std::runtime_error(t.name + ": generator is not deterministic (two runs of `" + t.generate[0] +
+                                         " ...` differ)");
+            }
+        }
+        const bool in_changed = !t.generate.empty() && (!fs::is_regular_file(in) || read_file(in) != text);
+        const std::string candidate = in_changed ? new_in : in;
+        validate_input(p, o.bin, candidate, s, t.name);
+        const std::string key = support::sha256(support::sha256(text) + "\n" + p.main + "\n" + main_key);
+        if (!in_changed && fs::is_regular_file(ans) && keys.holds(t.name, key)) {
+            if (!t.generate.empty()) fs::remove(new_in);
+            ++kept;
+        } else {
+            write_answer(p, o.bin, candidate, new_ans, s, t.name);
+            keys.set(t.name, "");  // from here until both files are in place, no answer is trusted
+            if (in_changed) fs::rename(new_in, in);
+            else if (!t.generate.empty()) fs::remove(new_in);
+            fs::rename(new_ans, ans);
+            keys.set(t.name, key);
+            ++made;
+        }
+        if (o.progress) std::fprintf(stderr, "\r\033[K%s: %s", task.c_str(), t.name.c_str());
+    }
+    if (o.progress) std::fprintf(stderr, "\r\033[K");
+    const std::string diff = check_checksums(p, o.write_checksums);
+    std::cout << task << ": " << p.tests.size() << " tests valid, " << made << " answers written, " << kept << " unchanged\n";
+    if (!diff.empty())
+        throw std::runtime_error("the data differs from checksums.txt (after a deliberate change, rerun with "
+                                 "--write-checksums):\n" + diff.substr(0, diff.size() - 1));
+}
+
+}  // namespace
+
 int cmd_generate(const options& o) {
+    const stop_on_signals stopper;
+    const std::string scratch = make_scratch(o.out + "/work", "generate");
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
+        if (stop_signal()) break;
         try {
-            const package p = load_package(package_dir(o.root, task), task);
-            const run_settings s = settings_for(p, o.bin, o.out + "/work");
-            int made = 0, kept = 0;
-            for (const auto& t : p.tests) {
-                const std::string in = p.input(t), ans = p.answer(t);
-                fs::create_directories(fs::path(in).parent_path());
-                bool changed = false;
-                if (t.generate.empty()) {
-                    if (!fs::exists(in)) throw std::runtime_error(t.name + ": no generate command and no committed " + in);
-                } else {
-                    const std::string a = in + ".new", b = in + ".again";
-                    run_generator(o, t, a, s);
-                    run_generator(o, t, b, s);
-                    const std::string text = read_file(a);
-                    const bool same = text == read_file(b);
-                    fs::remove(b);
-                    if (!same) {
-                        fs::remove(a);
-                        throw std::runtime_error(t.name + ": generator is not deterministic (two runs of `" + t.generate[0] +
-                                                 " ...` differ)");
-                    }
-                    changed = !fs::exists(in) || read_file(in) != text;
-                    if (changed) fs::rename(a, in);
-                    else fs::remove(a);
-                }
-                validate_input(p, o.bin, in, s, t.name);
-                if (changed || !fs::exists(ans)) {
-                    write_answer(p, o.bin, in, ans, s, t.name);
-                    ++made;
-                } else {
-                    ++kept;
-                }
-                if (o.progress) std::fprintf(stderr, "\r\033[K%s: %s", task.c_str(), t.name.c_str());
-            }
-            if (o.progress) std::fprintf(stderr, "\r\033[K");
-            std::cout << task << ": " << p.tests.size() << " tests valid, " << made << " answers written, " << kept
-                      << " unchanged\n";
+            generate_task(o, task, scratch);
         } catch (const std::exception& e) {
             if (o.progress) std::fprintf(stderr, "\r\033[K");
             std::cerr << "suite generate: " << task << ": " << e.what() << "\n";
@@ -103,7 +203,13 @@ int cmd_generate(const options& o) {
         }
     }
     std::error_code ec;
-    fs::remove_all(o.out + "/work", ec);
+    fs::remove_all(scratch, ec);
+    fs::remove(o.out + "/work", ec);  // only when no other invocation's scratch is in it
+    if (stop_signal()) {
+        std::cerr << "suite generate: interrupted by signal " << stop_signal() << "; the tests not reached keep their "
+                  << "files, and answers not known to be current are rewritten next time\n";
+        return 128 + stop_signal();
+    }
     return status;
 }
 

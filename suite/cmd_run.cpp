@@ -1,10 +1,11 @@
-// `suite run`: every selected solution on every selected test, in parallel workers, except what
-// the run store already holds; runs near the limit are then rerun alone; then the expectation
-// check, the matrices and the reports.
+// `suite run`: every selected solution on every selected test (or, with --first-failure, each up
+// to its first failure), in parallel workers, except what the run store already holds; runs near
+// the limit are then rerun alone; then the expectation check, the matrices and the reports.
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <mutex>
@@ -27,10 +28,16 @@ struct job {
     std::size_t task;
     const test_case* test;
     std::string solution;
+    std::size_t row = 0, pos = 0;  // the solution's row; the test's place among its selected tests
+    bool done = false;
     run_record result;
     std::string error;  // the run could not be done at all
     nlohmann::json key;  // null: not to be stored
+
+    bool failed() const { return !error.empty() || result.v != verdict::AC; }
 };
+
+constexpr std::size_t no_stop = static_cast<std::size_t>(-1);
 
 class progress_line {
 public:
@@ -52,11 +59,40 @@ private:
     std::mutex lock_;
 };
 
-// Keys every job and takes the stored result where there is one (unless `look` is off);
-// returns how many were taken.
-std::size_t take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
-                        const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look) {
-    std::size_t taken = 0;
+// First-failure mode: per row, the earliest place that failed so far. A worker starts no test
+// past it; what finished past it before the failure was known is dropped later.
+class row_stops {
+public:
+    row_stops(bool on, std::vector<std::size_t> at) : on_(on), at_(std::move(at)) {}
+    bool beyond(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        return on_ && j.pos > at_[j.row];
+    }
+    void note(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (on_ && j.failed()) at_[j.row] = std::min(at_[j.row], j.pos);
+    }
+
+private:
+    bool on_;
+    std::vector<std::size_t> at_;
+    std::mutex lock_;
+};
+
+void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
+    try {
+        j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+        j.error.clear();
+    } catch (const std::exception& e) {
+        j.error = e.what();
+    }
+    j.done = true;
+}
+
+// Keys every job and takes the stored result where there is one (unless `look` is off): a taken
+// result is done, and in first-failure mode it decides its row like a run made now.
+void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                 const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look) {
     for (auto& j : jobs) {
         const package& p = packages[j.task];
         try {
@@ -70,20 +106,20 @@ std::size_t take_stored(std::vector<job>& jobs, const std::vector<run_settings>&
         j.result.task = p.task, j.result.solution = j.solution, j.result.test = j.test->name;
         j.result.size = test_size(p, *j.test);
         j.result.reused = true;
-        ++taken;
+        j.done = true;
     }
     try {
         hashes.save();
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
     }
-    return taken;
 }
 
-// Runs the jobs not taken from the store; each result worth keeping is stored as soon as it is
-// known, so that an interrupted run loses nothing it finished.
-void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, const std::vector<package>& packages,
-             const run_store& store, int workers, progress_line& progress) {
+// Each result worth keeping is stored as soon as it is known, so that an interrupted run loses
+// nothing it finished.
+void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
+             const std::vector<package>& packages, const run_store& store, int workers, progress_line& progress,
+             row_stops& stops) {
     std::atomic<std::size_t> next{0};
     std::atomic_flag warned;
     auto keep = [&](const job& j) {
@@ -95,14 +131,12 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
         }
     };
     auto work = [&] {
-        for (std::size_t i; (i = next++) < jobs.size();) {
-            job& j = jobs[i];
-            if (j.result.reused) continue;
-            try {
-                j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
-                if (!j.key.is_null() && reusable(j.result, settings[j.task])) keep(j);
-            } catch (const std::exception& e) {
-                j.error = e.what();
+        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
+            job& j = *jobs[i];
+            if (!stops.beyond(j)) {
+                run_one(j, settings, packages);
+                if (j.error.empty() && !j.key.is_null() && reusable(j.result, settings[j.task])) keep(j);
+                stops.note(j);
             }
             progress.update(j);
         }
@@ -113,9 +147,72 @@ void run_all(std::vector<job>& jobs, const std::vector<run_settings>& settings, 
     for (auto& t : pool) t.join();
 }
 
+// Runs kept from the previous record: what this run does not measure again. Read before
+// anything runs, so that a record that cannot be read stops the run instead of being lost.
+std::vector<run_record> previous_runs(const options& o) {
+    if (o.solutions.empty() && o.tests.empty() && o.tasks.empty()) return {};
+    if (!fs::exists(report_path(o))) return {};
+    return read_report(report_path(o)).runs;
+}
+
+// Per row, the place of its first failed run in test order (no_stop: none).
+std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
+    std::vector<std::size_t> at(rows, no_stop);
+    for (const auto& j : jobs)
+        if (j.done && j.failed()) at[j.row] = std::min(at[j.row], j.pos);
+    return at;
+}
+
+// Runs every job, or in first-failure mode each row up to its first failure. Runs near the limit
+// are measured again alone; when that turns a row's first failure into AC, the row goes on in
+// another round. Returns each row's stop (all no_stop in full mode).
+std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
+                                  const std::vector<run_settings>& settings, const std::vector<package>& packages,
+                                  const run_store& store, const options& o) {
+    // Results taken from the store may already have stopped a row.
+    std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
+    for (;;) {
+        std::vector<job*> todo;
+        for (auto& j : jobs)
+            if (!j.done && j.pos <= stop[j.row]) todo.push_back(&j);
+        if (todo.empty() || stop_signal()) break;
+        progress_line progress(o.progress, todo.size());
+        row_stops stops(first_failure, stop);
+        run_all(todo, settings, packages, store, std::max(1, o.jobs), progress, stops);
+        if (first_failure) stop = first_failures(jobs, rows);
+
+        // Timing honesty: a run near the limit is measured again with nothing else running.
+        std::vector<job*> near;
+        for (job* j : todo)
+            if (j->done && j->error.empty() && j->pos <= stop[j->row] && settings[j->task].near_limit(j->result.cpu))
+                near.push_back(j);
+        if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
+        progress_line again(o.progress, near.size());
+        for (job* j : near) {
+            if (stop_signal()) break;
+            run_one(*j, settings, packages);
+            j->result.near_limit = true;
+            again.update(*j);
+        }
+        progress.clear();
+        if (!first_failure || stop_signal()) break;
+        stop = first_failures(jobs, rows);
+    }
+    return stop;
+}
+
 }  // namespace
 
 int cmd_run(const options& o) {
+    const stop_on_signals stopper;
+    std::vector<run_record> previous;
+    try {
+        previous = previous_runs(o);
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        return 1;
+    }
+    const std::string scratch = make_scratch(o.out + "/work", "run");
     std::vector<package> packages;
     std::vector<run_settings> settings;
     std::vector<bool> is_exported;
@@ -135,14 +232,14 @@ int cmd_run(const options& o) {
             }
             apply_time_limit(o, p);
             for (const auto& t : p.tests)
-                if (!fs::exists(p.input(t)))
+                if (!fs::is_regular_file(p.input(t)))
                     throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
             for (const auto& [name, e] : p.solutions)
                 if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
                     throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
             if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
                 throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
-            run_settings s = settings_for(p, bin, o.out + "/work");
+            run_settings s = settings_for(p, bin, scratch);
             s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
             settings.push_back(s);
             is_exported.push_back(exported);
@@ -153,41 +250,36 @@ int cmd_run(const options& o) {
         }
     }
     std::vector<job> jobs;
+    std::size_t rows = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
+            std::size_t pos = 0;
             for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, {}, {}, {}});
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
+            ++rows;
         }
+    std::cout << "isolation: " << support::isolation_level() << std::endl;
     // Kept outputs exist only for runs made now.
     const run_store store(o.out + "/store");
     file_hashes hashes(store.memo_path());
-    const std::size_t reused = take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty());
-    progress_line progress(o.progress, jobs.size() - reused);
-    run_all(jobs, settings, packages, store, std::max(1, o.jobs), progress);
-
-    // Timing honesty: a run near the limit is measured again with nothing else running.
-    std::vector<job*> near;
-    for (auto& j : jobs) {
-        if (j.error.empty() && !j.result.reused && settings[j.task].near_limit(j.result.cpu)) near.push_back(&j);
-    }
-    if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
-    progress_line again(o.progress, near.size());
-    for (job* j : near) {
-        try {
-            j->result = judge_run(packages[j->task], j->solution, *j->test, settings[j->task]);
-        } catch (const std::exception& e) {
-            j->error = e.what();
-        }
-        j->result.near_limit = true;
-        again.update(*j);
-    }
-    progress.clear();
+    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty());
+    const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o);
 
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) reports[ti].p = &packages[ti], reports[ti].settings = settings[ti];
-    for (auto& j : jobs) {
+    std::size_t done = 0, reused = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const job& j = jobs[i];
+        if (j.pos > stop[j.row]) {
+            // A row's jobs are consecutive in test order: its first failure stands this far back.
+            reports[j.task].stopped.try_emplace(j.solution, jobs[i - (j.pos - stop[j.row])].test->name);
+            continue;
+        }
+        if (!j.done) continue;
+        ++done;
+        reused += j.result.reused;
         if (!j.error.empty()) {
             std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
             status = 1;
@@ -196,46 +288,63 @@ int cmd_run(const options& o) {
         reports[j.task].runs.push_back(j.result);
         all.push_back(j.result);
     }
-    int failed = 0, checked = 0;
+    int failed = 0, checked = 0, undecided = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) {
         auto& r = reports[ti];
         std::vector<std::string> built;
         if (o.solutions.empty() && !is_exported[ti])
             for (const auto& d : task_deliverables(o.bin, packages[ti].task)) built.push_back(d);
-        r.expectations = check_expectations(packages[ti], r.runs, built);
+        r.first_failure = o.first_failure;
+        r.expectations = check_expectations(packages[ti], r.runs, built, r.stopped);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
         for (const auto& e : r.expectations) {
             ++checked;
             if (e.met) continue;
+            if (!e.failed()) {
+                ++undecided;
+                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
+                          << e.undecided << '\n';
+                continue;
+            }
             ++failed;
             std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
             for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
         }
     }
-    fs::create_directories(o.out);
-    // Earlier measurements of what was not rerun stay in the run table for `suite timelimit`.
-    if (!o.solutions.empty() || !o.tests.empty() || !o.tasks.empty()) {
-        try {
-            for (auto& old : read_runs(runs_path(o))) {
-                bool replaced = false;
-                for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
-                if (!replaced) all.push_back(old);
-            }
-        } catch (const std::exception&) {
-        }
+    std::string incomplete;
+    if (stop_signal())
+        incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
+                     std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
+    // Earlier measurements of what was not rerun stay in the record for `suite timelimit`.
+    std::vector<run_record> earlier;
+    for (auto& old : previous) {
+        bool replaced = false;
+        for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
+        if (!replaced) earlier.push_back(old);
     }
-    write_runs(runs_path(o), all);
-    write_json(o.out + "/report.json", reports);
-    write_html(o.out + "/report.html", reports);
+    try {
+        fs::create_directories(o.out);
+        write_json(report_path(o), reports, earlier, incomplete);
+        write_html(o.out + "/report.html", reports, incomplete);
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        status = 1;
+    }
     std::error_code ec;
-    fs::remove_all(o.out + "/work", ec);
-    std::cout << "\nexpectations: " << checked - failed << " of " << checked << " met";
+    fs::remove_all(scratch, ec);
+    fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
+    std::cout << "\nexpectations: " << checked - failed - undecided << " of " << checked << " met";
+    if (undecided) std::cout << ", " << undecided << " undecided (stopped at the first failure)";
     if (failed) std::cout << ", " << failed << " FAILED";
-    std::cout << "; runs: " << reused << " reused, " << jobs.size() - reused << " made";
+    std::cout << "; runs: " << reused << " reused, " << done - reused << " made";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
+    if (!incomplete.empty()) {
+        std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
+        return 128 + stop_signal();
+    }
     return failed || status ? 1 : 0;
 }
 

@@ -49,9 +49,10 @@ int cmd_stress(const options& o) {
     try {
         package p = load_package(package_dir(o.root, task), task);
         apply_time_limit(o, p);
-        const run_settings s = settings_for(p, o.bin, o.out + "/work");
         const std::vector<std::string> gen = o.generator.empty() ? default_generator(p, o.solution) : o.generator;
-        const std::string scratch = make_scratch(o.out, "stress");
+        if (!is_program_name(gen[0])) throw std::runtime_error("--generator `" + gen[0] + "` must name a program of " + o.bin);
+        const std::string scratch = make_scratch(o.out + "/work", "stress");
+        const run_settings s = settings_for(p, o.bin, scratch);
         const std::string in = scratch + "/test.in", ans = scratch + "/test.ans";
 
         // One verdict of the solution on `text`, or nullopt when the text is not a valid input.

@@ -12,7 +12,9 @@ namespace suite {
 int cmd_timelimit(const options& o) {
     std::vector<run_record> runs;
     try {
-        runs = read_runs(runs_path(o));
+        run_history h = read_report(report_path(o));
+        if (!h.incomplete.empty()) std::cerr << "suite timelimit: note: the last run was incomplete (" << h.incomplete << ")\n";
+        runs = std::move(h.runs);
     } catch (const std::exception& e) {
         std::cerr << "suite timelimit: " << e.what() << "\n";
         return 1;

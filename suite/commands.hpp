@@ -14,10 +14,12 @@ struct options {
     std::string bin;         // executables; default <root>/build/bin
     std::string out;         // reports and scratch; default <bin>/../suite
     int jobs = 1;
+    bool write_checksums = false;  // `generate`: rewrite checksums.txt instead of checking it
     std::vector<std::string> tasks;
     std::vector<std::string> solutions, tests;  // globs, for `run`
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
     std::string keep_outputs;                   // `run`: each solution's output kept here
+    bool first_failure = false;                 // `run`: stop each solution at its first test not AC
     bool fresh = false;                         // `run`: every run made anew, none reused
     bool colour = false;
     bool progress = false;
@@ -43,8 +45,23 @@ int cmd_export(const options& o);
 std::vector<std::string> selected_tasks(const options& o);
 std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task);
 bool matches(const std::vector<std::string>& globs, const std::string& name);  // empty: all
-std::string runs_path(const options& o);
+std::string report_path(const options& o);  // the run record
 void apply_time_limit(const options& o, package& p);
+
+// While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
+// way, cleans up and says what is missing. A second signal ends the process at once.
+class stop_on_signals {
+public:
+    stop_on_signals();
+    ~stop_on_signals();
+    stop_on_signals(const stop_on_signals&) = delete;
+    stop_on_signals& operator=(const stop_on_signals&) = delete;
+
+private:
+    struct saved;
+    saved* old_;
+};
+int stop_signal();  // the signal received, or 0
 
 struct run_settings;
 // Throw with the reason: an invalid input, or a main solution that failed on it.

@@ -9,6 +9,19 @@ std::string verdict_list(const std::set<verdict>& s) {
     return out;
 }
 
+std::string expectation_text(const expectation& e) {
+    std::set<verdict> extra;  // permitted failures beyond the required ones
+    for (verdict v : e.permitted)
+        if (v != verdict::AC && !e.required.count(v)) extra.insert(v);
+    std::string text;
+    if (e.final_verdict) text = std::string("final verdict ") + name(*e.final_verdict);
+    else if (!e.required.empty())
+        text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
+    else if (extra.empty()) text = "AC";  // permitted is never empty
+    else text = "any of " + verdict_list(e.permitted);
+    return e.role.empty() ? text : e.role + " → " + text;
+}
+
 namespace {
 
 // The first test in run order that is not AC decides; the format has no MLE, only RTE.
@@ -28,12 +41,13 @@ void check_final(const package& p, const std::string& solution, verdict expected
 }  // namespace
 
 std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
-                                                   const std::vector<std::string>& deliverables) {
+                                                   const std::vector<std::string>& deliverables,
+                                                   const std::map<std::string, std::string>& stopped) {
     std::vector<expectation_result> out;
     for (const auto& d : deliverables)
-        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}});
+        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}, {}});
     for (const auto& [solution, e] : p.solutions) {
-        expectation_result r{solution, true, {}};
+        expectation_result r{solution, true, {}, {}};
         bool ran = false, reached = e.required.empty();
         for (const auto& run : runs) {
             if (run.task != p.task || run.solution != solution) continue;
@@ -48,9 +62,14 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
             }
         }
         if (!ran) continue;  // not selected in this run
-        if (!reached) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        const auto stop = stopped.find(solution);
+        if (!reached && stop == stopped.end()) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        // The final verdict is the first failure, which a stopped run has seen.
         if (e.final_verdict) check_final(p, solution, *e.final_verdict, runs, r);
-        r.met = r.problems.empty();
+        if (!reached && stop != stopped.end() && r.problems.empty())
+            r.undecided = "no test run gave " + verdict_list(e.required) + " (required); stopped at " + stop->second +
+                          ", later tests not run";
+        r.met = r.problems.empty() && r.undecided.empty();
         out.push_back(std::move(r));
     }
     return out;

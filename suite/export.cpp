@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "suite/format.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/single_source.hpp"
 #include "suite/statement_tex.hpp"
@@ -83,13 +84,6 @@ std::optional<placement> place(const expectation& e, package_format f) {
 
 namespace {
 
-std::string number_text(double v) {
-    if (v == std::floor(v)) return std::to_string(static_cast<long long>(v));
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
 std::string flow_list(const std::set<verdict>& s) {
     std::string out;
     for (verdict v : s) out += (out.empty() ? "" : ", ") + std::string(name(v));
@@ -107,13 +101,39 @@ void copy_into(const fs::path& from, const fs::path& to) {
 }
 
 // Folder names of the format: letters, digits, `_ . -`, starting and ending with a letter or digit.
-std::string group_name(const std::vector<std::string>& args) {
+// Numbers are zero-padded to `width` digits, so that tools running groups in name order run
+// seed-03 before seed-23.
+std::string group_name(const std::vector<std::string>& args, std::size_t width) {
     if (args.empty()) return "default";
     std::string g;
     for (const auto& a : args) g += (g.empty() ? "" : "-") + a;
-    for (char& c : g)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.' && c != '-') c = '_';
-    return g;
+    std::string out;
+    for (std::size_t i = 0; i < g.size();) {
+        const auto digit = [&](std::size_t k) { return k < g.size() && std::isdigit(static_cast<unsigned char>(g[k])); };
+        if (digit(i)) {
+            std::size_t end = i;
+            while (digit(end)) ++end;
+            out += std::string(width > end - i ? width - (end - i) : 0, '0') + g.substr(i, end - i);
+            i = end;
+            continue;
+        }
+        const char c = g[i++];
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' ? c : '_';
+    }
+    return out;
+}
+
+// The longest run of digits in any test's arguments.
+std::size_t number_width(const std::vector<test_case>& tests) {
+    std::size_t width = 0;
+    for (const auto& t : tests)
+        for (const auto& a : t.args)
+            for (std::size_t i = 0, run = 0; i <= a.size(); ++i) {
+                if (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++run;
+                else run = 0;
+                width = std::max(width, run);
+            }
+    return width;
 }
 
 std::string yaml_string(const std::string& s) {
@@ -182,8 +202,9 @@ private:
         if (!legacy()) y += "problem_format_version: 2025-09\n";
         if (!legacy() && p_.interactive) y += "type: interactive\n";
         y += "name: " + yaml_string(p_.title) + "\n";
-        for (const char* key : {"uuid", "license", "rights_owner"})
-            if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + n->text + "\n";
+        if (const yaml::node* n = doc.find("uuid"); n && n->is_scalar()) y += "uuid: " + n->text + "\n";
+        for (const char* key : {"license", "rights_owner"})
+            if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + yaml_string(n->text) + "\n";
         if (legacy()) y += std::string("validation: custom") + (p_.interactive ? " interactive" : "") + "\n";
         y += "limits:\n";
         if (!legacy()) y += "  time_limit: " + number_text(p_.time_limit()) + "\n";
@@ -203,11 +224,13 @@ private:
         put(dest_ / "problem.yaml", y);
     }
 
+    // LaTeX in both versions: the format allows Markdown in 2025-09, but tools that take only
+    // one statement file per language read .tex.
     void write_statement() {
         const fs::path md = fs::path(p_.dir) / "statement/problem.en.md";
         if (!fs::exists(md)) throw std::runtime_error(md.string() + ": no statement");
-        if (legacy()) put(dest_ / "problem_statement/problem.en.tex", markdown_to_latex(read_file(md.string()), p_.title));
-        else copy_into(md, dest_ / "statement/problem.en.md");
+        put(dest_ / (legacy() ? "problem_statement" : "statement") / "problem.en.tex",
+            markdown_to_latex(read_file(md.string()), p_.title));
     }
 
     void write_data() {
@@ -219,7 +242,17 @@ private:
                 throw std::runtime_error(t.name + ": a sample with validator arguments cannot be exported");
             grouped = grouped || !t.args.empty();
         }
+        // One folder per argument list; two lists that read alike as folder names get numbered.
         std::map<std::string, std::vector<std::string>> groups;
+        const std::size_t width = number_width(p_.tests);
+        std::map<std::vector<std::string>, std::string> folder_of;
+        auto group_folder = [&](const std::vector<std::string>& args) {
+            if (auto it = folder_of.find(args); it != folder_of.end()) return it->second;
+            std::string g = group_name(args, width);
+            for (int k = 2; groups.count(g); ++k) g = group_name(args, width) + "-" + std::to_string(k);
+            groups[g] = args;
+            return folder_of[args] = g;
+        };
         for (const auto& t : p_.tests) {
             const fs::path in = p_.input(t), ans = p_.answer(t);
             if (!fs::exists(in) || !fs::exists(ans))
@@ -227,18 +260,25 @@ private:
             const auto slash = t.name.find('/');
             fs::path to = dest_ / "data" / t.name.substr(0, slash);
             if (grouped && t.name.rfind("secret/", 0) == 0) {
-                to /= group_name(t.args);
-                groups[group_name(t.args)] = t.args;
+                to /= group_folder(t.args);
             }
             to /= t.name.substr(slash + 1);
             copy_into(in, to.string() + ".in");
             copy_into(ans, to.string() + ".ans");
             const fs::path interaction = fs::path(in).replace_extension(".interaction");
-            if (fs::exists(interaction)) copy_into(interaction, to.string() + ".interaction");
+            if (fs::exists(interaction)) {
+                copy_into(interaction, to.string() + ".interaction");
+                // The dialogue stands in for the sample in the statement; contestants download
+                // the judge's input and answer.
+                if (!legacy()) {
+                    copy_into(in, to.string() + ".in.download");
+                    copy_into(ans, to.string() + ".ans.download");
+                }
+            }
         }
         for (const auto& [g, args] : groups) {
             std::string list;
-            for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + a;
+            for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + (legacy() ? a : yaml_string(a));
             if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + yaml_string(list) + "\n");
             else put(dest_ / "data/secret" / g / "test_group.yaml", "output_validator_args: [" + list + "]\n");
         }
@@ -273,9 +313,12 @@ private:
                 left_out_.push_back(name);
             }
         }
+        // A folder key replaces the whole default entry in some tools, so it states both sets.
         const folder_rule& brute = *find_folder("brute_force");
         std::string yaml;
-        if (lifted) yaml += std::string(brute.folder) + ":\n  required: " + flow_list(brute.permitted) + "\n";
+        if (lifted)
+            yaml += std::string(brute.folder) + ":\n  permitted: " + flow_list(brute.permitted) +
+                    "\n  required: " + flow_list(brute.permitted) + "\n";
         for (auto& [name, pl] : placed) {
             write_program(name, dest_ / "submissions" / pl.folder / (name + ".cpp"));
             if (lifted && pl.folder == brute.folder && !pl.no_requirement && !pl.required) pl.required = brute.required;
@@ -283,7 +326,10 @@ private:
         for (const auto& [name, pl] : placed) {
             if (!pl.permitted && !pl.required) continue;
             yaml += pl.folder + "/" + name + ".cpp:";
-            if (pl.permitted) yaml += "\n  permitted: " + flow_list(*pl.permitted);
+            // Where a rule requires, it also permits explicitly: an absent `permitted` means all
+            // four verdicts to a tool that reads the rule alone.
+            const std::set<verdict>& permitted = pl.permitted ? *pl.permitted : find_folder(pl.folder)->permitted;
+            yaml += "\n  permitted: " + flow_list(permitted);
             if (pl.required) yaml += "\n  required: " + flow_list(*pl.required);
             yaml += "\n";
         }

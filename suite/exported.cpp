@@ -134,6 +134,13 @@ void read_submissions(package& p, bool legacy) {
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
+    // A program is named by its file's stem; a stem found in two folders takes its folder's name
+    // as a prefix, so that each one builds to a binary of its own.
+    std::map<std::string, int> stems;
+    for (const auto& folder : sorted_entries(dir))
+        if (fs::is_directory(folder))
+            for (const auto& entry : sorted_entries(folder))
+                if (!program_source(entry).empty()) ++stems[entry.stem().string()];
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
         const folder_rule* rule = find_folder(folder.filename().string());
@@ -142,7 +149,8 @@ void read_submissions(package& p, bool legacy) {
         for (const auto& entry : sorted_entries(folder)) {
             const std::string src = program_source(entry);
             if (src.empty()) continue;
-            const std::string name = entry.stem().string();
+            const std::string stem = entry.stem().string();
+            const std::string name = stems[stem] > 1 ? folder.filename().string() + "-" + stem : stem;
             expectation e;
             e.permitted = rule->permitted;
             e.required = rule->required;
@@ -230,6 +238,9 @@ package load_exported(const std::string& dir) {
                                    : read_program(p, fs::path(dir) / "output_validator", true);
     (p.interactive ? p.judge : p.checker) = out;
     if (p.main.empty()) p.main = p.solutions.front().first;
+    std::set<std::string> names;
+    for (const auto& [name, src] : p.programs)
+        if (!names.insert(name).second) fail(src, "another program of the package has the name `" + name + "`; rename one");
     return p;
 }
 

@@ -1,5 +1,5 @@
-// Runs, then verdicts in order of precedence: judge failure, wrong answer found first by the
-// judge, time, memory, run-time error, then the validator's word.
+// One run of a solution with its output validator or judge, each isolated in a scratch folder of
+// its own; the verdict comes from the shared precedence rule.
 #include "suite/judging.hpp"
 
 #include <unistd.h>
@@ -7,6 +7,8 @@
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
+
+#include "suite/format.hpp"
 
 namespace suite {
 
@@ -29,6 +31,10 @@ sandbox_limits run_settings::tool_limits() const {
     l.wall_seconds = std::max(60.0, wall_cap() + 5);
     l.no_new_processes = false;
     return l;
+}
+
+support::judged_limits run_settings::judged() const {
+    return {time_limit, memory_bytes, wall_cap()};
 }
 
 run_settings settings_for(const package& p, const std::string& bin, const std::string& work) {
@@ -58,86 +64,6 @@ double test_size(const package& p, const test_case& t) {
     return ec ? 0 : static_cast<double>(bytes);
 }
 
-bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes) {
-    if (run.memory_killed || static_cast<std::uint64_t>(run.max_rss_kib) * 1024 >= limit_bytes) return true;
-    if (!run.failed() || run.cpu_killed || run.wall_killed) return false;
-    for (const char* sign : {"bad_alloc", "out of memory", "Cannot allocate memory", "cannot reserve the solver stack",
-                             "allocator is trying to allocate", "memory exhausted", "allocation-size-too-big"})
-        if (run.err.find(sign) != std::string::npos) return true;
-    return false;
-}
-
-namespace {
-
-std::string first_line(const std::string& text) {
-    std::string s = text.substr(0, text.find('\n'));
-    if (s.size() > 300) s = s.substr(0, 300) + "...";
-    return s;
-}
-
-// A run stopped at the memory limit ended for that reason, whatever time it had used.
-bool over_time(const process_outcome& r, const run_settings& s) {
-    return !r.memory_killed && (r.cpu_killed || r.wall_killed || r.cpu_seconds > s.time_limit);
-}
-
-std::string time_cause(const process_outcome& r, const run_settings& s) {
-    if (r.wall_killed) return "wall-clock cap " + std::to_string(s.wall_cap()).substr(0, 5) + " s (idle or blocked)";
-    if (r.cpu_killed) return "killed at the CPU cap";
-    return "CPU time over the limit";
-}
-
-// Verdicts that come from the solution alone, or none.
-std::optional<verdict> own_fault(const process_outcome& r, const run_settings& s, std::string& message) {
-    if (over_time(r, s)) {
-        message = time_cause(r, s);
-        return verdict::TLE;
-    }
-    if (memory_exceeded(r, s.memory_bytes)) {
-        message = "memory: " + r.describe() + (r.err.empty() ? "" : ": " + first_line(r.err));
-        return verdict::MLE;
-    }
-    if (r.output_exceeded) {
-        message = "output limit exceeded";
-        return verdict::RTE;
-    }
-    if (r.failed()) {
-        message = r.describe() + (r.err.empty() ? "" : ": " + first_line(r.err));
-        return verdict::RTE;
-    }
-    return std::nullopt;
-}
-
-verdict validator_word(const process_outcome& v, const std::string& feedback, std::string& message) {
-    message = first_line(read_file(feedback + "/judgemessage.txt"));
-    if (v.exited(42)) return verdict::AC;
-    if (v.exited(43)) return verdict::WA;
-    message = "validator " + v.describe() + (v.err.empty() ? "" : ": " + first_line(v.err));
-    return verdict::JE;
-}
-
-}  // namespace
-
-verdict batch_verdict(const process_outcome& run, const process_outcome& checker, const run_settings& s,
-                      std::string& message) {
-    if (auto v = own_fault(run, s, message)) return *v;
-    return validator_word(checker, "", message);
-}
-
-verdict interactive_verdict(const interactive_outcome& r, const run_settings& s, std::string& message) {
-    const process_outcome& j = r.judge;
-    if (!j.killed_by_us && !j.exited(42) && !j.exited(43)) {
-        message = "judge " + j.describe() + (j.err.empty() ? "" : ": " + first_line(j.err));
-        return verdict::JE;
-    }
-    if (r.judge_first && j.exited(43)) return verdict::WA;
-    if (auto v = own_fault(r.solution, s, message)) return *v;
-    if (j.killed_by_us) {
-        message = "judge did not finish";
-        return verdict::JE;
-    }
-    return j.exited(42) ? verdict::AC : verdict::WA;
-}
-
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s) {
     const std::string in = p.input(t);
     if (!fs::exists(in)) throw std::runtime_error(in + ": missing (run `suite generate` first)");
@@ -154,34 +80,39 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.task = p.task;
     rec.solution = solution;
     rec.test = in;
-    const std::string scratch = make_scratch(s.work, solution);
-    const std::string feedback = scratch + "/feedback";
+    // Each run writes only its own folder and reads only what it is given: the solution
+    // nothing, the validator or judge the input and answer (and the output it checks).
+    const std::string scratch = fs::absolute(make_scratch(s.work, solution)).string();
+    const std::string feedback = scratch + "/feedback", own = scratch + "/solution", out = scratch + "/output";
     fs::create_directories(feedback);
-    std::vector<std::string> vargs{in, ans, feedback + "/"};
+    fs::create_directories(own);
+    const std::string in_abs = fs::absolute(in).string(), ans_abs = fs::absolute(ans).string();
+    std::vector<std::string> vargs{in_abs, ans_abs, feedback + "/"};
     vargs.insert(vargs.end(), args.begin(), args.end());
+    const std::string program = fs::absolute(s.bin + "/" + solution).string();
+    const std::string tool = fs::absolute(s.bin + "/" + (p.interactive ? p.judge : p.checker)).string();
+    sandbox_limits sl = s.solution_limits(), tl = s.tool_limits();
+    sl.confine = support::confinement{program, {}, {own}};
+    tl.confine = support::confinement{tool, {in_abs, ans_abs, out}, {feedback}};
     const process_outcome* sol = nullptr;
     process_outcome batch;
-    interactive_outcome dialog;
+    support::pair_outcome dialog;
     if (p.interactive) {
-        dialog = run_interactive(s.bin + "/" + solution, s.solution_limits(), s.bin + "/" + p.judge, vargs,
-                                 s.tool_limits(), 43, !keep_as.empty());
-        rec.v = interactive_verdict(dialog, s, rec.message);
-        if (rec.v == verdict::AC || rec.v == verdict::WA) rec.message = first_line(read_file(feedback + "/judgemessage.txt"));
+        support::pair_options po;
+        po.keep_transcript = !keep_as.empty();
+        dialog = support::run_pair(program, sl, tool, vargs, tl, po);
+        rec.v = interactive_verdict(dialog, feedback, s.judged(), rec.message);
         sol = &dialog.solution;
         if (!keep_as.empty()) {
             fs::create_directories(fs::path(keep_as).parent_path());
-            write_file(keep_as, dialog.solution_output);
+            write_file(keep_as, dialog.solution_output());
         }
     } else {
-        const std::string out = scratch + "/output";
-        batch = run_limited(s.bin + "/" + solution, {}, in, out, s.solution_limits());
-        if (auto v = own_fault(batch, s, rec.message)) {
-            rec.v = *v;
-        } else {
-            const process_outcome checker = run_limited(s.bin + "/" + p.checker, vargs, out, scratch + "/checker.out",
-                                                        s.tool_limits());
-            rec.v = validator_word(checker, feedback, rec.message);
-        }
+        batch = run_limited(program, {}, in, out, sl);
+        std::optional<process_outcome> checker;
+        if (!support::solution_fault(batch, s.judged(), rec.message))
+            checker = run_limited(tool, vargs, out, scratch + "/checker.out", tl);
+        rec.v = batch_verdict(batch, checker ? &*checker : nullptr, feedback, s.judged(), rec.message);
         sol = &batch;
         if (!keep_as.empty()) {
             fs::create_directories(fs::path(keep_as).parent_path());

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "suite/interactive.hpp"
 #include "suite/package.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/verdict.hpp"
+#include "support/interactive.hpp"
 
 namespace suite {
 
@@ -31,6 +31,7 @@ struct run_settings {
     bool near_limit(double cpu) const { return cpu >= 0.5 * time_limit && cpu <= 1.5 * time_limit; }
     sandbox_limits solution_limits() const;
     sandbox_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
+    support::judged_limits judged() const;
 };
 
 run_settings settings_for(const package& p, const std::string& bin, const std::string& work);
@@ -56,13 +57,9 @@ run_record judge_run(const package& p, const std::string& solution, const test_c
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
                        const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as = "");
 
-// The verdict of a batch run whose checker ended with `checker` (unused when the run failed).
-verdict batch_verdict(const process_outcome& run, const process_outcome& checker, const run_settings& s,
-                      std::string& message);
-verdict interactive_verdict(const interactive_outcome& r, const run_settings& s, std::string& message);
-
-// MLE evidence: the failed run reached the limit or reported a failed allocation.
-bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes);
+using support::batch_verdict;
+using support::interactive_verdict;
+using support::memory_exceeded;
 
 // A fresh scratch folder under `parent`, removed by the caller.
 std::string make_scratch(const std::string& parent, const std::string& stem);

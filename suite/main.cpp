@@ -1,37 +1,20 @@
-// suite: the task author's runner. Parses the command line and hands over to a subcommand.
+// suite: the task author's runner. Parses the command line (each subcommand with its own
+// options; numbers checked) and hands over to the subcommand.
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <set>
 
 #include "suite/commands.hpp"
 
 namespace {
 
-const char* usage =
-    "usage: suite [options] COMMAND [TASK...]\n"
-    "  generate [TASK...]            generate, validate and answer every test of the manifests\n"
-    "  run [TASK...]                 every deliverable on every test; matrix, expectations, reports\n"
-    "      [--solutions GLOB,...] [--tests GLOB,...] [--time-limit SECONDS] [--keep-outputs DIR]\n"
-    "      [--fresh]                 run everything again (by default unchanged runs are reused)\n"
-    "  timelimit [TASK...]           the time limit the measured runs allow, with its margins\n"
-    "  stress SOLUTION               random tests until SOLUTION fails, then shrink and keep the test\n"
-    "      [--generator NAME ARGS...] [--iterations N] [--seed S] [--shrink-budget N] [--save TEST]\n"
-    "  export [TASK...] --out DIR    each task as a package in the open format, every program one file\n"
-    "      [--format legacy|2025-09]\n"
-
-    "options: --root DIR (repository, default .), --bin DIR (default ROOT/build/bin),\n"
-    "         --out DIR (reports, default BIN/../suite), --jobs N, --colour, --no-colour\n"
-    "tasks: overlap guess radical rotation (default: all), or the path of a package folder;\n"
-    "       `run` also takes an exported package, whose sources it builds first\n";
-
-[[noreturn]] void bad(const std::string& why) {
-    std::cerr << "suite: " << why << "\n" << usage;
-    std::exit(2);
-}
+struct usage_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 std::vector<std::string> split_commas(const std::string& s) {
     std::vector<std::string> out;
@@ -49,75 +32,128 @@ std::string strip_slashes(std::string s) {
     return s;
 }
 
+// A whole number in [low, high] given as `option`; anything else is a usage error.
+template <class T>
+T whole(const std::string& option, const std::string& text, T low, T high) {
+    T v{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        throw usage_error(option + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                          ", not `" + text + "`");
+    return v;
+}
+
+// --generator NAME ARGS...: the generator's own arguments run up to the next option the
+// command knows, so they are taken out before the parser sees them.
+std::vector<std::string> take_generator(std::vector<std::string>& args, const CLI::App& app, const CLI::App& stress) {
+    std::vector<std::string> gen, rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--generator") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw usage_error("--generator needs a NAME");
+        gen.push_back(args[++i]);
+        while (i + 1 < args.size() && !stress.get_option_no_throw(args[i + 1]) && !app.get_option_no_throw(args[i + 1]))
+            gen.push_back(args[++i]);
+    }
+    args = rest;
+    return gen;
+}
+
+std::string task_list() {
+    std::string s;
+    for (const auto& t : suite::default_tasks()) s += (s.empty() ? "" : " ") + t;
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     suite::options o;
-    std::string command;
-    std::optional<bool> colour;
-    const std::set<std::string> own = {"--root", "--bin", "--out", "--jobs", "-j", "--solutions", "--tests",
-                                       "--time-limit", "--iterations", "--seed", "--shrink-budget", "--save",
-                                       "--colour", "--color", "--no-colour", "--no-color", "--generator", "--help", "--format", "--keep-outputs",
-                                       "--fresh"};
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) bad(a + " needs a value");
-            return argv[++i];
-        };
-        auto count = [&](const std::string& v) {
-            char* end = nullptr;
-            const long n = std::strtol(v.c_str(), &end, 10);
-            if (*end || n < 0) bad(a + " needs a whole number, not `" + v + "`");
-            return n;
-        };
-        try {
-            if (a == "--help" || a == "-h") {
-                std::cout << usage;
-                return 0;
-            } else if (a == "--root") o.root = strip_slashes(value());
-            else if (a == "--bin") o.bin = strip_slashes(value());
-            else if (a == "--out") o.out = o.export_out = strip_slashes(value());
-            else if (a == "--format") o.format = value();
-            else if (a == "--keep-outputs") o.keep_outputs = strip_slashes(value());
-            else if (a == "--jobs" || a == "-j") o.jobs = static_cast<int>(count(value()));
-            else if (a == "--solutions") o.solutions = split_commas(value());
-            else if (a == "--tests") o.tests = split_commas(value());
-            else if (a == "--time-limit") o.time_limit = std::stod(value());
-            else if (a == "--iterations") o.iterations = static_cast<int>(count(value()));
-            else if (a == "--seed") o.seed = static_cast<unsigned long>(count(value()));
-            else if (a == "--shrink-budget") o.shrink_budget = static_cast<int>(count(value()));
-            else if (a == "--save") o.save_as = value();
-            else if (a == "--fresh") o.fresh = true;
-            else if (a == "--colour" || a == "--color") colour = true;
-            else if (a == "--no-colour" || a == "--no-color") colour = false;
-            else if (a == "--generator") {
-                // The generator's own arguments run up to the next option of ours.
-                o.generator.push_back(value());
-                while (i + 1 < argc && !own.count(argv[i + 1])) o.generator.push_back(argv[++i]);
-            } else if (a.rfind("--", 0) == 0) bad("unknown option " + a);
-            else if (command.empty()) command = a;
-            else if (command == "stress" && o.solution.empty()) o.solution = a;
-            else o.tasks.push_back(strip_slashes(a));
-        } catch (const std::invalid_argument&) {
-            bad(a + " needs a number");
+    CLI::App app("suite: generate, run and check the task packages", "suite");
+    app.require_subcommand(1);
+    app.footer("tasks: " + task_list() + " (default: all), or the path of a package folder; `run` also takes an "
+               "exported package, whose sources it builds first.\n`suite COMMAND --help` lists a command's options.");
+    std::string out;
+    app.add_option("--root", o.root, "repository root")->capture_default_str();
+    app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
+    app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination");
+
+    auto* generate = app.add_subcommand("generate", "generate, validate and answer every test of the manifests");
+    auto* run = app.add_subcommand("run", "every deliverable on every test; matrix, expectations, reports");
+    auto* timelimit = app.add_subcommand("timelimit", "the time limit the measured runs allow, with its margins");
+    auto* stress = app.add_subcommand("stress", "random tests until SOLUTION fails, then shrink and keep the test");
+    auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
+    for (auto* c : {generate, run, timelimit, exp}) c->add_option("tasks", o.tasks, "tasks or package folders");
+    for (auto* c : {generate, run, timelimit, stress, exp}) c->fallthrough();
+
+    generate->add_flag("--write-checksums", o.write_checksums,
+                       "rewrite checksums.txt from the data (default: check it; written when absent)");
+    std::string time_limit, jobs, iterations, seed, shrink_budget, solutions, tests;
+    bool colour = false, no_colour = false;
+    run->add_option("--solutions", solutions, "comma-separated globs of the solutions to run");
+    run->add_option("--tests", tests, "comma-separated globs of the tests to run");
+    run->add_flag("--first-failure", o.first_failure, "stop each solution at its first test that is not AC");
+    run->add_flag("--fresh", o.fresh, "run everything again (by default unchanged runs are reused)");
+    run->add_option("--keep-outputs", o.keep_outputs, "keep every output as DIR/<task>/<solution>/<test>.out");
+    run->add_option("--jobs,-j", jobs, "parallel runs (default 1)");
+    run->add_flag("--colour,--color", colour, "colour the matrix");
+    run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
+    for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
+
+    stress->add_option("solution", o.solution, "the deliverable to break")->required();
+    stress->add_option("tasks", o.tasks, "its task (default: the name's prefix)");
+    stress->add_option("--iterations", iterations, "random tests at most (default 1000)");
+    stress->add_option("--seed", seed, "seed of the first test (default 1)");
+    stress->add_option("--shrink-budget", shrink_budget, "shrinking tries at most (default 3000)");
+    stress->add_option("--save", o.save_as, "test name of the kept test (default secret/stress-...)");
+    // Documented here; taken out of the command line before parsing (see take_generator).
+    const std::string generator_help = "NAME ARGS...: the generator and its arguments (default: from tests.yaml)";
+    stress->add_flag("--generator", generator_help);
+
+    exp->add_option("--format", o.format, "legacy or 2025-09")->check(CLI::IsMember({"legacy", "2025-09"}))->capture_default_str();
+
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        o.generator = take_generator(args, app, *stress);
+        std::reverse(args.begin(), args.end());  // CLI11 takes its arguments from the back
+        app.parse(args);
+        if (!time_limit.empty()) {
+            o.time_limit = suite::bounded_number(time_limit, suite::seconds_range);
+            if (!o.time_limit) throw usage_error("--time-limit must be " + describe(suite::seconds_range) + ", not `" + time_limit + "`");
         }
+        if (!jobs.empty()) o.jobs = whole("--jobs", jobs, 1, 256);
+        if (!iterations.empty()) o.iterations = whole("--iterations", iterations, 1, 1'000'000'000);
+        if (!seed.empty()) o.seed = whole("--seed", seed, 0UL, ~0UL);
+        if (!shrink_budget.empty()) o.shrink_budget = whole("--shrink-budget", shrink_budget, 0, 1'000'000'000);
+        if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
+        if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "suite: " << e.what() << "\nrun `suite --help` or `suite COMMAND --help` for the options\n";
+        return 2;
+    } catch (const usage_error& e) {
+        std::cerr << "suite: " << e.what() << "\n";
+        return 2;
     }
-    if (o.bin.empty()) o.bin = o.root + "/build/bin";
-    if (o.out.empty()) o.out = std::filesystem::path(o.bin).parent_path().string() + "/suite";
-    if (o.out == "/suite" || o.out == "suite") o.out = o.root + "/build/suite";
-    o.colour = colour.value_or(isatty(1) && !std::getenv("NO_COLOR"));
+    o.solutions = split_commas(solutions);
+    o.tests = split_commas(tests);
+    for (auto& t : o.tasks) t = strip_slashes(t);
+    o.root = strip_slashes(o.root);
+    o.bin = o.bin.empty() ? o.root + "/build/bin" : strip_slashes(o.bin);
+    o.keep_outputs = o.keep_outputs.empty() ? "" : strip_slashes(o.keep_outputs);
+    if (out.empty()) {
+        const std::filesystem::path parent = std::filesystem::path(o.bin).parent_path();
+        out = ((parent.empty() ? std::filesystem::path(".") : parent) / "suite").string();
+    }
+    o.out = o.export_out = strip_slashes(out);
+    o.colour = colour || (!no_colour && isatty(1) && !std::getenv("NO_COLOR"));
     o.progress = isatty(2);
-    if (command == "generate") return suite::cmd_generate(o);
-    if (command == "run") return suite::cmd_run(o);
-    if (command == "export") {
-        if (o.export_out.empty()) bad("export needs --out DIR");
-        return suite::cmd_export(o);
-    }
-    if (command == "timelimit") return suite::cmd_timelimit(o);
-    if (command == "stress") {
-        if (o.solution.empty()) bad("stress needs a SOLUTION");
-        return suite::cmd_stress(o);
-    }
-    bad(command.empty() ? "no command" : "unknown command " + command);
+    if (generate->parsed()) return suite::cmd_generate(o);
+    if (run->parsed()) return suite::cmd_run(o);
+    if (timelimit->parsed()) return suite::cmd_timelimit(o);
+    if (stress->parsed()) return suite::cmd_stress(o);
+    return suite::cmd_export(o);
 }

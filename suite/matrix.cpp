@@ -4,17 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "suite/format.hpp"
 #include "suite/report.hpp"
 
 namespace suite {
-
-namespace {
-std::string fixed(double v, int digits) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", digits, v);
-    return buf;
-}
-}  // namespace
 
 void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const package& p = *t.p;
@@ -31,7 +24,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const char* bold = ansi ? "\033[1m" : "";
     const char* reset = ansi ? "\033[0m" : "";
     out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
-        << fixed(t.settings.time_limit, 2) << " s\n";
+        << seconds_text(t.settings.time_limit, 2) << "\n";
     // Two header lines: the test's number in the manifest, tens then units.
     for (int digit : {10, 1}) {
         out << std::string(width + 2, ' ');
@@ -44,14 +37,16 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     for (const auto& s : rows) {
         out << s << std::string(width + 2 - s.size(), ' ');
         double slowest = 0;
-        bool capped = false, stalled = false;
+        bool capped = false, stalled = false, past_stop = false;
         std::size_t reused = 0;
+        const auto stop = t.stopped.find(s);
         for (const auto& name : tests) {
             auto it = cell.find({s, name});
             if (it == cell.end()) {
-                out << '.';
+                out << (past_stop ? '-' : '.');
                 continue;
             }
+            past_stop = past_stop || (stop != t.stopped.end() && stop->second == name);
             const run_record& r = *it->second;
             if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
             stalled = stalled || r.wall_capped;
@@ -61,15 +56,21 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         }
         // A run stopped idle at the wall-clock cap never finishes: no time says more than that.
         if (stalled) out << "  stalled";
-        else out << "  " << (capped ? ">" : " ") << fixed(slowest, 2) << " s";
+        else out << "  " << (capped ? ">" : " ") << seconds_text(slowest, 2);
         for (const auto& e : t.expectations)
-            if (e.solution == s) out << "  " << (e.met ? (ansi ? "\033[32mok\033[0m" : "ok") : (ansi ? "\033[1;31mFAILED\033[0m" : "FAILED"));
+            if (e.solution == s) {
+                const std::string word = e.met ? "ok" : e.failed() ? "FAILED" : "undecided";
+                const char* hue = e.met ? "\033[32m" : e.failed() ? "\033[1;31m" : "\033[33m";
+                out << "  " << (ansi ? hue : "") << word << reset << std::string(9 - word.size(), ' ');
+            }
+        if (const expectation* e = p.find_solution(s)) out << "  " << expectation_text(*e);
         if (reused && !ansi) out << "  (" << reused << " reused)";
         out << '\n';
     }
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
         << (ansi ? "  underlined: near the limit, rerun alone  dim: reused from an earlier run\n"
                  : "  lower case: near the limit, rerun alone  (N reused): taken from an earlier run\n");
+    if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
 }
 
 }  // namespace suite

@@ -2,10 +2,13 @@
 // verdicts and references as it goes. Linear in the size of the files.
 #include "suite/package.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
 
+#include "suite/format.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/yaml.hpp"
 
@@ -32,6 +35,23 @@ std::string package_dir(const std::string& root, const std::string& task) {
 
 std::vector<std::string> default_tasks() { return {"overlap", "guess", "radical", "rotation"}; }
 
+std::optional<double> bounded_number(const std::string& text, const number_range& range) {
+    double v = 0;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v) || v <= range.above || v > range.most) return std::nullopt;
+    return v;
+}
+
+std::string describe(const number_range& range) {
+    return std::string("a number ") + (range.unit[0] ? std::string("of ") + range.unit + " " : "") + "above " +
+           number_text(range.above) + " and at most " + number_text(range.most);
+}
+
+bool is_program_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 std::vector<std::string> split_words(const std::string& s) {
     std::istringstream in(s);
     std::vector<std::string> out;
@@ -50,15 +70,16 @@ std::string scalar(const yaml::node& n, const std::string& file, const std::stri
     return n.text;
 }
 
-double number(const yaml::node& n, const std::string& file, const std::string& what) {
+double number(const yaml::node& n, const std::string& file, const std::string& what, const number_range& range) {
     const std::string s = scalar(n, file, what);
-    try {
-        std::size_t used = 0;
-        const double v = std::stod(s, &used);
-        if (used == s.size() && v > 0) return v;
-    } catch (const std::exception&) {
-    }
-    fail(file, n.line, what + " must be a positive number, not `" + s + "`");
+    if (const auto v = bounded_number(s, range)) return *v;
+    fail(file, n.line, what + " must be " + describe(range) + ", not `" + s + "`");
+}
+
+// A program run from the bin folder: a bare file name, so that it cannot name one elsewhere.
+std::string program(const std::string& name, const std::string& file, int line, const std::string& what) {
+    if (!is_program_name(name)) fail(file, line, what + " `" + name + "` must name a program of the bin folder (no path)");
+    return name;
 }
 
 std::vector<std::string> words(const yaml::node& n, const std::string& file, const std::string& what) {
@@ -84,28 +105,38 @@ void read_problem(package& p) {
     if (!fs::exists(file)) return;  // limits fall back to the defaults
     const yaml::node doc = yaml::parse_file(file);
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
+    // Both versions of the format; a misspelt key would otherwise leave a limit at its default.
+    check_keys(doc, file, {"problem_format_version", "type", "name", "uuid", "version", "credits", "source", "license",
+                           "rights_owner", "embargo_until", "limits", "keywords", "languages", "allow_file_writing",
+                           "constants", "author", "source_url", "validation", "validator_flags", "grading", "scoring"});
     if (auto* n = doc.find("name")) p.title = n->is_scalar() ? n->text : "";
     if (auto* n = doc.find("type")) p.interactive = scalar(*n, file, "type").find("interactive") != std::string::npos;
     if (auto* n = doc.find("validation")) p.interactive |= scalar(*n, file, "validation").find("interactive") != std::string::npos;
-    const yaml::node* lim = doc.find("limits");
-    if (!lim) return;
-    if (auto* n = lim->find("time_limit")) p.lim.time_limit = number(*n, file, "time_limit");
-    if (auto* n = lim->find("time_resolution")) p.lim.time_resolution = number(*n, file, "time_resolution");
-    if (auto* n = lim->find("memory")) p.lim.memory_mib = number(*n, file, "memory");
-    if (auto* n = lim->find("output")) p.lim.output_mib = number(*n, file, "output");
-    if (auto* m = lim->find("time_multipliers")) {
-        if (auto* n = m->find("ac_to_time_limit")) p.lim.ac_to_time_limit = number(*n, file, "ac_to_time_limit");
-        if (auto* n = m->find("time_limit_to_tle")) p.lim.time_limit_to_tle = number(*n, file, "time_limit_to_tle");
+    if (const yaml::node* lim = doc.find("limits")) {
+        if (!lim->is_mapping()) fail(file, lim->line, "limits must be a mapping");
+        check_keys(*lim, file, {"time_limit", "time_resolution", "time_multipliers", "memory", "output", "code",
+                                "compilation_time", "compilation_memory", "validation_time", "validation_memory",
+                                "validation_output", "validation_passes", "time_multiplier", "time_safety_margin"});
+        if (auto* n = lim->find("time_limit")) p.lim.time_limit = number(*n, file, "time_limit", seconds_range);
+        if (auto* n = lim->find("time_resolution")) p.lim.time_resolution = number(*n, file, "time_resolution", seconds_range);
+        if (auto* n = lim->find("memory")) p.lim.memory_mib = number(*n, file, "memory", mebibytes_range);
+        if (auto* n = lim->find("output")) p.lim.output_mib = number(*n, file, "output", mebibytes_range);
+        if (auto* m = lim->find("time_multipliers")) {
+            if (!m->is_mapping()) fail(file, m->line, "time_multipliers must be a mapping");
+            check_keys(*m, file, {"ac_to_time_limit", "time_limit_to_tle"});
+            if (auto* n = m->find("ac_to_time_limit")) p.lim.ac_to_time_limit = number(*n, file, "ac_to_time_limit", factor_range);
+            if (auto* n = m->find("time_limit_to_tle")) p.lim.time_limit_to_tle = number(*n, file, "time_limit_to_tle", factor_range);
+        }
+        if (auto* n = lim->find("time_multiplier")) p.lim.ac_to_time_limit = number(*n, file, "time_multiplier", factor_range);
+        if (auto* n = lim->find("time_safety_margin")) p.lim.time_limit_to_tle = number(*n, file, "time_safety_margin", factor_range);
     }
-    if (auto* n = lim->find("time_multiplier")) p.lim.ac_to_time_limit = number(*n, file, "time_multiplier");
-    if (auto* n = lim->find("time_safety_margin")) p.lim.time_limit_to_tle = number(*n, file, "time_safety_margin");
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;
         t.type = yaml::node::kind::scalar;
         t.line = 1;
         for (const auto& w : split_words(read_file(p.dir + "/.timelimit"))) t.text += w;
-        p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit");
+        p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit", seconds_range);
     }
 }
 
@@ -117,7 +148,10 @@ void read_tests(package& p) {
     const yaml::node doc = yaml::parse_file(file);
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
     check_keys(doc, file, {"main", "validator", "checker", "judge", "tests"});
-    auto tool = [&](const char* key) { return doc.find(key) ? scalar(*doc.find(key), file, key) : std::string(); };
+    auto tool = [&](const char* key) {
+        const yaml::node* n = doc.find(key);
+        return n ? program(scalar(*n, file, key), file, n->line, key) : std::string();
+    };
     p.main = tool("main");
     p.validator = tool("validator");
     p.checker = tool("checker");
@@ -137,9 +171,13 @@ void read_tests(package& p) {
         if (t.name.find("..") != std::string::npos || t.name.empty() || t.name[0] == '/')
             fail(file, item.line, "bad test name `" + t.name + "`");
         if (p.find_test(t.name)) fail(file, item.line, "duplicate test `" + t.name + "`");
-        if (auto* n = item.find("generate")) t.generate = words(*n, file, "generate");
+        if (auto* n = item.find("generate")) {
+            t.generate = words(*n, file, "generate");
+            if (t.generate.empty()) fail(file, n->line, "generate: no command");
+            program(t.generate[0], file, n->line, "generate:");
+        }
         if (auto* n = item.find("purpose")) t.purpose = scalar(*n, file, "purpose");
-        if (auto* n = item.find("size")) t.size = number(*n, file, "size");
+        if (auto* n = item.find("size")) t.size = number(*n, file, "size", size_range);
         if (auto* n = item.find("targets")) t.targets = words(*n, file, "targets");
         if (auto* n = item.find("args")) t.args = words(*n, file, "args");
         p.tests.push_back(std::move(t));
@@ -164,12 +202,14 @@ void read_submissions(package& p) {
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
     for (const auto& [name, body] : doc.fields) {
         if (!body.is_mapping()) fail(file, body.line, name + ": expected {permitted: [...], required: [...]}");
-        check_keys(body, file, {"permitted", "required", "use_for_time_limit", "message"});
+        program(name, file, body.line, "solution");
+        check_keys(body, file, {"permitted", "required", "use_for_time_limit", "message", "role"});
         expectation e;
         e.line = body.line;
         e.permitted = {verdict::AC, verdict::WA, verdict::TLE, verdict::MLE, verdict::RTE};
         if (auto* n = body.find("permitted")) e.permitted = verdicts(*n, file);
         if (auto* n = body.find("required")) e.required = verdicts(*n, file);
+        if (auto* n = body.find("role")) e.role = scalar(*n, file, "role");
         if (auto* n = body.find("use_for_time_limit")) {
             const std::string u = scalar(*n, file, "use_for_time_limit");
             if (u == "false") e.use = time_limit_use::none;

@@ -27,6 +27,7 @@ struct expectation {
     std::set<verdict> permitted;  // every test's verdict must be in it
     std::set<verdict> required;   // empty: no requirement; else at least one test in it
     time_limit_use use = time_limit_use::automatic;
+    std::string role;  // the deliverable's purpose in a few words ("too slow"); shown beside the sets
     // Legacy submission folders: the verdict of the first test that is not AC, in the order the
     // tests run (AC: every test passes). Unset: the sets above decide.
     std::optional<verdict> final_verdict;
@@ -70,8 +71,26 @@ void read_problem(package& p);
 // `<root>/<task>/package`, or TASK itself when it names a package folder.
 std::string package_dir(const std::string& root, const std::string& task);
 
-// Tasks whose manifest exists, among the given names (all four when empty).
+// The tasks of this repository, in the order they are reported: the one list of them.
 std::vector<std::string> default_tasks();
+
+// Limits and measures: finite, above `above` and at most `most`. Beyond these no run means
+// anything, and larger values overflow the conversions to CPU caps and byte counts.
+struct number_range {
+    double above, most;
+    const char* unit;  // for messages; "" when none
+};
+inline constexpr number_range seconds_range{0, 3600, "seconds"};
+inline constexpr number_range mebibytes_range{0, 1 << 20, "MiB"};
+inline constexpr number_range factor_range{0, 100, ""};
+inline constexpr number_range size_range{0, 1e18, ""};
+
+// The number `text` (the whole of it), or nullopt when it is not one or lies outside `range`.
+std::optional<double> bounded_number(const std::string& text, const number_range& range);
+std::string describe(const number_range& range);  // "a number of seconds above 0 and at most 3600"
+
+// A program of the bin folder is named by a bare file name: never a path.
+bool is_program_name(const std::string& name);
 
 // Splits a generator command line on blanks (no shell, no quoting).
 std::vector<std::string> split_words(const std::string& s);

@@ -1,7 +1,8 @@
-// Outputs of a run: the terminal matrix, the JSON report of every run, the run table that
-// `suite timelimit` reads back, and the HTML report with per-task time plots.
+// Outputs of a run: the terminal matrix, the JSON report of every run (also the record that
+// `suite timelimit` and later runs read back), and the HTML report with per-task time plots.
 #pragma once
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,20 +18,35 @@ struct task_report {
     run_settings settings;
     std::vector<run_record> runs;  // this task's runs
     std::vector<expectation_result> expectations;
+    bool first_failure = false;                   // each solution ran up to its first failure
+    std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and
-// whether the row's expectation holds. Near-limit cells are underlined (or marked `*`).
+// whether the row's expectation holds. Near-limit cells are underlined (or in lower case); tests
+// not run after a stop at the first failure are `-`.
 void print_matrix(std::ostream& out, const task_report& t, bool ansi);
 
-void write_json(const std::string& path, const std::vector<task_report>& tasks);
-void write_html(const std::string& path, const std::vector<task_report>& tasks);
+void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete = "");
 
-// One run a line, tab-separated; read back by `suite timelimit`.
-void write_runs(const std::string& path, const std::vector<run_record>& runs);
-std::vector<run_record> read_runs(const std::string& path);
+// The run record, report.json: every run of this `suite run` per task with its expectations, and
+// `earlier_runs`, the measurements of earlier runs that this one did not repeat (kept for `suite
+// timelimit`). `incomplete` says why the run stopped early (empty: it ran to the end). Written
+// to a temporary name and renamed, so a reader sees the old record or the new one, never half.
+void write_json(const std::string& path, const std::vector<task_report>& tasks, const std::vector<run_record>& earlier,
+                const std::string& incomplete = "");
 
-std::string json_escape(const std::string& s);
+struct run_history {
+    std::vector<run_record> runs;  // this run's and the earlier ones, each once
+    std::string incomplete;        // why the run that wrote it stopped early; empty when it did not
+};
+// Throws std::runtime_error naming the file and what is wrong with it; a missing file is an
+// error too (no measured runs).
+run_history read_report(const std::string& path);
+
+// Writes `text` to a temporary name beside `path`, then renames it over `path`.
+void replace_file(const std::string& path, const std::string& text);
+
 std::string html_escape(const std::string& s);
 
 }  // namespace suite

@@ -1,6 +1,14 @@
-// The JSON report of every run and the tab-separated run table. Linear in the number of runs.
+// The JSON report, which is also the run record read back by `suite timelimit` and by partial
+// runs. Linear in the number of runs. Text that is not valid UTF-8 (a solution's message) is
+// written with replacement characters, so the file always is.
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
 
@@ -8,101 +16,105 @@
 
 namespace suite {
 
-std::string json_escape(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else out += static_cast<char>(c);
-    }
-    return out;
-}
+using nlohmann::json;
 
 namespace {
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    return buf;
+// Four decimals: the clock's resolution is far coarser, and the file stays diffable.
+double rounded(double v) { return std::round(v * 1e4) / 1e4; }
+
+json run_json(const run_record& r) {
+    return {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
+            {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
+            {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
+            {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
+            {"message", r.message},   {"reused", r.reused}};
 }
 
-std::string q(const std::string& s) { return "\"" + json_escape(s) + "\""; }
-
-std::string clean(std::string s) {
-    for (char& c : s)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return s;
+run_record run_from(const json& j) {
+    run_record r;
+    j.at("task").get_to(r.task);
+    j.at("solution").get_to(r.solution);
+    j.at("test").get_to(r.test);
+    const auto v = parse_verdict(j.at("verdict").get<std::string>());
+    if (!v) throw std::runtime_error("unknown verdict " + j.at("verdict").dump());
+    r.v = *v;
+    j.at("cpu").get_to(r.cpu);
+    j.at("wall").get_to(r.wall);
+    j.at("memory_kib").get_to(r.memory_kib);
+    j.at("size").get_to(r.size);
+    j.at("near_limit").get_to(r.near_limit);
+    j.at("capped").get_to(r.capped);
+    j.at("wall_capped").get_to(r.wall_capped);
+    j.at("status").get_to(r.status);
+    j.at("message").get_to(r.message);
+    r.reused = j.value("reused", false);  // absent in records written before the run store
+    return r;
 }
 
 }  // namespace
 
-void write_json(const std::string& path, const std::vector<task_report>& tasks) {
-    std::ofstream out(path);
-    out << "{\n  \"tasks\": [";
-    for (std::size_t ti = 0; ti < tasks.size(); ++ti) {
-        const task_report& t = tasks[ti];
-        out << (ti ? "," : "") << "\n    {\"task\": " << q(t.p->task) << ", \"time_limit\": " << num(t.settings.time_limit)
-            << ", \"cpu_cap\": " << num(t.settings.cpu_cap()) << ", \"wall_cap\": " << num(t.settings.wall_cap())
-            << ", \"memory_mib\": " << num(static_cast<double>(t.settings.memory_bytes >> 20))
-            << ",\n     \"expectations\": [";
-        for (std::size_t i = 0; i < t.expectations.size(); ++i) {
-            const auto& e = t.expectations[i];
-            out << (i ? "," : "") << "\n       {\"solution\": " << q(e.solution) << ", \"met\": " << (e.met ? "true" : "false")
-                << ", \"problems\": [";
-            for (std::size_t k = 0; k < e.problems.size(); ++k) out << (k ? ", " : "") << q(e.problems[k]);
-            out << "]}";
+void replace_file(const std::string& path, const std::string& text) {
+    // Unique per process and call: the run store's workers write side by side.
+    static std::atomic<unsigned long> counter{0};
+    const std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            throw std::runtime_error("cannot write " + path);
         }
-        out << "],\n     \"runs\": [";
-        for (std::size_t i = 0; i < t.runs.size(); ++i) {
-            const run_record& r = t.runs[i];
-            out << (i ? "," : "") << "\n       {\"solution\": " << q(r.solution) << ", \"test\": " << q(r.test)
-                << ", \"verdict\": " << q(name(r.v)) << ", \"cpu\": " << num(r.cpu) << ", \"wall\": " << num(r.wall)
-                << ", \"memory_kib\": " << r.memory_kib << ", \"size\": " << num(r.size)
-                << ", \"near_limit\": " << (r.near_limit ? "true" : "false") << ", \"capped\": " << (r.capped ? "true" : "false")
-                << ", \"reused\": " << (r.reused ? "true" : "false")
-                << ", \"status\": " << q(r.status) << ", \"message\": " << q(r.message) << "}";
-        }
-        out << "]}";
     }
-    out << "\n  ]\n}\n";
-    if (!out) throw std::runtime_error("cannot write " + path);
+    std::filesystem::rename(tmp, path);
 }
 
-void write_runs(const std::string& path, const std::vector<run_record>& runs) {
-    std::ofstream out(path);
-    for (const auto& r : runs)
-        out << r.task << '\t' << r.solution << '\t' << r.test << '\t' << name(r.v) << '\t' << num(r.cpu) << '\t'
-            << num(r.wall) << '\t' << r.memory_kib << '\t' << num(r.size) << '\t' << r.near_limit << '\t' << r.capped
-            << '\t' << clean(r.status) << '\t' << clean(r.message) << '\t' << r.wall_capped << '\n';
-    if (!out) throw std::runtime_error("cannot write " + path);
+void write_json(const std::string& path, const std::vector<task_report>& tasks, const std::vector<run_record>& earlier,
+                const std::string& incomplete) {
+    json doc = {{"complete", incomplete.empty()}, {"tasks", json::array()}, {"earlier_runs", json::array()}};
+    if (!incomplete.empty()) doc["incomplete"] = incomplete;
+    for (const task_report& t : tasks) {
+        json task = {{"task", t.p->task},
+                     {"time_limit", rounded(t.settings.time_limit)},
+                     {"cpu_cap", rounded(t.settings.cpu_cap())},
+                     {"wall_cap", rounded(t.settings.wall_cap())},
+                     {"memory_mib", t.settings.memory_bytes >> 20},
+                     {"first_failure", t.first_failure},
+                     {"expectations", json::array()},
+                     {"runs", json::array()}};
+        for (const auto& e : t.expectations) {
+            const auto stop = t.stopped.find(e.solution);
+            task["expectations"].push_back({{"solution", e.solution},
+                                            {"met", e.met},
+                                            {"state", e.met ? "met" : e.failed() ? "failed" : "undecided"},
+                                            {"problems", e.problems},
+                                            {"undecided", e.undecided},
+                                            {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}});
+        }
+        for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
+        doc["tasks"].push_back(std::move(task));
+    }
+    for (const auto& r : earlier) doc["earlier_runs"].push_back(run_json(r));
+    replace_file(path, doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
-std::vector<run_record> read_runs(const std::string& path) {
-    std::ifstream in(path);
+run_history read_report(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error(path + ": no measured runs (run `suite run` first)");
-    std::vector<run_record> runs;
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::istringstream s(line);
-        for (std::string x; std::getline(s, x, '\t');) f.push_back(x);
-        while (f.size() < 13) f.emplace_back();
-        run_record r;
-        r.task = f[0], r.solution = f[1], r.test = f[2];
-        r.v = parse_verdict(f[3]).value_or(verdict::JE);
-        r.cpu = std::stod(f[4]), r.wall = std::stod(f[5]);
-        r.memory_kib = std::stol(f[6]);
-        r.size = std::stod(f[7]);
-        r.near_limit = f[8] == "1", r.capped = f[9] == "1";
-        r.status = f[10], r.message = f[11];
-        r.wall_capped = f[12] == "1";
-        runs.push_back(r);
+    run_history h;
+    try {
+        const json doc = json::parse(in);
+        for (const auto& t : doc.at("tasks"))
+            for (const auto& r : t.at("runs")) h.runs.push_back(run_from(r));
+        for (const auto& r : doc.at("earlier_runs")) h.runs.push_back(run_from(r));
+        if (!doc.at("complete").get<bool>()) h.incomplete = doc.value("incomplete", std::string("interrupted"));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": not a run record this suite can read (" + e.what() +
+                                 "); move it away to start a new one");
     }
-    return runs;
+    return h;
 }
 
 }  // namespace suite

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -13,7 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "suite/sandbox.hpp"
+#include "suite/report.hpp"
+#include "support/isolation.hpp"
 #include "support/sha256.hpp"
 
 namespace suite {
@@ -23,18 +23,6 @@ using nlohmann::json;
 
 namespace {
 
-// Write to a temporary file beside `path`, then rename: a reader sees the old file or the new
-// one, never a part, even when this process is killed halfway.
-void write_atomically(const std::string& path, const std::string& text) {
-    static std::atomic<unsigned long> counter{0};
-    const fs::path target(path);
-    fs::create_directories(target.parent_path());
-    const std::string temp = (target.parent_path() / ("tmp-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(counter++))).string();
-    write_file(temp, text);
-    fs::rename(temp, target);
-}
-
 std::optional<json> read_json(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -43,13 +31,15 @@ std::optional<json> read_json(const std::string& path) {
     return j;
 }
 
-// Temporary files of writers that are gone: what an interrupted run leaves behind.
+// Temporary files (replace_file's "NAME.tmp-PID-N") of writers that are gone: what an interrupted
+// run leaves behind.
 void remove_orphans(const std::string& dir) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind("tmp-", 0) != 0) continue;
-        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + 4));
+        const auto at = name.find(".tmp-");
+        if (at == std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + at + 5));
         if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
     }
 }
@@ -100,7 +90,8 @@ void file_hashes::save() const {
     for (const auto& [path, e] : memo_)
         j[path] = {{"size", e.st.size}, {"ino", e.st.ino}, {"mtime_ns", e.st.mtime_ns}, {"ctime_ns", e.st.ctime_ns},
                    {"sha256", e.sha}};
-    write_atomically(memo_path_, j.dump(-1, ' ', false, json::error_handler_t::replace));
+    fs::create_directories(fs::path(memo_path_).parent_path());
+    replace_file(memo_path_, j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
@@ -122,6 +113,7 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
         {"memory_bytes", s.memory_bytes},
         {"address_space_extra", s.address_space_extra},
         {"output_bytes", s.output_bytes},
+        {"isolation", support::isolation_level()},
     };
 }
 
@@ -164,7 +156,7 @@ void run_store::put(const json& key, const run_record& r) const {
                          {"wall", r.wall},                {"memory_kib", r.memory_kib},
                          {"capped", r.capped},            {"wall_capped", r.wall_capped},
                          {"status", r.status},            {"message", r.message}};
-    write_atomically(path_of(key), json{{"key", key}, {"result", result}}.dump(1, ' ', false, json::error_handler_t::replace));
+    replace_file(path_of(key), json{{"key", key}, {"result", result}}.dump(1, ' ', false, json::error_handler_t::replace));
 }
 
 }  // namespace suite

@@ -1,86 +1,16 @@
-// Starting and watching one limited process: its own process group, CPU time polled and capped
-// (RLIMIT_CPU as a backstop), a wall-clock cap, RLIMIT_AS, no further processes (seccomp).
+// The suite's names for the shared process layer (support/process.hpp).
 #pragma once
 
-#include <sys/types.h>
-
-#include <chrono>
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <vector>
+#include "support/process.hpp"
 
 namespace suite {
 
-struct sandbox_limits {
-    std::optional<double> cpu_seconds;          // killed once user + sys time passes it
-    double wall_seconds = 60;                   // killed once running this long while idle
-    std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: allocator limit)
-    std::uint64_t address_space_extra = 0;      // added to the address-space limit only
-    std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
-    std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
-    bool no_new_processes = true;               // refuse fork, vfork and clone of a process
-};
-
-struct process_outcome {
-    int exit_code = -1;  // when it exited
-    int signal = 0;      // when a signal ended it (also ours)
-    bool cpu_killed = false, wall_killed = false, output_exceeded = false, memory_killed = false, killed_by_us = false;
-    double cpu_seconds = 0, wall_seconds = 0;
-    long max_rss_kib = 0;
-    std::string err;  // the first 64 KiB of standard error
-
-    bool exited(int code) const { return signal == 0 && exit_code == code; }
-    bool failed() const { return !exited(0); }
-    std::string describe() const;  // "exit 3", "signal 11 (Segmentation fault)", "killed at the CPU cap"
-};
-
-// One started process. The caller feeds and drains its pipes; tick() enforces the limits,
-// finish() collects the status and the kernel's accounting.
-class watched {
-public:
-    // Starts `path args...` with the given descriptors as 0, 1, 2 (closed in the caller by
-    // nobody: the caller keeps ownership). Throws std::runtime_error when it cannot start.
-    watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
-            const sandbox_limits& lim);
-    watched(const watched&) = delete;
-    watched& operator=(const watched&) = delete;
-    ~watched();  // kills the group if still running
-
-    pid_t pid() const { return pid_; }
-    int exit_fd() const { return pidfd_; }  // readable once the process ended; -1 if unsupported
-    bool has_exited();                      // without blocking
-    void tick();                            // checks CPU and wall caps; kills when over
-    void kill_group(bool output_exceeded = false);
-    const process_outcome& finish();        // once it has exited or was killed: ends the group, reaps
-    double elapsed() const;
-    bool finished() const { return reaped_; }
-    process_outcome& outcome() { return out_; }
-
-private:
-    pid_t pid_ = -1;
-    int pidfd_ = -1;
-    sandbox_limits lim_;
-    std::chrono::steady_clock::time_point start_;
-    bool reaped_ = false;
-    process_outcome out_;
-    long parent_rss_kib_ = 0, peak_kib_ = 0;
-    double next_check_ = 0;
-    double cpu_now() const;
-    std::uint64_t resident_now();
-};
-
-// True when the program is built with AddressSanitizer (it cannot run under RLIMIT_AS).
-bool asan_binary(const std::string& path);
-
-// Runs a process with standard input from a file and standard output to a file; standard error
-// is kept in the outcome. Never leaves a process behind.
-process_outcome run_limited(const std::string& path, const std::vector<std::string>& args,
-                            const std::string& stdin_path, const std::string& stdout_path,
-                            const sandbox_limits& lim);
-
-// Reads a whole file; empty when missing.
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& text);
+using sandbox_limits = support::limits;
+using support::asan_binary;
+using support::process_outcome;
+using support::read_file;
+using support::run_limited;
+using support::watched;
+using support::write_file;
 
 }  // namespace suite

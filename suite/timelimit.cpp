@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <map>
 
+#include "suite/format.hpp"
+
 namespace suite {
 
 time_role role_of(const expectation& e) {
@@ -24,11 +26,6 @@ namespace {
 // A run stopped at the wall-clock cap (asleep or blocked) would not finish under any limit.
 double time_of(const run_record& r) { return r.wall_capped ? std::numeric_limits<double>::infinity() : r.cpu; }
 
-std::string seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f s", s);
-    return buf;
-}
 }  // namespace
 
 time_limit_result choose_time_limit(const package& p, const std::vector<run_record>& runs) {
@@ -74,11 +71,11 @@ time_limit_result choose_time_limit(const package& p, const std::vector<run_reco
     }
     std::string names;
     for (const auto& c : r.conflicts) names += (names.empty() ? "" : ", ") + c;
-    r.message = "no time limit fits: " + std::to_string(p.lim.ac_to_time_limit).substr(0, 4) + " x " +
-                seconds(r.t_low) + " (" + r.low_solution + " on " + r.low_test + ") needs TL >= " + seconds(r.limit) +
-                ", but " + names + " must time out at " + std::to_string(p.lim.time_limit_to_tle).substr(0, 4) +
-                " x TL = " + seconds(p.lim.time_limit_to_tle * r.limit) + " and its slowest run takes only " +
-                seconds(r.t_tle) + (r.tle_capped ? " (stopped at the cap: measure with --time-limit " + seconds(r.limit) + ")" : "");
+    r.message = "no time limit fits: " + number_text(p.lim.ac_to_time_limit) + " x " +
+                seconds_text(r.t_low) + " (" + r.low_solution + " on " + r.low_test + ") needs TL >= " + seconds_text(r.limit) +
+                ", but " + names + " must time out at " + number_text(p.lim.time_limit_to_tle) +
+                " x TL = " + seconds_text(p.lim.time_limit_to_tle * r.limit) + " and its slowest run takes only " +
+                seconds_text(r.t_tle) + (r.tle_capped ? " (stopped at the cap: measure with --time-limit " + seconds_text(r.limit) + ")" : "");
     return r;
 }
 

@@ -1,9 +1,14 @@
-// Line-based recursive descent: a block is the run of lines indented deeper than its parent;
-// flow collections may span lines until their brackets close.
+// The tree is built from parser events on an explicit stack, so nothing here recurses with the
+// input; the depth bound stops yaml-cpp's own recursive descent long before its stack runs out.
 #include "suite/yaml.hpp"
 
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/exceptions.h>
+#include <yaml-cpp/parser.h>
+
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <istream>
 
 namespace suite::yaml {
 
@@ -16,279 +21,160 @@ const node* node::find(const std::string& key) const {
 
 namespace {
 
-struct line {
-    int indent;
-    std::string text;  // without indentation and comment
-    int number;
-};
-
-class parser {
+class builder : public YAML::EventHandler {
 public:
-    parser(const std::string& text, std::string origin) : origin_(std::move(origin)) { split(text); }
+    explicit builder(std::string origin) : origin_(std::move(origin)) {}
 
-    node document() {
-        if (lines_.empty()) return node{};
-        node n = block(lines_[0].indent);
-        if (pos_ < lines_.size()) fail(lines_[pos_].number, "unexpected indentation");
-        return n;
+    node result() { return std::move(root_); }
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& m, YAML::anchor_t) override { add(leaf(node::kind::null, "", m)); }
+    void OnAlias(const YAML::Mark& m, YAML::anchor_t) override { fail(m, "aliases are not supported"); }
+    void OnAnchor(const YAML::Mark& m, const std::string&) override { fail(m, "anchors are not supported"); }
+    void OnScalar(const YAML::Mark& m, const std::string&, YAML::anchor_t, const std::string& value) override {
+        add(leaf(node::kind::scalar, value, m));
+    }
+    void OnSequenceStart(const YAML::Mark& m, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(node::kind::sequence, m);
+    }
+    void OnSequenceEnd() override { close(); }
+    void OnMapStart(const YAML::Mark& m, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(node::kind::mapping, m);
+    }
+    void OnMapEnd() override { close(); }
+
+    [[noreturn]] void fail(const YAML::Mark& m, const std::string& why) const { fail(m.line + 1, why); }
+    [[noreturn]] void fail(int line, const std::string& why) const {
+        throw error(origin_ + ":" + std::to_string(line) + ": " + why);
     }
 
 private:
-    std::vector<line> lines_;
-    std::size_t pos_ = 0;
+    struct frame {
+        node n;
+        bool has_key = false;  // mappings alternate key, value
+        std::string key;
+    };
     std::string origin_;
+    std::vector<frame> open_;
+    node root_;
 
-    [[noreturn]] void fail(int number, const std::string& why) const {
-        throw error(origin_ + ":" + std::to_string(number) + ": " + why);
-    }
-
-    // Drops comments (a `#` at the start or after a blank, outside quotes) and blank lines.
-    void split(const std::string& text) {
-        std::istringstream in(text);
-        std::string raw;
-        int number = 0;
-        while (std::getline(in, raw)) {
-            ++number;
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-            char quote = 0;
-            std::size_t end = raw.size();
-            for (std::size_t i = 0; i < raw.size(); ++i) {
-                const char c = raw[i];
-                if (quote) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    if (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '[' || raw[i - 1] == '{' ||
-                        raw[i - 1] == ',' || raw[i - 1] == ':' || raw[i - 1] == '-')
-                        quote = c;
-                } else if (c == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-                    end = i;
-                    break;
-                }
-            }
-            raw.resize(end);
-            while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t')) raw.pop_back();
-            std::size_t indent = raw.find_first_not_of(' ');
-            if (indent == std::string::npos) continue;
-            if (raw[indent] == '\t') fail(number, "tab in indentation");
-            lines_.push_back({static_cast<int>(indent), raw.substr(indent), number});
-        }
-    }
-
-    static bool is_item(const std::string& t) { return t == "-" || t.rfind("- ", 0) == 0; }
-
-    // Position of the `:` that ends a mapping key, or npos.
-    static std::size_t key_colon(const std::string& t) {
-        if (t.empty() || t[0] == '[' || t[0] == '{') return std::string::npos;
-        std::size_t i = 0;
-        if (t[0] == '"' || t[0] == '\'') {
-            i = t.find(t[0], 1);
-            if (i == std::string::npos) return std::string::npos;
-        }
-        for (; i < t.size(); ++i)
-            if (t[i] == ':' && (i + 1 == t.size() || t[i + 1] == ' ')) return i;
-        return std::string::npos;
-    }
-
-    node block(int indent) {
-        const line& first = lines_[pos_];
-        if (first.indent != indent) fail(first.number, "unexpected indentation");
-        return is_item(first.text) ? sequence(indent) : mapping(indent);
-    }
-
-    node sequence(int indent) {
+    static node leaf(node::kind k, const std::string& text, const YAML::Mark& m) {
         node n;
-        n.type = node::kind::sequence;
-        n.line = lines_[pos_].number;
-        while (pos_ < lines_.size() && lines_[pos_].indent == indent && is_item(lines_[pos_].text)) {
-            line& l = lines_[pos_];
-            std::string rest = l.text.size() > 1 ? l.text.substr(2) : "";
-            const std::size_t skip = rest.find_first_not_of(' ');
-            if (skip == std::string::npos) {
-                ++pos_;
-                n.items.push_back(nested(indent, l.number));
-            } else if (key_colon(rest.substr(skip)) != std::string::npos) {
-                // "- key: value" opens a mapping whose keys line up with `key`.
-                l.indent = indent + 2 + static_cast<int>(skip);
-                l.text = rest.substr(skip);
-                n.items.push_back(mapping(l.indent));
-            } else {
-                ++pos_;
-                n.items.push_back(inline_value(rest.substr(skip), l.number));
-            }
-        }
+        n.type = k;
+        n.text = text;
+        n.line = m.line + 1;
         return n;
     }
 
-    node mapping(int indent) {
-        node n;
-        n.type = node::kind::mapping;
-        n.line = lines_[pos_].number;
-        while (pos_ < lines_.size() && lines_[pos_].indent == indent) {
-            const line l = lines_[pos_];
-            if (is_item(l.text)) fail(l.number, "sequence item inside a mapping");
-            const std::size_t colon = key_colon(l.text);
-            if (colon == std::string::npos) fail(l.number, "expected `key: value`");
-            std::string key = l.text.substr(0, colon);
-            if (!key.empty() && (key[0] == '"' || key[0] == '\'')) key = key.substr(1, key.size() - 2);
-            if (n.find(key)) fail(l.number, "duplicate key `" + key + "`");
-            std::string rest = l.text.substr(colon + 1);
-            const std::size_t skip = rest.find_first_not_of(' ');
-            ++pos_;
-            if (skip == std::string::npos) {
-                // A sequence may sit at the key's own indentation.
-                if (pos_ < lines_.size() && lines_[pos_].indent == indent && is_item(lines_[pos_].text))
-                    n.fields.emplace_back(key, sequence(indent));
-                else
-                    n.fields.emplace_back(key, nested(indent, l.number));
-            } else {
-                n.fields.emplace_back(key, inline_value(rest.substr(skip), l.number));
-            }
+    void open(node::kind k, const YAML::Mark& m) {
+        if (static_cast<int>(open_.size()) >= max_depth)
+            fail(m, "nested deeper than " + std::to_string(max_depth) + " levels");
+        open_.push_back({leaf(k, "", m), false, {}});
+    }
+
+    void close() {
+        node n = std::move(open_.back().n);
+        open_.pop_back();
+        add(std::move(n));
+    }
+
+    void add(node n) {
+        if (open_.empty()) {
+            root_ = std::move(n);
+            return;
         }
-        if (pos_ < lines_.size() && lines_[pos_].indent > indent) fail(lines_[pos_].number, "unexpected indentation");
-        return n;
-    }
-
-    // The block under a key or item, or null when the next line is not deeper.
-    node nested(int indent, int number) {
-        if (pos_ < lines_.size() && lines_[pos_].indent > indent) return block(lines_[pos_].indent);
-        node n;
-        n.line = number;
-        return n;
-    }
-
-    node inline_value(std::string text, int number) {
-        if (text[0] == '[' || text[0] == '{') {
-            // Join continuation lines until the brackets balance.
-            while (depth(text) > 0 && pos_ < lines_.size()) text += " " + lines_[pos_++].text;
-            std::size_t i = 0;
-            node n = flow(text, i, number);
-            skip_blanks(text, i);
-            if (i != text.size()) fail(number, "text after a flow collection");
-            return n;
+        frame& f = open_.back();
+        if (f.n.is_sequence()) {
+            f.n.items.push_back(std::move(n));
+        } else if (!f.has_key) {
+            if (!n.is_scalar()) fail(n.line, "a key must be a single value");
+            if (f.n.find(n.text)) fail(n.line, "duplicate key `" + n.text + "`");
+            f.key = std::move(n.text);
+            f.has_key = true;
+        } else {
+            f.n.fields.emplace_back(std::move(f.key), std::move(n));
+            f.has_key = false;
         }
-        if (text[0] == '|' || text[0] == '>' || text[0] == '&' || text[0] == '*' || text[0] == '!')
-            fail(number, "block scalars, anchors and tags are not supported");
-        node n;
-        n.type = node::kind::scalar;
-        n.line = number;
-        n.text = scalar_text(text, number);
-        return n;
-    }
-
-    static int depth(const std::string& t) {
-        int d = 0;
-        char quote = 0;
-        for (char c : t) {
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') quote = c;
-            else if (c == '[' || c == '{') ++d;
-            else if (c == ']' || c == '}') --d;
-        }
-        return d;
-    }
-
-    static void skip_blanks(const std::string& t, std::size_t& i) {
-        while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
-    }
-
-    std::string scalar_text(const std::string& t, int number) const {
-        if (t.size() >= 2 && (t[0] == '"' || t[0] == '\'') && t.back() == t[0]) return unquote(t, number);
-        if (t[0] == '"' || t[0] == '\'') fail(number, "unterminated quoted scalar");
-        return t;
-    }
-
-    std::string unquote(const std::string& t, int number) const {
-        std::string out;
-        for (std::size_t i = 1; i + 1 < t.size(); ++i) {
-            if (t[0] == '"' && t[i] == '\\' && i + 2 < t.size()) {
-                const char c = t[++i];
-                out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-            } else if (t[0] == '\'' && t[i] == '\'' && i + 2 < t.size() && t[i + 1] == '\'') {
-                out += '\'';
-                ++i;
-            } else if (t[i] == t[0]) {
-                fail(number, "stray quote in a scalar");
-            } else {
-                out += t[i];
-            }
-        }
-        return out;
-    }
-
-    node flow(const std::string& t, std::size_t& i, int number) {
-        skip_blanks(t, i);
-        if (i >= t.size()) fail(number, "unexpected end of a flow collection");
-        node n;
-        n.line = number;
-        if (t[i] != '[' && t[i] != '{') {
-            n.type = node::kind::scalar;
-            n.text = flow_scalar(t, i, number);
-            return n;
-        }
-        const bool seq = t[i] == '[';
-        const char close = seq ? ']' : '}';
-        n.type = seq ? node::kind::sequence : node::kind::mapping;
-        ++i;
-        skip_blanks(t, i);
-        if (i < t.size() && t[i] == close) return ++i, n;
-        for (;;) {
-            if (seq) {
-                n.items.push_back(flow(t, i, number));
-            } else {
-                skip_blanks(t, i);
-                std::string key = flow_scalar(t, i, number);
-                skip_blanks(t, i);
-                if (i >= t.size() || t[i] != ':') fail(number, "expected `:` in a flow mapping");
-                ++i;
-                if (n.find(key)) fail(number, "duplicate key `" + key + "`");
-                n.fields.emplace_back(key, flow(t, i, number));
-            }
-            skip_blanks(t, i);
-            if (i < t.size() && t[i] == ',') {
-                ++i;
-                continue;
-            }
-            if (i < t.size() && t[i] == close) return ++i, n;
-            fail(number, std::string("expected `,` or `") + close + "`");
-        }
-    }
-
-    std::string flow_scalar(const std::string& t, std::size_t& i, int number) {
-        if (i < t.size() && (t[i] == '"' || t[i] == '\'')) {
-            const char q = t[i];
-            std::size_t end = i + 1;
-            for (;; ++end) {
-                if (end >= t.size()) fail(number, "unterminated quoted scalar");
-                if (q == '"' && t[end] == '\\') ++end;
-                else if (q == '\'' && t[end] == q && end + 1 < t.size() && t[end + 1] == q) ++end;
-                else if (t[end] == q) break;
-            }
-            std::string s = unquote(t.substr(i, end + 1 - i), number);
-            i = end + 1;
-            return s;
-        }
-        const std::size_t start = i;
-        while (i < t.size() && t[i] != ',' && t[i] != ']' && t[i] != '}' &&
-               !(t[i] == ':' && (i + 1 == t.size() || t[i + 1] == ' ')))
-            ++i;
-        std::string s = t.substr(start, i - start);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        if (s.empty()) fail(number, "empty value in a flow collection");
-        return s;
     }
 };
 
+// yaml-cpp tokenises ahead of its events, so a long run of `[` or of ever deeper lines would cost
+// time and memory before the builder saw the depth: nesting is bounded here first. Brackets are
+// counted outside quotes and comments, block levels by indentation and `- ` items. Over-counting
+// (a bracket in a plain scalar) only matters beyond max_depth.
+void check_depth(const std::string& text, const builder& b) {
+    int flow = 0, line = 0;
+    std::vector<std::size_t> indents;  // of the open block levels
+    char quote = 0;
+    auto too_deep = [&](std::size_t levels) {
+        if (levels > static_cast<std::size_t>(max_depth)) b.fail(line, "nested deeper than " + std::to_string(max_depth) + " levels");
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 0 || text[i - 1] == '\n') {
+            ++line;
+            if (!quote && flow == 0) {
+                std::size_t at = text.find_first_not_of(' ', i);
+                if (at == std::string::npos) break;
+                if (text[at] != '\n' && text[at] != '#' && text[at] != '\r') {
+                    while (!indents.empty() && indents.back() > at - i) indents.pop_back();
+                    if (indents.empty() || indents.back() < at - i) indents.push_back(at - i);
+                    std::size_t items = 0;
+                    while (text.compare(at, 2, "- ") == 0) at = text.find_first_not_of(' ', at + 1), ++items;
+                    too_deep(indents.size() + items);
+                }
+            }
+        }
+        const char c = text[i], prev = i ? text[i - 1] : ' ';
+        if (quote) {
+            if (quote == '"' && c == '\\') ++i;
+            else if (c == quote) quote = 0;
+        } else if ((c == '"' || c == '\'') && (prev == ' ' || prev == '\n' || prev == '[' || prev == '{' || prev == ',' || prev == ':')) {
+            quote = c;
+        } else if (c == '#' && (prev == ' ' || prev == '\n' || prev == '\t')) {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '[' || c == '{') {
+            too_deep(indents.size() + ++flow);
+        } else if ((c == ']' || c == '}') && flow > 0) {
+            --flow;
+        }
+    }
+}
+
 }  // namespace
 
-node parse(const std::string& text, const std::string& origin) { return parser(text, origin).document(); }
+// Reads the text in place: the parser needs a stream, the text need not be copied into one.
+struct text_buffer : std::streambuf {
+    explicit text_buffer(const std::string& text) {
+        char* p = const_cast<char*>(text.data());  // only read: the get area
+        setg(p, p, p + text.size());
+    }
+};
+
+node parse(const std::string& text, const std::string& origin) {
+    text_buffer buffer(text);
+    std::istream in(&buffer);
+    builder b(origin);
+    check_depth(text, b);
+    try {
+        YAML::Parser parser(in);
+        if (!parser.HandleNextDocument(b)) return node{};
+        builder rest(origin);
+        if (parser.HandleNextDocument(rest)) b.fail(rest.result().line, "more than one document");
+    } catch (const YAML::Exception& e) {
+        b.fail(e.mark, e.msg);
+    }
+    return b.result();
+}
 
 node parse_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    if (std::filesystem::is_directory(path)) throw error(path + ": a folder, not a file");
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw error(path + ": cannot read");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return parse(s.str(), path);
+    std::string text(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) throw error(path + ": cannot read");
+    return parse(text, path);
 }
 
 }  // namespace suite::yaml

@@ -1,5 +1,5 @@
-// Reader for the YAML subset of the package files: block mappings and sequences, flow
-// sequences and mappings, plain or quoted scalars, `#` comments. Linear in the text size.
+// Reader of the package files' YAML: yaml-cpp's parser events built into a small tree that keeps
+// the file order of keys and each node's line. Linear in the text size.
 #pragma once
 
 #include <map>
@@ -27,7 +27,12 @@ struct error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Throws yaml::error "<origin>:<line>: <reason>" on text outside the subset.
+// Collections nest at most this deep: package files need a handful of levels, and a bound keeps
+// hostile input from exhausting the parser's stack.
+inline constexpr int max_depth = 64;
+
+// Throws yaml::error "<origin>:<line>: <reason>" on malformed YAML, a duplicate key, a non-scalar
+// key, an alias, more than one document or nesting beyond max_depth.
 node parse(const std::string& text, const std::string& origin = "yaml");
 node parse_file(const std::string& path);
 

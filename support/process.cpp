@@ -1,21 +1,520 @@
-// fork/exec with three pipes multiplexed by poll, so large inputs and outputs never deadlock.
+// The only fork + exec of the project: limits, filter and isolation are set in the child before
+// exec; the parent polls CPU time and memory from /proc (at most every 5 ms) and reaps with wait4
+// for the kernel's accounting. Pipes are multiplexed by poll, so no size of input or output
+// deadlocks.
 #include "support/process.hpp"
 
 #include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
-#include <sys/time.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
 
+extern char** environ;
+
 namespace support {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string process_outcome::describe() const {
+    if (cpu_killed) return "killed at the CPU cap";
+    if (wall_killed) return "killed at the wall-clock cap";
+    if (output_exceeded) return "killed at the output limit";
+    if (memory_killed) return "killed at the memory limit";
+    if (killed_by_us) return "killed";
+    if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+    return "exit " + std::to_string(exit_code);
+}
+
+bool asan_binary(const std::string& path) {
+    static std::mutex lock;
+    static std::map<std::string, bool> known;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = known.find(path);
+    if (it != known.end()) return it->second;
+    return known[path] = read_file(path).find("__asan_init") != std::string::npos;
+}
+
+namespace {
+
+// Resident bytes of /proc/<who>, 0 once it is gone.
+std::uint64_t resident_of(const std::string& who) {
+    std::istringstream in(read_file("/proc/" + who + "/statm"));
+    std::uint64_t size = 0, resident = 0;
+    in >> size >> resident;
+    static const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return resident * page;
+}
+
+#if defined(__x86_64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
+#else
+#error "the process filter knows x86-64 and AArch64 only"
+#endif
+
+// Refuses new processes but allows threads (clone with CLONE_THREAD) and execve. clone3 passes
+// its flags in memory the filter cannot read, so it reports ENOSYS and the C library falls back
+// to clone.
+std::vector<sock_filter> process_filter() {
+    std::vector<sock_filter> f;
+    auto stmt = [&](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
+    auto refuse_if = [&](std::uint32_t nr, int err) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(err));
+    };
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, audit_arch, 1, 0));
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));  // the x32 call table
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+#endif
+#ifdef __NR_fork
+    refuse_if(__NR_fork, EPERM);
+#endif
+#ifdef __NR_vfork
+    refuse_if(__NR_vfork, EPERM);
+#endif
+#ifdef __NR_clone3
+    refuse_if(__NR_clone3, ENOSYS);
+#endif
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // low half of the flags
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0));
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    return f;
+}
+
+// Tells the parent which step failed before exec, and why: one step letter and the errno.
+[[noreturn]] void fail(int started, char step) {
+    const int e = errno;
+    char msg[1 + sizeof e];
+    msg[0] = step;
+    std::memcpy(msg + 1, &e, sizeof e);
+    [[maybe_unused]] auto r = write(started, msg, sizeof msg);
+    _exit(127);
+}
+
+struct prepared {
+    std::vector<std::string> strings;
+    std::vector<char*> argv, envp;
+    std::vector<sock_filter> filter;
+    std::optional<rlim_t> cpu, as, stack;
+    bool no_new_processes;
+    bool trace;  // stopped at its exit, where its own peak memory can still be read
+    std::optional<prepared_confinement> confine;
+};
+
+// Only system calls between fork and exec: the parent may be multi-threaded.
+// `started` is the write end of a close-on-exec pipe: it closes at a successful exec.
+// `go`: a pipe the parent closes once it traces the child.
+[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2]) {
+    setpgid(0, 0);
+    close(go[1]);
+    char byte;
+    while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int fds[3] = {in, out, err};
+    int safe[3];
+    for (int i = 0; i < 3; ++i) safe[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
+    for (int i = 0; i < 3; ++i) dup2(safe[i], i);
+    const int keep = fcntl(started, F_DUPFD_CLOEXEC, 3);
+    if (keep > 3) syscall(SYS_close_range, 3u, static_cast<unsigned>(keep) - 1, 0u);
+    syscall(SYS_close_range, static_cast<unsigned>(keep) + 1, ~0u, 0u);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    rlimit zero{0, 0};
+    setrlimit(RLIMIT_CORE, &zero);
+    if (p.cpu) {
+        rlimit r{*p.cpu, *p.cpu + 1};
+        setrlimit(RLIMIT_CPU, &r);
+    }
+    if (p.as) {
+        rlimit r{*p.as, *p.as};
+        setrlimit(RLIMIT_AS, &r);
+    }
+    if (p.stack) {
+        rlimit r{*p.stack, *p.stack};
+        setrlimit(RLIMIT_STACK, &r);
+    }
+    if (p.confine) {
+        if (const int e = apply_confinement(*p.confine)) errno = e, fail(keep, 'i');
+    }
+    if (p.no_new_processes) {
+        sock_fprog prog{static_cast<unsigned short>(p.filter.size()), const_cast<sock_filter*>(p.filter.data())};
+        if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
+            fail(keep, 'f');
+    }
+    execve(p.argv[0], p.argv.data(), p.envp.data());
+    fail(keep, 'e');
+}
+
+prepared prepare(const std::string& path, const std::vector<std::string>& args, const limits& lim) {
+    prepared p;
+    if (lim.stack_bytes) p.stack = *lim.stack_bytes;
+    if (lim.confine) p.confine = prepare_confinement(*lim.confine);
+    p.no_new_processes = lim.no_new_processes;
+    if (lim.no_new_processes) p.filter = process_filter();
+    if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
+    const bool asan = asan_binary(path);
+    // The leak checker stops the world through ptrace, which a traced program cannot.
+    p.trace = !asan || lim.sanitizer_defaults;
+    if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes + lim.address_space_extra;
+    // An isolated run starts in its own folder: its program is named from the root.
+    p.strings.push_back(lim.confine ? std::filesystem::absolute(path).string() : path);
+    for (const auto& a : args) p.strings.push_back(a);
+    const std::size_t nargs = p.strings.size();
+    std::string asan_options;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) asan_options = *e + 13;
+        else if (!(lim.confine && !lim.confine->write.empty() && std::strncmp(*e, "TMPDIR=", 7) == 0)) p.strings.push_back(*e);
+    }
+    // An isolated run's temporary files belong in its own folder, the only one it may write.
+    if (lim.confine && !lim.confine->write.empty()) p.strings.push_back("TMPDIR=" + lim.confine->write.front());
+    if (asan && lim.sanitizer_defaults) {
+        // An instrumented program reserves terabytes of address space for its shadow: only the
+        // resident limit applies. Leak checking and symbolising would need another process; the
+        // caller's own settings come last and win.
+        asan_options = "detect_leaks=0:symbolize=0" + (asan_options.empty() ? "" : ":" + asan_options);
+    }
+    if (!asan_options.empty()) p.strings.push_back("ASAN_OPTIONS=" + asan_options);
+    for (std::size_t i = 0; i < p.strings.size(); ++i)
+        (i < nargs ? p.argv : p.envp).push_back(p.strings[i].data());
+    p.argv.push_back(nullptr);
+    p.envp.push_back(nullptr);
+    return p;
+}
+
+}  // namespace
+
+watched::watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
+                 const limits& lim)
+    : lim_(lim) {
+    if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
+    signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
+    const prepared p = prepare(path, args, lim);
+    int started[2], go[2];
+    if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        close(started[0]);
+        close(started[1]);
+        throw std::runtime_error("pipe");
+    }
+    parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
+    pid_ = fork();
+    if (pid_ < 0) {
+        for (int fd : {started[0], started[1], go[0], go[1]}) close(fd);
+        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    }
+    if (pid_ == 0) child_main(p, in, out, err, started[1], go);
+    setpgid(pid_, pid_);
+    close(started[1]);
+    close(go[0]);
+    // The kernel's peak memory of a child includes the copy of this process it was before exec;
+    // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
+    // restricted kernel), the polled peak stands.
+    traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+    close(go[1]);
+    // Until the exec, the child is a copy of this process: its memory and time are not its own.
+    char failed[1 + sizeof(int)];
+    ssize_t got;
+    while ((got = read(started[0], failed, sizeof failed)) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    if (got > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) == pid_ && WIFSTOPPED(status)) {
+        }
+        reaped_ = true;
+        int e = 0;
+        if (got == sizeof failed) std::memcpy(&e, failed + 1, sizeof e);
+        const char* step = failed[0] == 'i' ? "cannot isolate " : failed[0] == 'f' ? "cannot filter " : "cannot run ";
+        throw std::runtime_error(step + path + ": " + strerror(e));
+    }
+    start_ = std::chrono::steady_clock::now();
+    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+watched::~watched() {
+    if (!reaped_) {
+        kill_group();
+        finish();
+    }
+    if (pidfd_ >= 0) close(pidfd_);
+}
+
+double watched::elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+bool watched::has_exited() {
+    if (reaped_) return true;
+    for (;;) {
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != pid_)
+            return false;
+        if (info.si_code != CLD_TRAPPED) return true;
+        resume();
+    }
+}
+
+// A traced child stops at its exit (its peak is read) and before each signal it receives (the
+// signal is passed on): let it go on either way.
+void watched::resume() {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG) != 0 || info.si_pid != pid_) return;
+    siginfo_t why{};
+    int pass = 0;
+    if (ptrace(PTRACE_GETSIGINFO, pid_, nullptr, &why) == 0) {
+        if (why.si_signo == SIGTRAP && (why.si_code >> 8) == PTRACE_EVENT_EXIT) {
+            resident_now();
+            exit_peak_seen_ = true;
+        } else {
+            pass = why.si_signo;
+        }
+    }
+    ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(static_cast<long>(pass)));
+}
+
+double watched::cpu_now() const {
+    const std::string stat = read_file("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    if (paren == std::string::npos) return 0;
+    std::istringstream in(stat.substr(paren + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+        if (i == 14) utime = std::stod(field);
+        if (i == 15) stime = std::stod(field);
+    }
+    static const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (utime + stime) / ticks;
+}
+
+std::uint64_t watched::resident_now() {
+    // VmHWM is the peak of the program's own memory (it starts afresh at exec).
+    const std::string status = read_file("/proc/" + std::to_string(pid_) + "/status");
+    auto field = [&](const char* key) -> long {
+        const std::size_t at = status.find(key);
+        return at == std::string::npos ? 0 : std::atol(status.c_str() + at + std::strlen(key));
+    };
+    peak_kib_ = std::max(peak_kib_, field("VmHWM:"));
+    return static_cast<std::uint64_t>(field("VmRSS:")) << 10;
+}
+
+void watched::tick() {
+    // An ended process waiting to be reaped (its partner still runs) is past every cap.
+    if (reaped_ || out_.killed_by_us || has_exited()) return;
+    // /proc is read at most every 5 ms: a dialogue calls this once per message.
+    const double now = elapsed();
+    if (now < next_check_) return;
+    next_check_ = now + 0.005;
+    // Past the wall cap, a process that is still computing is only starved by a busy machine
+    // and may go on to its CPU cap (up to four times the wall cap); an idle one is stopped.
+    const double t = elapsed();
+    if (t > lim_.wall_seconds && (t > 4 * lim_.wall_seconds || !lim_.cpu_seconds || cpu_now() < 0.1 * t)) {
+        out_.wall_killed = true;
+        kill_group();
+    } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {
+        out_.cpu_killed = true;
+        kill_group();
+    } else if (resident_now() > lim_.resident_bytes.value_or(~std::uint64_t{0})) {
+        out_.memory_killed = true;
+        kill_group();
+    }
+}
+
+void watched::kill_group(bool output_exceeded) {
+    if (reaped_) return;
+    if (!out_.killed_by_us) out_.output_exceeded |= output_exceeded;
+    out_.killed_by_us = true;
+    kill(-pid_, SIGKILL);
+    kill(pid_, SIGKILL);  // in case it had not yet joined its group
+}
+
+const process_outcome& watched::finish() {
+    if (reaped_) return out_;
+    // Called once the process has ended or was killed: while it is unreaped its id still names
+    // the group, so nothing of the group outlives it.
+    kill(-pid_, SIGKILL);
+    int status = 0;
+    rusage ru{};
+    // A traced child may still report a stop before its end.
+    for (;;) {
+        const pid_t got = wait4(pid_, &status, 0, &ru);
+        if ((got < 0 && errno != EINTR) || (got == pid_ && !WIFSTOPPED(status))) break;
+    }
+    reaped_ = true;
+    out_.wall_seconds = elapsed();
+    out_.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+                       static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    // The kernel's peak also covers the copy of this process before exec: it is the program's
+    // own only when above what this process held; else the polled peak stands.
+    out_.max_rss_kib = exit_peak_seen_ ? peak_kib_ : ru.ru_maxrss > parent_rss_kib_ + 1024 ? ru.ru_maxrss : peak_kib_;
+    if (WIFEXITED(status)) out_.exit_code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) out_.signal = WTERMSIG(status);
+    if (out_.signal == SIGXCPU) out_.cpu_killed = true;  // the kernel's backstop fired first
+    return out_;
+}
+
+namespace {
+
+void close_fd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// The caller's ends of one run's pipes; -1 where there is none.
+struct streams {
+    int to = -1;                          // standard input, fed from `input`
+    const std::string* input = nullptr;
+    int from = -1, err = -1;              // standard output and error
+    int out_file = -1;                    // where standard output goes: a file,
+    std::string* out_text = nullptr;      // or text, or nowhere
+};
+
+// Feeds and drains until the process has ended and its pipes are closed (a straggler of its
+// group that holds them gets half a second), enforcing the output cap and the other limits.
+void pump(watched& w, streams s, const limits& lim) {
+    if (s.to >= 0) fcntl(s.to, F_SETFL, O_NONBLOCK);
+    if (s.to >= 0 && (!s.input || s.input->empty())) close_fd(s.to);
+    std::size_t fed = 0;
+    std::uint64_t written = 0;
+    std::string& err = w.outcome().err;
+    constexpr std::size_t err_keep = 64 << 10;
+    char buf[1 << 16];
+    std::optional<double> gone_at;
+    for (;;) {
+        const bool gone = w.has_exited();
+        if (gone && (w.outcome().killed_by_us || (s.from < 0 && s.err < 0))) break;
+        if (gone && !gone_at) gone_at = w.elapsed();
+        if (gone_at && w.elapsed() > *gone_at + 0.5) break;
+        pollfd p[4];
+        int np = 0;
+        for (int fd : {s.from, s.err})
+            if (fd >= 0) p[np++] = {fd, POLLIN, 0};
+        if (s.to >= 0) p[np++] = {s.to, POLLOUT, 0};
+        if (!gone && w.exit_fd() >= 0) p[np++] = {w.exit_fd(), POLLIN, 0};
+        poll(p, static_cast<nfds_t>(np), w.poll_ms());
+        for (int i = 0; i < np; ++i) {
+            if (!p[i].revents) continue;
+            if (p[i].fd == s.to) {
+                const ssize_t put = write(s.to, s.input->data() + fed, s.input->size() - fed);
+                if (put > 0) fed += static_cast<std::size_t>(put);
+                if ((put < 0 && errno != EAGAIN && errno != EINTR) || fed == s.input->size()) close_fd(s.to);
+                continue;
+            }
+            int& fd = p[i].fd == s.from ? s.from : s.err;
+            if (p[i].fd != s.from && p[i].fd != s.err) continue;
+            const ssize_t got = read(fd, buf, sizeof buf);
+            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (got <= 0) {
+                close_fd(fd);
+                continue;
+            }
+            const auto n = static_cast<std::size_t>(got);
+            if (&fd == &s.err) {
+                if (err.size() < err_keep) err.append(buf, std::min(n, err_keep - err.size()));
+            } else if (lim.output_bytes && written + n > *lim.output_bytes) {
+                w.kill_group(true);
+            } else {
+                written += n;
+                if (s.out_text) s.out_text->append(buf, n);
+                else if (s.out_file >= 0 && ::write(s.out_file, buf, n) != got)
+                    throw std::runtime_error("cannot write the output");
+            }
+        }
+        w.tick();
+    }
+    for (int* fd : {&s.to, &s.from, &s.err}) close_fd(*fd);
+}
+
+struct pipe_pair {
+    int r = -1, w = -1;
+    pipe_pair() {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + strerror(errno));
+        r = p[0], w = p[1];
+    }
+};
+
+}  // namespace
+
+process_outcome run_limited(const std::string& path, const std::vector<std::string>& args, const std::string& stdin_path,
+                            const std::string& stdout_path, const limits& lim) {
+    const int in = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) throw std::runtime_error("cannot read " + stdin_path);
+    const int out_file = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (out_file < 0) {
+        close(in);
+        throw std::runtime_error("cannot write " + stdout_path);
+    }
+    std::optional<pipe_pair> out, err;
+    std::optional<watched> w;
+    try {
+        out.emplace(), err.emplace();
+        w.emplace(path, args, in, out->w, err->w, lim);
+    } catch (...) {
+        for (int fd : {in, out_file}) close(fd);
+        for (auto* pp : {&out, &err})
+            if (*pp) close((*pp)->r), close((*pp)->w);
+        throw;
+    }
+    close(in);
+    close(out->w);
+    close(err->w);
+    streams s;
+    s.from = out->r, s.err = err->r, s.out_file = out_file;
+    try {
+        pump(*w, s, lim);
+    } catch (...) {
+        close(out_file);
+        throw;
+    }
+    close(out_file);
+    return w->finish();
+}
 
 std::string run_result::describe() const {
     if (timed_out) return "timed out";
@@ -23,127 +522,33 @@ std::string run_result::describe() const {
     return "exit " + std::to_string(exit_code);
 }
 
-namespace {
-
-void check(bool ok, const char* what) {
-    if (!ok) throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
-}
-
-[[noreturn]] void exec_child(const std::string& path, const run_options& opt, int in, int out, int err) {
-    setpgid(0, 0);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    signal(SIGPIPE, SIG_DFL);
-    if (opt.stack_limit) {
-        rlimit r{*opt.stack_limit, *opt.stack_limit};
-        setrlimit(RLIMIT_STACK, &r);
-    }
-    if (opt.memory_limit) {
-        rlimit r{*opt.memory_limit, *opt.memory_limit};
-        setrlimit(RLIMIT_AS, &r);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : opt.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    dprintf(2, "cannot run %s: %s\n", path.c_str(), std::strerror(errno));
-    _exit(127);
-}
-
-}  // namespace
-
 run_result run(const std::string& path, const std::string& input, const run_options& opt) {
-    signal(SIGPIPE, SIG_IGN);  // a child that stops reading must not kill the caller
-    int pin[2], pout[2], perr[2];
-    check(pipe2(pin, O_CLOEXEC) == 0 && pipe2(pout, O_CLOEXEC) == 0 && pipe2(perr, O_CLOEXEC) == 0, "pipe");
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    check(pid >= 0, "fork");
-    if (pid == 0) exec_child(path, opt, pin[0], pout[1], perr[1]);
-    setpgid(pid, pid);
-    close(pin[0]);
-    close(pout[1]);
-    close(perr[1]);
-    fcntl(pin[1], F_SETFL, O_NONBLOCK);
-
+    limits lim;
+    lim.wall_seconds = opt.wall_limit;
+    lim.no_new_processes = false;
+    lim.sanitizer_defaults = false;  // the tests' own leak checks stay on
+    if (opt.stack_limit) lim.stack_bytes = *opt.stack_limit;
+    if (opt.memory_limit) lim.memory_bytes = *opt.memory_limit;
+    pipe_pair in, out, err;
+    std::optional<watched> w;
+    try {
+        w.emplace(path, opt.args, in.r, out.w, err.w, lim);
+    } catch (...) {
+        for (int fd : {in.r, in.w, out.r, out.w, err.r, err.w}) close(fd);
+        throw;
+    }
+    for (int fd : {in.r, out.w, err.w}) close(fd);
     run_result r;
-    std::size_t written = 0;
-    int to_child = pin[1];
-    if (input.empty()) {
-        close(to_child);
-        to_child = -1;
-    }
-    int fds[2] = {pout[0], perr[0]};
-    std::string* sinks[2] = {&r.out, &r.err};
-    char buf[1 << 16];
-    const auto deadline = start + std::chrono::duration<double>(opt.wall_limit);
-    while (fds[0] >= 0 || fds[1] >= 0 || to_child >= 0) {
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            r.timed_out = true;
-            kill(-pid, SIGKILL);
-            break;
-        }
-        pollfd p[3];
-        int np = 0, map[3];
-        for (int i = 0; i < 2; ++i)
-            if (fds[i] >= 0) p[np] = {fds[i], POLLIN, 0}, map[np++] = i;
-        if (to_child >= 0) p[np] = {to_child, POLLOUT, 0}, map[np++] = 2;
-        const int ms = static_cast<int>(std::chrono::duration<double, std::milli>(deadline - now).count()) + 1;
-        if (poll(p, np, ms) < 0) {
-            if (errno == EINTR) continue;
-            check(false, "poll");
-        }
-        for (int i = 0; i < np; ++i) {
-            if (!p[i].revents) continue;
-            if (map[i] == 2) {
-                ssize_t w = write(to_child, input.data() + written, input.size() - written);
-                if (w > 0) written += static_cast<std::size_t>(w);
-                if (w < 0 && errno != EAGAIN && errno != EINTR) written = input.size();  // reader gone
-                if (written == input.size()) {
-                    close(to_child);
-                    to_child = -1;
-                }
-            } else {
-                ssize_t got = read(fds[map[i]], buf, sizeof buf);
-                if (got > 0) {
-                    if (map[i] == 1 || opt.keep_output) sinks[map[i]]->append(buf, static_cast<std::size_t>(got));
-                } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-                    close(fds[map[i]]);
-                    fds[map[i]] = -1;
-                }
-            }
-        }
-    }
-    for (int fd : fds)
-        if (fd >= 0) close(fd);
-    if (to_child >= 0) close(to_child);
-    // Closed streams do not mean the program has ended: wait for its exit (without reaping, so
-    // the group id stays ours) before killing any stray members of its group.
-    for (;;) {
-        siginfo_t info{};
-        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
-        if (!r.timed_out && std::chrono::steady_clock::now() >= deadline) {
-            r.timed_out = true;
-            kill(-pid, SIGKILL);
-        }
-        usleep(1000);
-    }
-    kill(-pid, SIGKILL);
-    int status = 0;
-    rusage ru{};
-    while (wait4(pid, &status, 0, &ru) < 0 && errno == EINTR) {
-    }
-    r.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.cpu_seconds = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    r.max_rss_kib = ru.ru_maxrss;
-    if (!r.timed_out) {
-        if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-    }
+    streams s;
+    s.to = in.w, s.input = &input, s.from = out.r, s.err = err.r, s.out_text = opt.keep_output ? &r.out : nullptr;
+    pump(*w, s, lim);
+    const process_outcome& o = w->finish();
+    r.err = o.err;
+    r.timed_out = o.wall_killed || o.cpu_killed;
+    if (!r.timed_out) r.exit_code = o.exit_code, r.signal = o.signal;
+    r.wall_seconds = o.wall_seconds;
+    r.cpu_seconds = o.cpu_seconds;
+    r.max_rss_kib = o.max_rss_kib;
     return r;
 }
 

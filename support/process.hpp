@@ -1,25 +1,104 @@
-// Runs a program with given standard input, capturing its output, exit status, CPU time and
-// peak memory, under optional limits. Used by tests, benchmarks and tooling.
+// The one process layer: a limited run in its own process group (CPU, wall-clock, address-space,
+// resident-memory and output caps, an optional no-new-process filter, optional file isolation)
+// with the kernel's accounting; the interactive pair in support/interactive.hpp builds on it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/isolation.hpp"
+
 namespace support {
 
+struct limits {
+    std::optional<double> cpu_seconds;          // killed once user + sys time passes it
+    double wall_seconds = 60;                   // killed once running this long while idle
+    std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: none)
+    std::uint64_t address_space_extra = 0;      // added to the address-space limit only
+    std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
+    std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
+    std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
+    bool no_new_processes = true;               // refuse fork, vfork and clone of a process
+    std::optional<confinement> confine;         // file and signal isolation, where the kernel has it
+    bool sanitizer_defaults = true;             // sanitizer builds: no leak check, no symbols (see prepare)
+};
+
+struct process_outcome {
+    int exit_code = -1;  // when it exited
+    int signal = 0;      // when a signal ended it (also ours)
+    bool cpu_killed = false, wall_killed = false, output_exceeded = false, memory_killed = false, killed_by_us = false;
+    double cpu_seconds = 0, wall_seconds = 0;
+    long max_rss_kib = 0;
+    std::string err;  // the first 64 KiB of standard error
+
+    bool exited(int code) const { return signal == 0 && exit_code == code; }
+    bool failed() const { return !exited(0); }
+    std::string describe() const;  // "exit 3", "signal 11 (Segmentation fault)", "killed at the CPU cap"
+};
+
+// One started process. The caller feeds and drains its pipes; tick() enforces the limits,
+// finish() collects the status and the kernel's accounting.
+class watched {
+public:
+    // Starts `path args...` with the given descriptors as 0, 1, 2 (the caller keeps and closes
+    // them). Throws std::runtime_error when it cannot start.
+    watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err, const limits& lim);
+    watched(const watched&) = delete;
+    watched& operator=(const watched&) = delete;
+    ~watched();  // kills the group if still running
+
+    pid_t pid() const { return pid_; }
+    int exit_fd() const { return pidfd_; }  // readable once the process ended; -1 if unsupported
+    bool has_exited();                      // without blocking
+    void tick();                            // checks the caps; kills when over
+    void kill_group(bool output_exceeded = false);
+    const process_outcome& finish();        // once it has exited or was killed: ends the group, reaps
+    double elapsed() const;
+    process_outcome& outcome() { return out_; }
+    // How long a caller's poll may sleep: a traced process waits at its exit for has_exited().
+    int poll_ms() const { return traced_ ? 2 : 10; }
+
+private:
+    pid_t pid_ = -1;
+    int pidfd_ = -1;
+    limits lim_;
+    std::chrono::steady_clock::time_point start_;
+    bool reaped_ = false;
+    process_outcome out_;
+    long parent_rss_kib_ = 0, peak_kib_ = 0;
+    double next_check_ = 0;
+    bool traced_ = false, exit_peak_seen_ = false;
+    void resume();
+    double cpu_now() const;
+    std::uint64_t resident_now();
+};
+
+// True when the program is built with AddressSanitizer (it cannot run under RLIMIT_AS).
+bool asan_binary(const std::string& path);
+
+// Standard input from a file, standard output to a file; standard error is kept in the
+// outcome. Never leaves a process behind.
+process_outcome run_limited(const std::string& path, const std::vector<std::string>& args, const std::string& stdin_path,
+                            const std::string& stdout_path, const limits& lim);
+
+// The same with standard input and output as text, for tests, benchmarks and tooling.
 struct run_options {
-    std::vector<std::string> args;           // arguments after the program path
-    double wall_limit = 60.0;                // seconds; the process group is killed after it
-    std::optional<unsigned long> stack_limit;  // bytes, soft and hard RLIMIT_STACK in the child
-    std::optional<unsigned long> memory_limit; // bytes, RLIMIT_AS in the child
+    std::vector<std::string> args;             // arguments after the program path
+    double wall_limit = 60.0;                  // seconds; the process group is killed after it
+    std::optional<unsigned long> stack_limit;  // bytes, soft and hard RLIMIT_STACK
+    std::optional<unsigned long> memory_limit; // bytes, RLIMIT_AS (not for sanitizer builds)
     bool keep_output = true;                   // false: standard output is drained and dropped
 };
 
 struct run_result {
     std::string out, err;
-    int exit_code = -1;    // when the process exited normally
-    int signal = 0;        // when a signal ended it
+    int exit_code = -1;  // when the process exited normally
+    int signal = 0;      // when a signal ended it
     bool timed_out = false;
     double wall_seconds = 0, cpu_seconds = 0;
     long max_rss_kib = 0;
@@ -29,5 +108,9 @@ struct run_result {
 };
 
 run_result run(const std::string& path, const std::string& input, const run_options& opt = {});
+
+// Reads a whole file; empty when missing.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& text);
 
 }  // namespace support

@@ -1,5 +1,5 @@
 // Test probe for the driver: recurses to the depth it reads (about 200 bytes of stack a level),
-// throws on -1, or writes through a null pointer on -2, so the tests can see the private stack,
+// throws on -1, or writes to an unmapped address on -2, so the tests can see the private stack,
 // the stop on an exhausted stack, the exception stop, and a fault that is not the stack's.
 #include <cstdint>
 #include <iostream>
@@ -22,7 +22,8 @@ int main() {
     return drv::d3([] {
         const auto depth = drv::read<std::int64_t>("a depth");
         if (depth == -2) {
-            volatile char* volatile nowhere = nullptr;
+            // Unmapped, and not null: a null store would stop at the sanitizer's null check first.
+            volatile char* volatile nowhere = reinterpret_cast<char*>(std::uintptr_t{16});
             *nowhere = 1;
         }
         if (depth < 0) throw std::bad_alloc();

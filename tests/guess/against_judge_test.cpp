@@ -54,7 +54,7 @@ bool odd_identity(const hidden& h) { return h.n % 2 == 1 && (h.p.empty() || h.p 
 
 void expect_all_won(const std::string& d, const std::vector<hidden>& tests, const std::vector<std::string>& flags) {
     auto r = play(d, tests, flags);
-    EXPECT_EQ(r.outcome, verdict::accepted) << d << " " << flags[1] << ": " << r.describe() << "\n" << r.solution.err;
+    EXPECT_EQ(r.outcome, verdict::AC) << d << " " << flags[1] << ": " << r.describe() << "\n" << r.solution.err;
     EXPECT_TRUE(r.solution.exited(0)) << d;
     // The judge's default limit of two guesses already holds every test to two.
     EXPECT_LE(lines(r.solution_output()).size(), 2 * tests.size()) << d;
@@ -109,7 +109,7 @@ TEST(GuessAgainstJudge, SeededGapSwapIsRepeatableAndWinsWhereCorrect) {
         for (std::size_t i = 0; i < tests.size(); ++i)
             if (!(tests[i].n % 2 == 1 && tests[i].p == first[i])) kept.push_back(tests[i]);
         auto a = play("guess_seeded_gap_swap", kept, order), b = play("guess_seeded_gap_swap", kept, order);
-        EXPECT_EQ(a.outcome, verdict::accepted) << a.describe();
+        EXPECT_EQ(a.outcome, verdict::AC) << a.describe();
         EXPECT_EQ(a.solution_output(), b.solution_output());
         // Its first guesses are those of the fixed seed 101, whatever came before in the run.
         const auto expect_first = seeded_first_guesses(kept);
@@ -128,10 +128,10 @@ TEST(GuessAgainstJudge, SeededGapSwapIsRepeatableAndWinsWhereCorrect) {
 
 // After "LOSE" the judge and the solution both end at once, and either may be seen first:
 // a wrong answer, or a failed run when the solution's exit status 1 comes first.
-const std::set<verdict> kLost = {verdict::wrong_answer, verdict::run_time_error};
-const std::set<verdict> kWrong = {verdict::wrong_answer};
+const std::set<verdict> kLost = {verdict::WA, verdict::RTE};
+const std::set<verdict> kWrong = {verdict::WA};
 // A solution that stops by itself ends before the judge can see its end.
-const std::set<verdict> kFailed = {verdict::run_time_error};
+const std::set<verdict> kFailed = {verdict::RTE};
 
 struct failing {
     std::string deliverable;
@@ -205,7 +205,7 @@ TEST(GuessAgainstJudge, RepeatAboveTwentyFollowsItsFirstGuess) {
             EXPECT_TRUE(r.solution.exited(1)) << r.describe();
             EXPECT_NE(r.judge_message.find("guess limit " + std::to_string(limit)), std::string::npos) << r.judge_message;
         } else {
-            EXPECT_EQ(r.outcome, verdict::accepted) << r.describe();
+            EXPECT_EQ(r.outcome, verdict::AC) << r.describe();
         }
     }
 }
@@ -223,7 +223,7 @@ TEST(GuessAgainstJudge, LargeN) {
             const auto start = std::chrono::steady_clock::now();
             auto r = play(d, tests, order, 60);
             const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            EXPECT_EQ(r.outcome, verdict::accepted) << d << ": " << r.describe();
+            EXPECT_EQ(r.outcome, verdict::AC) << d << ": " << r.describe();
             EXPECT_LT(secs, 20.0) << d;
             std::cout << "[ timing ] " << d << " " << order[1] << ": 5 tests, n ~ 100000: " << secs << " s\n";
         }

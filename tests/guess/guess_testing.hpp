@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dialogue.hpp"
+#include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "tests/support/testing.hpp"
 

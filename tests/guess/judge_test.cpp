@@ -152,7 +152,7 @@ TEST(GuessJudge, UnwritableFeedbackIsAJudgeError) {
 
 TEST(GuessDialogue, TranscriptOfBothDirections) {
     auto r = play("guess_front_swap", {{3, {3, 2, 1}}});
-    EXPECT_EQ(r.outcome, support::verdict::accepted) << r.describe();
+    EXPECT_EQ(r.outcome, support::verdict::AC) << r.describe();
     ASSERT_EQ(r.transcript.size(), 5u) << r.judge_output() << r.solution_output();
     const std::vector<std::pair<bool, std::string>> want = {
         {false, "1\n3\n"}, {true, "1 2 3 \n"}, {false, "LIST 1 2\n"}, {true, "2 1 3 \n"}, {false, "WIN\n"}};
@@ -171,10 +171,9 @@ TEST(GuessDialogue, UnresponsiveSolutionTimesOut) {
     opt.wall_limit = 1;
     opt.solution_args = {"-c", "sleep 30"};
     auto r = support::dialogue("/bin/sh", testing_support::bin("guess_judge"), opt);
-    EXPECT_EQ(r.outcome, support::verdict::time_limit) << r.describe();
-    EXPECT_TRUE(r.solution.timed_out);
-    EXPECT_TRUE(r.judge.timed_out);
-    EXPECT_LT(r.solution.end_seconds, 5);
+    EXPECT_EQ(r.outcome, support::verdict::TLE) << r.describe();
+    EXPECT_TRUE(r.solution.wall_killed);
+    EXPECT_LT(r.solution.wall_seconds, 5);
 }
 
 // A judge that rejects first decides the verdict, and a solution that then ignores its end is cut off.
@@ -185,10 +184,10 @@ TEST(GuessDialogue, JudgeRejectsFirst) {
     opt.grace_after_judge = 0.5;
     opt.solution_args = {"-c", "echo garbage; exec sleep 30"};
     auto r = support::dialogue("/bin/sh", testing_support::bin("guess_judge"), opt);
-    EXPECT_EQ(r.outcome, support::verdict::wrong_answer) << r.describe();
+    EXPECT_EQ(r.outcome, support::verdict::WA) << r.describe();
     EXPECT_TRUE(r.judge.exited(43));
-    EXPECT_TRUE(r.solution.timed_out);
-    EXPECT_LT(r.solution.end_seconds, 5);
+    EXPECT_TRUE(r.solution.killed_by_us);
+    EXPECT_LT(r.solution.wall_seconds, 5);
     EXPECT_EQ(r.solution_output(), "garbage\n");
     EXPECT_NE(r.judge_message.find("unexpected character"), std::string::npos) << r.judge_message;
 }
@@ -200,12 +199,12 @@ TEST(GuessDialogue, CrashingSolutionAndBrokenJudge) {
     opt.grace_after_judge = 5;
     auto crash = support::dialogue("/bin/sh", testing_support::bin("guess_judge"), opt);
     // The guess wins and the judge accepts, but the solution did not end cleanly.
-    EXPECT_EQ(crash.outcome, support::verdict::run_time_error) << crash.describe();
+    EXPECT_EQ(crash.outcome, support::verdict::RTE) << crash.describe();
     EXPECT_TRUE(crash.judge.exited(42));
     EXPECT_EQ(crash.solution.signal, SIGSEGV);
 
     auto je = play("guess_front_swap", {{1, {1}}});
-    EXPECT_EQ(je.outcome, support::verdict::judge_error) << je.describe();
+    EXPECT_EQ(je.outcome, support::verdict::JE) << je.describe();
 }
 
 }  // namespace

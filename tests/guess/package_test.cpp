@@ -165,16 +165,18 @@ TEST(GuessPackage, GeneratorKindsHoldWhatTheyPromise) {
 
 // --- samples ---
 
-// The statement's dialogues: the judge answers the solution's side of each .interaction file
+// The statement's dialogues: the judge answers the solution's side (`>`) of each .interaction file
 // exactly with its own side, and the main solution holds the same dialogue.
 TEST(GuessPackage, SampleInteractionsAreTheJudgesDialogue) {
     for (const char* name : {"1", "2"}) {
         const std::string base = pkg.dir + "/data/sample/" + name;
         std::string from_solution, from_judge;
         for (const auto& l : lines(slurp(base + ".interaction"))) {
+            // `>` marks the solution's message, `<` the judge's; the message follows the mark.
             ASSERT_GE(l.size(), 2u) << l;
-            (l[0] == '<' ? from_solution : from_judge) += l.substr(2) + "\n";
             ASSERT_TRUE(l[0] == '<' || l[0] == '>') << l;
+            ASSERT_NE(l[1], ' ') << l;
+            (l[0] == '>' ? from_solution : from_judge) += l.substr(1) + "\n";
         }
         auto j = run_judge(slurp(base + ".in"), from_solution);
         EXPECT_TRUE(j.r.exited(kValid)) << name << ": " << j.message;
@@ -182,7 +184,7 @@ TEST(GuessPackage, SampleInteractionsAreTheJudgesDialogue) {
         support::dialogue_options opt;
         opt.input = slurp(base + ".in");
         auto r = support::dialogue(bin("guess_front_swap"), bin("guess_judge"), opt);
-        EXPECT_EQ(r.outcome, verdict::accepted) << r.describe();
+        EXPECT_EQ(r.outcome, verdict::AC) << r.describe();
         EXPECT_EQ(r.judge_output(), from_judge) << name;
         std::string sent = r.solution_output();
         sent.erase(std::remove(sent.begin(), sent.end(), ' '), sent.end());
@@ -206,7 +208,7 @@ TEST(GuessPackage, SolutionsWinEveryTest) {
         const std::string input = pkg.input_of(e);
         for (const char* d : {"guess_front_swap", "guess_cycle_shift"}) {
             auto r = play_test(d, e, input);
-            EXPECT_EQ(r.outcome, verdict::accepted) << d << " on " << e.name << ": " << r.describe();
+            EXPECT_EQ(r.outcome, verdict::AC) << d << " on " << e.name << ": " << r.describe();
         }
     }
 }
@@ -215,11 +217,11 @@ TEST(GuessPackage, SolutionsWinEveryTest) {
 // second guess (assertion or no answer) is a run-time error; after "LOSE" the judge and the
 // solution's exit status 1 end together, so either may be seen first.
 const std::map<std::string, std::set<verdict>> kFailure = {
-    {"guess_front_swap_shuffled", {verdict::run_time_error}},
-    {"guess_front_swap_repeat", {verdict::wrong_answer, verdict::run_time_error}},
-    {"guess_gap_swap_set", {verdict::wrong_answer}},
-    {"guess_seeded_gap_swap", {verdict::run_time_error}},
-    {"guess_plain_gap_swap", {verdict::run_time_error}},
+    {"guess_front_swap_shuffled", {verdict::RTE}},
+    {"guess_front_swap_repeat", {verdict::WA, verdict::RTE}},
+    {"guess_gap_swap_set", {verdict::WA}},
+    {"guess_seeded_gap_swap", {verdict::RTE}},
+    {"guess_plain_gap_swap", {verdict::RTE}},
 };
 
 TEST(GuessPackage, EveryTargetFailsItsTargetedTests) {

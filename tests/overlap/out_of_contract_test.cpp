@@ -23,9 +23,10 @@ const std::vector<std::string> kAll = {
     "overlap_dual_trie",
 };
 
-// The solvers whose trie walks recurse once per letter.
-const std::vector<std::string> kDeep = {"overlap_trie_merge", "overlap_trie_merge_pool", "overlap_quadratic_lcp",
-                                        "overlap_greedy_25", "overlap_greedy_50"};
+// The solvers whose trie walks recurse once per letter. (overlap_trie_merge follows chains in a loop
+// and answers this input within the small stack.)
+const std::vector<std::string> kDeep = {"overlap_trie_merge_pool", "overlap_quadratic_lcp", "overlap_greedy_25",
+                                        "overlap_greedy_50"};
 
 constexpr bool kSanitized =
 #ifdef __SANITIZE_ADDRESS__

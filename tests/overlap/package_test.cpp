@@ -303,7 +303,7 @@ TEST(OverlapPackage, TargetedTestsRejectTheirWrongAnswerTargets) {
 TEST(OverlapPackage, NarrowWindowTestPassesTheWiderWindow) {
     scratch s;
     for (const auto& e : pkg.manifest())
-        if (e.name == "secret/17-window-narrow") {
+        if (e.name == "secret/16-window-narrow") {
             const auto& [in, answer] = cached(e);
             auto r = run_bin("overlap_greedy_50", in);
             expect_ok(r);

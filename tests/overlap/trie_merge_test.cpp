@@ -98,6 +98,140 @@ TEST(TrieMerge, RandomSmallAgainstBruteForce) {
     }
 }
 
+// The pointer build's walk in its plainest form: 26 links a node, the main trie built, every node
+// merged into a missing child copied. The reference for the exact pair the deliverable prints,
+// which decides ties by the merge order and weights alone.
+class plain_walk {
+public:
+    explicit plain_walk(const test_case& t) {
+        for (const auto& s : t) {
+            arr.push_back(s);
+            arr.emplace_back(s.rbegin(), s.rend());
+        }
+    }
+
+    std::string answer() {
+        const int root = make();
+        for (int i = 0; 2 * i < static_cast<int>(arr.size()); ++i) {
+            add(root, arr[2 * i], 0, i);
+            add(root, arr[2 * i + 1], 1, i);
+        }
+        dfs(root, 0);
+        return std::to_string(best) + "\n" + std::to_string(pair.first + 1) + " " + std::to_string(pair.second + 1) +
+               "\n";
+    }
+
+private:
+    struct node {
+        int child[26] = {};  // 0: absent (node 0 is a placeholder)
+        int end[2][2] = {{-1, -1}, {-1, -1}}, pass[2][2] = {{-1, -1}, {-1, -1}};
+        int weight = 1;
+    };
+    std::vector<std::string> arr;
+    std::vector<node> pool = std::vector<node>(1);
+    int best = 0;
+    std::pair<int, int> pair{0, 1};
+
+    int make() {
+        pool.emplace_back();
+        return static_cast<int>(pool.size()) - 1;
+    }
+    static void record(int (&slots)[2], int id) {
+        if (slots[0] == -1) slots[0] = id;
+        else if (slots[1] == -1) slots[1] = id;
+    }
+    void add(int v, const std::string& text, int k, int id) {
+        const int len = static_cast<int>(text.size());
+        for (char ch : text) {
+            pool[v].weight += len;
+            record(pool[v].pass[k], id);
+            if (!pool[v].child[ch - 'a']) {
+                const int c = make();
+                pool[v].child[ch - 'a'] = c;
+            }
+            v = pool[v].child[ch - 'a'];
+        }
+        pool[v].weight += len;
+        record(pool[v].pass[k], id);
+        record(pool[v].end[k], id);
+    }
+    void merge(int a, int b, int d, int e) {
+        pool[a].weight += pool[b].weight;
+        for (int k = 0; k < 2; ++k)
+            for (int p : pool[a].pass[k]) {
+                const int* other = pool[b].pass[1 - k];
+                const int q = other[0] != -1 && other[0] != p   ? other[0]
+                              : other[1] != -1 && other[1] != p ? other[1]
+                                                                : -1;
+                if (p != -1 && q != -1 && d + e > best) {
+                    best = d + e;
+                    pair = {p, q};
+                }
+            }
+        for (int k = 0; k < 2; ++k)
+            for (int id : pool[b].pass[k])
+                if (id != -1) record(pool[a].pass[k], id);
+        for (int c = 0; c < 26; ++c) {
+            if (!pool[b].child[c]) continue;
+            if (!pool[a].child[c]) {
+                const int fresh = make();
+                pool[a].child[c] = fresh;
+            }
+            merge(pool[a].child[c], pool[b].child[c], d, e + 1);
+        }
+    }
+    // Merges t into r or r into t, whichever is lighter (r on ties); returns the destination.
+    int absorb(int r, int t, int d) {
+        if (pool[t].weight > pool[r].weight) std::swap(r, t);
+        merge(r, t, d, 0);
+        return r;
+    }
+    int dfs(int v, int d) {
+        int r = make();
+        for (int k = 0; k < 2; ++k) {
+            const int ends[2] = {pool[v].end[k][0], pool[v].end[k][1]};  // add() may move the pool
+            for (int x : ends) {
+                if (x == -1) continue;
+                const int t = make();
+                add(t, arr[2 * x + 1 - k], 1 - k, x);
+                r = absorb(r, t, d);
+            }
+        }
+        for (int c = 0; c < 26; ++c)
+            if (pool[v].child[c]) {
+                const int t = dfs(pool[v].child[c], d + 1);
+                r = absorb(r, t, d);
+            }
+        return r;
+    }
+};
+
+// Ties everywhere (few letters, repeats, one-letter strings), enough strings to fill the slots and
+// the wide nodes, and strings both shorter and longer than the sort's key.
+TEST(TrieMerge, PrintsThePairOfThePlainWalk) {
+    std::mt19937 rng(18);
+    std::vector<test_case> tests;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const int alphabet = std::vector<int>{1, 2, 3, 4, 26}[i % 5];
+        test_case t = i % 10 == 0 ? random_case(rng, 50, 400, 1, 9, alphabet)
+                                  : random_case(rng, 0, 12, 1, i % 3 ? 6 : 20, alphabet);
+        // Repeats: copy a few strings over others.
+        for (std::size_t j = 1; j < t.size(); j += 3) t[j] = t[rng() % j];
+        expected += plain_walk(t).answer();
+        tests.push_back(std::move(t));
+    }
+    auto r = run_bin(kPointer, format(tests));
+    expect_ok(r, kPointer);
+    ASSERT_EQ(r.out.size(), expected.size());
+    const auto got = parse(r.out), want = parse(expected);
+    for (std::size_t i = 0, shown = 0; i < tests.size() && shown < 5; ++i)
+        if (got[i] != want[i]) {
+            ADD_FAILURE() << describe(tests[i]) << ": printed " << show(got[i]) << ", the plain walk " << show(want[i]);
+            ++shown;
+        }
+}
+
 std::string random_letters(std::mt19937& rng, std::size_t len, int alphabet) {
     std::string s(len, 'a');
     for (char& c : s) c = static_cast<char>('a' + rng() % alphabet);

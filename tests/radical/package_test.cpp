@@ -34,10 +34,11 @@ const package_testing::package pkg{PACKAGE_DIR, 120};
 constexpr int kAccepted = 42, kWrong = 43;
 
 // Roles whose failure is a time limit: a unit test does not wait for one (notes.md has the times).
-const std::set<std::string> kSlowRoles = {"radical_smooth_scan_slow", "radical_scan_sieve", "radical_scan_trial_slow",
-                                          "radical_scan_trial_int"};
-const std::set<std::string> kWrongRoles = {"radical_enum", "radical_enum_fast_io", "radical_enum_filtered",
-                                           "radical_smooth_scan_wrong", "radical_dfs_wrong"};
+const std::set<std::string> kSlowRoles = {"radical_smooth_scan_slow", "radical_scan_trial_slow"};
+const std::set<std::string> kWrongRoles = {"radical_smooth_scan_wrong", "radical_dfs_wrong"};
+// Accepted besides the main solution (the trial-division scan only as far as its time allows).
+const std::set<std::string> kAcceptedRoles = {"radical_enum", "radical_enum_fast_io", "radical_enum_filtered",
+                                              "radical_scan_sieve", "radical_scan_trial_int"};
 
 std::vector<query> queries_of(const std::string& input) {
     std::istringstream in(input);
@@ -96,6 +97,11 @@ TEST(RadicalValidator, RejectsEveryBrokenRule) {
         {"2\n6 2 9\n", "a query missing"},
         {"1\n6 2 9\n\n", "blank line at the end"},
         {"1\n6 2 9\nx\n", "junk at the end"},
+        {"1\n5 2 9\n", "the prime 2 of a does not divide x"},
+        {"1\n6 2 10\n", "the prime 5 of b does not divide x"},
+        {"1\n1 1 2\n", "x = 1 under b = 2"},
+        {"1\n999999999999999989 5 5\n", "a prime x past the primes of a and b"},
+        {"1\n999983 999983 1000000\n", "the primes 2 and 5 of b missing, the prime of a present"},
     };
     for (const auto& [in, what] : cases) {
         auto r = run_bin("radical_validator", in);
@@ -107,7 +113,7 @@ TEST(RadicalValidator, RejectsEveryBrokenRule) {
 TEST(RadicalValidator, AcceptsTheBoundsThemselves) {
     for (const std::string& in : std::vector<std::string>{
              "1\n1 1 1\n", "1\n1000000000000000000 1000000 1000000\n", lines("2500\n", 2500, "6 2 9\n"),
-             "3\n6 9 2\n1 1 1000000\n999999999999999989 5 5\n"}) {
+             "4\n6 9 2\n10 1 1000000\n999983 1 999983\n999999999999999990 5 5\n"}) {
         auto r = run_bin("radical_validator", in);
         EXPECT_EQ(r.exit_code, kAccepted) << in.substr(0, 40) << "\n" << r.err;
     }
@@ -150,7 +156,7 @@ TEST(RadicalPackage, GenerationIsReproducible) { package_testing::expect_generat
 
 TEST(RadicalPackage, SeedsChangeTheRandomTests) {
     for (const char* command : {"random --queries 20 --max-b 50", "dense --queries 5", "bigx --queries 5",
-                                "smooth --queries 5", "wide --queries 5", "fault --kind square --queries 5 --max-b 50"}) {
+                                "twin --queries 5", "gap --queries 5 --min-gap 1000", "fault --kind square --queries 5 --max-b 50"}) {
         auto with_seed = [&](const char* seed) { return pkg.generate(words(std::string("radical_gen ") + command + " --seed " + seed)); };
         EXPECT_NE(with_seed("1"), with_seed("2")) << command;
     }
@@ -159,10 +165,42 @@ TEST(RadicalPackage, SeedsChangeTheRandomTests) {
 TEST(RadicalPackage, GeneratorRefusesWhatTheValidatorWould) {
     for (const char* args : {"random --queries 2501 --max-b 50 --seed 1", "random --queries 0 --max-b 50 --seed 1",
                              "random --queries 5 --max-b 1000001 --seed 1", "random --queries 5 --max-b 50 --sed 1",
-                             "fault --kind cube --queries 5 --max-b 50 --seed 1", "edge --seed 1", "nonsense"}) {
+                             "fault --kind cube --queries 5 --max-b 50 --seed 1", "fault --kind missing --queries 5 --max-b 50 --seed 1",
+                             "gap --queries 5 --min-gap 1 --seed 1", "random --queries 5 --max-b 50 --width 1 --seed 1",
+                             "edge --seed 1", "nonsense"}) {
         auto r = support::run(bin("radical_gen"), "", pkg.with_args(words(args)));
         EXPECT_NE(r.exit_code, 0) << args;
         EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+// Whatever its command, the generator writes only queries whose a and b have every prime in x:
+// checked here against the brute-force radical, over several seeds of every random command.
+TEST(RadicalPackage, GeneratorKeepsThePrimesOfAAndBInX) {
+    for (const char* command : {"random --queries 300 --max-b 1000000", "random --queries 300 --max-b 30",
+                                "random --queries 300 --max-b 1000000 --width 300", "dense --queries 100",
+                                "bigx --queries 30", "twin --queries 30", "gap --queries 30 --min-gap 1000",
+                                "fault --kind square --queries 100 --max-b 1000000 --width 2000",
+                                "fault --kind shared --queries 100 --max-b 100"})
+        for (const char* seed : {"1", "2", "3"})
+            for (const auto& q : queries_of(pkg.generate(words(std::string("radical_gen ") + command + " --seed " + seed))))
+                ASSERT_EQ(q.x % std::lcm(rad(q.a), rad(q.b)), 0) << command << " --seed " << seed << ": " << show(q);
+    for (const auto& q : queries_of(pkg.generate(words("radical_gen edge"))))
+        ASSERT_EQ(q.x % std::lcm(rad(q.a), rad(q.b)), 0) << "edge: " << show(q);
+}
+
+// Where the primes of a and b divide x, the enumeration family is exact: the three builds print
+// the main solution's answers on a large generated file.
+TEST(RadicalPackage, EnumerationFamilyAgreesWithTheMainSolution) {
+    const std::string in = pkg.generate(words("radical_gen random --queries 2500 --max-b 1000000 --width 5000 --seed 77"));
+    const std::string want = pkg.run_main(in);
+    int answered = 0;
+    for (const auto& r : parse(want)) answered += r.lo != -1;
+    EXPECT_GT(answered, 250);  // the file holds real answers, not only "-1 -1"
+    for (const char* d : {"radical_enum", "radical_enum_fast_io", "radical_enum_filtered"}) {
+        auto r = run_bin(d, in);
+        expect_ok(r, d);
+        EXPECT_EQ(r.out, want) << d;
     }
 }
 
@@ -187,7 +225,6 @@ TEST(RadicalPackage, SmallTestsMatchBruteForce) {
 // from its rules, prints a pair there.
 TEST(RadicalPackage, EveryFaultQueryFoolsItsFamily) {
     const std::map<std::string, std::vector<model>> fooled = {
-        {"missing", {model::enumeration, model::enumeration_filtered}},
         {"square", {model::smooth_wrong, model::dfs_wrong}},
         {"shared", {model::dfs_wrong}},
     };
@@ -202,7 +239,7 @@ TEST(RadicalPackage, EveryFaultQueryFoolsItsFamily) {
         }
         ++checked;
     }
-    EXPECT_EQ(checked, 3);
+    EXPECT_EQ(checked, 2);
 }
 
 TEST(RadicalPackage, ExpectedVerdictsNameEveryDeliverable) {
@@ -210,8 +247,9 @@ TEST(RadicalPackage, ExpectedVerdictsNameEveryDeliverable) {
     for (const auto& d : deliverables()) {
         const std::string name = d.name;
         EXPECT_NE(text.find("\n" + name + ": "), std::string::npos) << name;
-        const bool slow = kSlowRoles.count(name), wrong = kWrongRoles.count(name);
-        EXPECT_TRUE(slow || wrong || name == pkg.main_solution()) << name << " has no role here";
+        const int roles = kSlowRoles.count(name) + kWrongRoles.count(name) + kAcceptedRoles.count(name) +
+                          (name == pkg.main_solution());
+        EXPECT_EQ(roles, 1) << name;
     }
 }
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "support/dialogue.hpp"
+#include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "suite/export.hpp"
 #include "suite/exported.hpp"
@@ -358,7 +358,8 @@ void check_layout(const std::string& task, const std::string& format) {
         EXPECT_EQ(scalar(y.find("type")), src.interactive ? "interactive" : "<absent>");
         EXPECT_EQ(y.find("validation"), nullptr);
         EXPECT_FALSE(fs::exists(pkg / ".timelimit"));
-        EXPECT_TRUE(fs::is_regular_file(pkg / "statement/problem.en.md"));
+        EXPECT_EQ(suite::read_file(pkg / "statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
+        EXPECT_FALSE(fs::exists(pkg / "statement/problem.en.md")) << "one statement file per language";
     }
     EXPECT_EQ(src.interactive, task == "guess");
 
@@ -502,16 +503,108 @@ void check_layout(const std::string& task, const std::string& format) {
     }
 }
 
+// ---- Rules the external verifiers hold the exports to ---------------------------------------
+
+std::vector<fs::path> files_ending(const fs::path& dir, const std::string& suffix) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (e.is_regular_file() && n.size() >= suffix.size() && n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+            out.push_back(e.path());
+    }
+    return out;
+}
+
+// `>` marks what the submission sends, `<` what the judge sends, the message right after the
+// mark: the exported judge, given the `>` lines, answers with exactly the `<` lines.
+std::string interaction_arrows(const fs::path& pkg, bool legacy) {
+    std::string faults;
+    for (const auto& file : files_ending(pkg / "data", ".interaction")) {
+        std::string from_submission, from_judge;
+        std::istringstream in(suite::read_file(file));
+        for (std::string l; std::getline(in, l);) {
+            if (l.size() < 2 || (l[0] != '<' && l[0] != '>') || l[1] == ' ') faults += file.string() + ": line `" + l + "`\n";
+            (l[0] == '>' ? from_submission : from_judge) += l.substr(1) + "\n";
+        }
+        const auto& judge = compile(program_in(pkg / (legacy ? "output_validators" : "output_validator")), {});
+        if (!judge.ok) return "the judge does not build: " + judge.diagnostics;
+        const fs::path feedback = scratch_base() / "feedback-arrows" / "";
+        fs::create_directories(feedback);
+        support::run_options o;
+        o.args = {fs::path(file).replace_extension(".in").string(), fs::path(file).replace_extension(".ans").string(),
+                  feedback.string()};
+        const auto r = support::run(judge.binary, from_submission, o);
+        if (!r.exited(42) || r.out != from_judge)
+            faults += file.string() + ": the judge answers the `>` lines with\n" + r.out + "(" + r.describe() + ")\n";
+    }
+    return faults;
+}
+
+// Every output-validator argument is a quoted string: a plain 11 is an integer to a YAML reader,
+// and the format takes a list of strings only.
+std::string string_arguments(const fs::path& pkg, bool legacy) {
+    if (legacy) return "";
+    std::string faults;
+    const std::regex quoted_list(R"(output_validator_args: \[("[^"\\]*"(, "[^"\\]*")*)?\]\n)");
+    for (const auto& file : files_ending(pkg / "data", "test_group.yaml"))
+        if (const std::string text = suite::read_file(file); !std::regex_match(text, quoted_list)) faults += file.string() + ": " + text;
+    return faults;
+}
+
+// A 2025-09 sample shown as a dialogue has the files contestants download beside it: the
+// sample's own input and answer. Legacy has no such files.
+std::string download_files(const fs::path& pkg, bool legacy) {
+    std::string faults;
+    for (const auto& file : files_ending(pkg / "data", ".interaction"))
+        for (const char* ext : {".in", ".ans"}) {
+            const fs::path download = fs::path(file).replace_extension(std::string(ext) + ".download");
+            if (legacy ? fs::exists(download)
+                       : !fs::exists(download) ||
+                             suite::read_file(download) != suite::read_file(fs::path(file).replace_extension(ext)))
+                faults += download.string() + (legacy ? ": present\n" : ": missing or not the sample's file\n");
+        }
+    if (legacy && !files_ending(pkg / "data", ".download").empty()) faults += "download files in a legacy package\n";
+    return faults;
+}
+
+// A rule that says `required` says `permitted` too: a folder key replaces the folder's whole
+// default entry in some tools, and an absent `permitted` is then all four verdicts.
+std::string explicit_permitted(const fs::path& pkg, bool) {
+    const fs::path file = pkg / "submissions/submissions.yaml";
+    if (!fs::exists(file)) return "";
+    std::string faults;
+    for (const auto& [key, body] : suite::yaml::parse_file(file.string()).fields)
+        if (body.find("required") && !body.find("permitted")) faults += key + ": required without permitted\n";
+    return faults;
+}
+
+void check_rules(const std::string& task, const std::string& format) {
+    const struct {
+        const char* rule;
+        std::string (*check)(const fs::path&, bool);
+    } rules[] = {
+        {"interaction arrows", interaction_arrows},
+        {"string validator arguments", string_arguments},
+        {"download files beside dialogue samples", download_files},
+        {"explicit permitted", explicit_permitted},
+    };
+    const fs::path pkg = exported(task, format);
+    for (const auto& r : rules) EXPECT_EQ(r.check(pkg, format == "legacy"), "") << task << " " << format << ": " << r.rule;
+}
+
 class ExportLayout : public testing::TestWithParam<std::string> {};
 
 TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
     if (find_gxx().empty()) GTEST_SKIP() << "no g++";
     const std::string task = GetParam();
     if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml")) GTEST_SKIP() << task << " has no manifest";
-    for (const char* format : {"legacy", "2025-09"}) check_layout(task, format);
+    for (const char* format : {"legacy", "2025-09"}) {
+        check_layout(task, format);
+        check_rules(task, format);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::Values("overlap", "guess", "radical", "rotation"),
+INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::ValuesIn(suite::default_tasks()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,
@@ -552,8 +645,8 @@ TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
         const auto b = support::dialogue(from_project.binary, judge.binary, o);
         // A failure ends both processes almost together, so WA and RTE may swap, and the kill may
         // cut the output short: a failed dialogue's outputs must agree as far as both go.
-        const bool won = a.outcome == support::verdict::accepted;
-        EXPECT_EQ(won, b.outcome == support::verdict::accepted) << a.describe() << "\n" << b.describe();
+        const bool won = a.outcome == support::verdict::AC;
+        EXPECT_EQ(won, b.outcome == support::verdict::AC) << a.describe() << "\n" << b.describe();
         EXPECT_FALSE(a.transcript_truncated);
         const std::string x = a.solution_output(), y = b.solution_output();
         if (won) EXPECT_TRUE(x == y) << "outputs differ (" << x.size() << " and " << y.size() << " bytes)";

@@ -1,11 +1,17 @@
 // The suite's rules on synthetic runs: verdict precedence, the expectation check, the
 // time-limit rule, and the package reader's refusals.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "suite/expect.hpp"
+#include "suite/exported.hpp"
+#include "suite/format.hpp"
+#include "suite/report.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 #include "suite/timelimit.hpp"
@@ -74,39 +80,58 @@ TEST(SuiteVerdicts, BatchPrecedence) {
     };
     for (const auto& r : rows) {
         std::string message;
-        EXPECT_EQ(name(batch_verdict(r.run, r.checker, tiny(), message)), std::string(name(r.want)))
+        EXPECT_EQ(name(batch_verdict(r.run, &r.checker, "", tiny().judged(), message)), std::string(name(r.want)))
             << r.run.describe() << " / checker " << r.checker.describe();
     }
 }
 
+// The precedence rule of interactive runs, driven through the shared relay with scripted sides:
+// which side ends first, and how, comes from real processes.
 TEST(SuiteVerdicts, InteractivePrecedence) {
-    process_outcome judge_killed = killed(false, true, 0);
+    const auto dir = std::filesystem::temp_directory_path() / ("pair-precedence-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "feedback");
+    std::ofstream(dir / "in") << "1\n";
+    std::ofstream(dir / "ans") << "1\n";
+    auto script = [&](const std::string& name, const std::string& body) {
+        const auto path = dir / name;
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path.string();
+    };
     const struct {
-        process_outcome solution, judge;
-        bool judge_first;
+        const char *solution, *judge;
         verdict want;
         const char* why;
+        double time_limit = 0.3;
     } rows[] = {
-        {exited(0), exited(42), false, verdict::AC, "both content"},
-        {exited(0), exited(43), false, verdict::WA, "judge's word"},
-        {killed(true, false, 1.6), exited(43), true, verdict::WA, "WA found first stands over the later hang"},
-        {signalled(13), exited(43), true, verdict::WA, "WA found first stands over the later crash"},
-        {signalled(11), exited(43), false, verdict::RTE, "crash first, then the judge saw the end"},
-        {signalled(11), exited(42), true, verdict::RTE, "crash after winning"},
-        {killed(false, true, 0), judge_killed, false, verdict::TLE, "both waiting: the solution's wall cap"},
-        {exited(0), judge_killed, false, verdict::JE, "the judge never ended"},
-        {killed(true, false, 1.6), exited(1), true, verdict::JE, "judge failure first of all"},
-        {exited(0), signalled(6), false, verdict::JE, "judge crash"},
-        {exited(0, 1.2), exited(42), false, verdict::TLE, "over the limit"},
+        {"echo 1", "read x; exit 42", verdict::AC, "both content"},
+        {"echo 1", "read x; read y; exit 43", verdict::WA, "judge's word after the solution ended"},
+        {"echo 1; while :; do :; done", "read x; exit 43", verdict::WA, "WA found first stands over the later hang"},
+        {"echo 1; read r; kill -SEGV $$", "read x; exit 43", verdict::WA, "WA found first stands over the later crash"},
+        {"kill -SEGV $$", "read x; exit 43", verdict::RTE, "crash first, then the judge saw the end"},
+        {"echo 1; read r; kill -SEGV $$", "read x; echo ok; exit 42", verdict::RTE, "crash after winning"},
+        {"read x", "read x; exit 43", verdict::TLE, "both waiting: the solution's wall cap"},
+        {"echo 1", "exec sleep 30", verdict::JE, "the judge never ended"},
+        {"exec sleep 30", "exit 1", verdict::JE, "judge failure first of all"},
+        {"echo 1", "read x; kill -ABRT $$", verdict::JE, "judge crash"},
+        {"i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; echo 1", "read x; exit 42", verdict::TLE,
+         "finished, but over the limit", 0.01},
     };
+    support::limits sl, jl;
+    sl.cpu_seconds = 2;
+    sl.wall_seconds = 1.5;
+    sl.no_new_processes = jl.no_new_processes = false;  // the shell starts `sleep`
+    jl.wall_seconds = 3;
     for (const auto& r : rows) {
-        interactive_outcome o;
-        o.solution = r.solution;
-        o.judge = r.judge;
-        o.judge_first = r.judge_first;
+        const std::string sol = script("solution", r.solution), judge = script("judge", r.judge);
+        const auto o = support::run_pair(sol, sl, judge, {(dir / "in").string(), (dir / "ans").string(),
+                                                          (dir / "feedback/").string()}, jl);
         std::string message;
-        EXPECT_EQ(name(interactive_verdict(o, tiny(), message)), std::string(name(r.want))) << r.why;
+        const support::judged_limits lim{r.time_limit, std::uint64_t{64} << 20, 1.5};
+        EXPECT_EQ(name(support::interactive_verdict(o, (dir / "feedback").string(), lim, message)), std::string(name(r.want)))
+            << r.why << ": solution " << o.solution.describe() << ", judge " << o.judge.describe() << ", " << message;
     }
+    std::filesystem::remove_all(dir);
 }
 
 package two_solutions() {
@@ -160,6 +185,26 @@ TEST(SuiteExpectations, EachSetCatchesItsFault) {
     }
 }
 
+// The expectation as the matrix and the report print it, after the role when there is one.
+TEST(SuiteExpectations, TextNamesTheRoleAndTheSets) {
+    using V = verdict;
+    auto with_role = [](expectation e, const char* role) {
+        e.role = role;
+        return e;
+    };
+    auto final_wa = expect_sets({V::AC, V::WA, V::TLE, V::RTE, V::MLE});
+    final_wa.final_verdict = V::WA;
+    const std::pair<expectation, const char*> rows[] = {
+        {with_role(expect_sets({V::AC}), "main solution"), "main solution → AC"},
+        {with_role(expect_sets({V::AC, V::TLE}, {V::TLE}), "too slow"), "too slow → TLE required"},
+        {with_role(expect_sets({V::AC, V::WA, V::TLE}, {V::WA}), "wrong"), "wrong → WA required, TLE permitted"},
+        {expect_sets({V::AC, V::TLE}), "any of AC TLE"},
+        {expect_sets({V::AC, V::RTE, V::MLE}, {V::RTE, V::MLE}), "MLE RTE required"},
+        {final_wa, "final verdict WA"},
+    };
+    for (const auto& [e, want] : rows) EXPECT_EQ(expectation_text(e), want);
+}
+
 TEST(SuiteExpectations, BuiltDeliverableWithoutEntry) {
     package p = two_solutions();
     p.solutions = {{"t_main", expect_sets({verdict::AC})}};
@@ -168,6 +213,56 @@ TEST(SuiteExpectations, BuiltDeliverableWithoutEntry) {
     EXPECT_EQ(out[0].solution, "t_forgotten");
     EXPECT_FALSE(out[0].met);
     EXPECT_TRUE(out[1].met);
+}
+
+// A run stopped at its first failure: what it saw decides, except a required verdict it did not
+// reach, which stays open. Tests a, b, c; the run stopped at b when c is left.
+TEST(SuiteExpectations, StoppedRunDecidesWhatItCan) {
+    using V = verdict;
+    const struct {
+        expectation e;
+        std::vector<verdict> ran;  // on a, b, ...
+        bool stopped;
+        const char* state;  // met, failed, undecided
+        const char* said;
+    } rows[] = {
+        {expect_sets({V::AC, V::WA}, {V::WA}), {V::AC, V::WA}, true, "met", ""},
+        {expect_sets({V::AC, V::WA, V::TLE}, {V::TLE}), {V::AC, V::WA}, true, "undecided",
+         "no test run gave TLE (required); stopped at b, later tests not run"},
+        {expect_sets({V::AC, V::TLE}, {V::TLE}), {V::AC, V::WA}, true, "failed", "b: WA not permitted (permitted: AC TLE)"},
+        // Every test ran: nothing is left to decide.
+        {expect_sets({V::AC, V::WA, V::TLE}, {V::TLE}), {V::AC, V::AC, V::WA}, false, "failed", "no test gave TLE (required)"},
+        {expect_sets({V::AC}), {V::AC, V::AC, V::AC}, false, "met", ""},
+    };
+    for (const auto& r : rows) {
+        package p = two_solutions();
+        p.tests.push_back({"c", {}, "", {}, {}, {}, 0});
+        p.solutions = {{"s", r.e}};
+        std::vector<run_record> runs;
+        for (std::size_t i = 0; i < r.ran.size(); ++i) runs.push_back(run("s", p.tests[i].name, r.ran[i]));
+        std::map<std::string, std::string> stopped;
+        if (r.stopped) stopped["s"] = p.tests[r.ran.size() - 1].name;
+        const auto out = check_expectations(p, runs, {}, stopped);
+        ASSERT_EQ(out.size(), 1u);
+        const std::string state = out[0].met ? "met" : out[0].failed() ? "failed" : "undecided";
+        EXPECT_EQ(state, r.state) << r.said;
+        const std::string said = !out[0].undecided.empty() ? out[0].undecided : out[0].problems.empty() ? "" : out[0].problems[0];
+        EXPECT_EQ(said, r.said);
+        EXPECT_LE(out[0].problems.size(), 1u) << said;
+    }
+}
+
+// Legacy folders: the first failure is the final verdict, which a stopped run has seen.
+TEST(SuiteExpectations, StoppedRunChecksTheFinalVerdict) {
+    package p = two_solutions();
+    expectation e = expect_sets({verdict::AC, verdict::WA, verdict::TLE}, {verdict::TLE});
+    e.final_verdict = verdict::TLE;
+    p.solutions = {{"s", e}};
+    const auto out = check_expectations(p, {run("s", "a", verdict::WA)}, {}, {{"s", "a"}});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_TRUE(out[0].failed());
+    ASSERT_EQ(out[0].problems.size(), 1u);
+    EXPECT_EQ(out[0].problems[0], "a: WA is the final verdict, expected TLE");
 }
 
 TEST(SuiteTimeLimit, Rule) {
@@ -256,7 +351,7 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
         }
     }
     std::ofstream(dir / "tests.yaml") << "main: demo_a\njudge: j\ntests:\n  - name: s/1\n    generate: g --n 3\n    size: 7\n";
-    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {required: [WA], use_for_time_limit: false}\n";
+    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {role: \"wrong on some inputs\", required: [WA], use_for_time_limit: false}\n";
     std::ofstream(dir / "problem.yaml") << "limits: {time_limit: 2, memory: 512, time_multipliers: {time_limit_to_tle: 2}}\n";
     const package p = load_package(dir.string(), "demo");
     EXPECT_TRUE(p.interactive);
@@ -266,8 +361,124 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
     EXPECT_EQ(p.lim.memory_mib, 512);
     EXPECT_EQ(p.lim.time_limit_to_tle, 2);
     EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
+    EXPECT_EQ(p.find_solution("demo_b")->role, "wrong on some inputs");
+    EXPECT_EQ(p.find_solution("demo_a")->role, "");
     EXPECT_EQ(role_of(*p.find_solution("demo_b")), time_role::none);
     fs::remove_all(dir.parent_path().parent_path());
+}
+
+// Limits that cannot mean anything, misspelt keys, programs outside the bin folder: each one a
+// clear error naming the file and line, never a silent default.
+TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-bad-" + std::to_string(getpid())) / "demo" / "package";
+    const std::string tests = "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: g --n 3\n";
+    const std::string submissions = "demo_a: {permitted: [AC]}\n";
+    const struct {
+        const char* file;
+        std::string text;
+        std::string message;  // empty: accepted
+    } rows[] = {
+        {"problem.yaml", "limits: {time_limit: inf}\n", "problem.yaml:1: time_limit must be a number of seconds above 0 and at most 3600, not `inf`"},
+        {"problem.yaml", "limits: {time_limit: nan}\n", "not `nan`"},
+        {"problem.yaml", "limits: {time_limit: 1e300}\n", "not `1e300`"},
+        {"problem.yaml", "limits: {time_limit: 0}\n", "not `0`"},
+        {"problem.yaml", "limits: {time_limit: -1}\n", "not `-1`"},
+        {"problem.yaml", "limits: {time_limit: 2s}\n", "not `2s`"},
+        {"problem.yaml", "limits:\n  memory: 1e30\n", "problem.yaml:2: memory must be a number of MiB above 0 and at most 1048576, not `1e30`"},
+        {"problem.yaml", "limits: {time_multipliers: {time_limit_to_tle: inf}}\n", "time_limit_to_tle must be a number above 0"},
+        {"problem.yaml", "limits:\n  time_limt: 2\n", "problem.yaml:2: unknown key `time_limt`"},
+        {"problem.yaml", "name: x\ntimelimit: 2\n", "problem.yaml:2: unknown key `timelimit`"},
+        {"problem.yaml", "\xEF\xBB\xBFlimits: {time_limit : 3}\n", ""},
+        {"tests.yaml", tests + "    size: inf\n", "tests.yaml:6: size must be a number above 0"},
+        {"tests.yaml", "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: ../../usr/bin/yes x\n",
+         "tests.yaml:5: generate: `../../usr/bin/yes` must name a program of the bin folder (no path)"},
+        {"tests.yaml", "main: /bin/true\nchecker: c\ntests:\n  - name: s/1\n", "tests.yaml:1: main `/bin/true` must name a program"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], rol: x}\n", "submissions.yaml:1: unknown key `rol`"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], role: the main solution}\n", ""},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "tests.yaml") << tests;
+        std::ofstream(dir / "submissions.yaml") << submissions;
+        std::ofstream(dir / r.file) << r.text;
+        try {
+            const package p = load_package(dir.string(), "demo");
+            EXPECT_EQ(r.message, "") << r.text;
+            if (std::string(r.file) == "problem.yaml") {
+                EXPECT_EQ(p.time_limit(), 3) << r.text;
+            }
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(r.message, "") << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(dir / "problem.yaml");
+    fs::create_directories(dir / "problem.yaml");
+    try {
+        load_package(dir.string(), "demo");
+        ADD_FAILURE() << "a folder was read as problem.yaml";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "problem.yaml").string() + ": a folder, not a file");
+    }
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
+// An exported package names its programs by file stem: a stem in two submission folders gets
+// its folder's name, and a clash that remains is refused rather than built into one binary.
+TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-names-" + std::to_string(getpid())) / "demo";
+    auto put = [&](const std::string& file, const std::string& text) {
+        fs::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file) << text;
+    };
+    put("problem.yaml", "problem_format_version: 2025-09\nname: Demo\nlimits: {time_limit: 1}\n");
+    put("data/sample/1.in", "1\n");
+    put("data/sample/1.ans", "1\n");
+    put("submissions/accepted/x.cpp", "int main() {}\n");
+    put("submissions/wrong_answer/x.cpp", "int main() {}\n");
+    put("input_validators/validate.cpp", "int main() {}\n");
+    put("output_validator/check.cpp", "int main() {}\n");
+    const package p = load_exported(dir.string());
+    std::vector<std::string> names;
+    for (const auto& [name, e] : p.solutions) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"accepted-x", "wrong_answer-x"}));
+    put("submissions/accepted/validate.cpp", "int main() {}\n");
+    try {
+        load_exported(dir.string());
+        ADD_FAILURE() << "two programs named validate";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `validate`"), std::string::npos)
+            << e.what();
+    }
+    fs::remove_all(dir.parent_path());
+}
+
+// Messages are cut by bytes, never inside a character, and bytes that are not UTF-8 at all (a
+// solution's output in a message) still give a report.json that reads back.
+TEST(SuiteReport, JsonStaysUtf8) {
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 3), "ab...");
+    EXPECT_EQ(cut_text("ab\xC3\xA9z", 4), "ab\xC3\xA9...");
+    EXPECT_EQ(cut_text("\xE2\x82\xAC\xE2\x82\xAC", 5), "\xE2\x82\xAC...");
+    EXPECT_EQ(cut_text("short", 5), "short");
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("suite-json-" + std::to_string(getpid()) + ".json");
+    package p;
+    p.task = "demo";
+    task_report t;
+    t.p = &p;
+    run_record r;
+    r.task = "demo", r.solution = "demo_a", r.test = "s/1", r.v = verdict::WA;
+    r.message = "got \xFF\xC3 and \"quotes\"";
+    t.runs.push_back(r);
+    write_json(file.string(), {t}, {});
+    const run_history h = read_report(file.string());
+    ASSERT_EQ(h.runs.size(), 1u);
+    EXPECT_EQ(h.runs[0].message, "got \xEF\xBF\xBD\xEF\xBF\xBD and \"quotes\"");  // replacement characters
+    EXPECT_EQ(h.runs[0].v, verdict::WA);
+    fs::remove(file);
 }
 
 }  // namespace

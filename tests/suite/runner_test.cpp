@@ -12,7 +12,11 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "suite/report.hpp"
 #include "suite/sandbox.hpp"
@@ -94,7 +98,7 @@ protected:
     void run_everything() {
         ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
         ran = cli(root, {"run", "sum", "pick", "--jobs", "2"});
-        for (const auto& r : suite::read_runs((root / "out/runs.tsv").string())) runs[{r.solution, r.test}] = r;
+        for (const auto& r : suite::read_report((root / "out/report.json").string()).runs) runs[{r.solution, r.test}] = r;
     }
     void every_fixture_gets_its_verdict();
     void causes_are_reported();
@@ -128,6 +132,9 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         {"sum_crash", "RTE"},   {"sum_abort", "RTE"},     {"sum_bad_exit", "RTE"},  {"sum_spawn", "RTE"},
         {"sum_flood", "RTE"},   {"sum_hog", "MLE"},       {"pick_correct", "AC"},   {"pick_no_flush", "TLE"},
         {"pick_keep_guessing", "WA"}, {"pick_crash_after_win", "RTE"},
+        // Isolation: the escapes they try (reading or rewriting an answer, rewriting a program in
+        // --bin, signalling the runner, opening the judge's input) all fail, so they answer right.
+        {"sum_escape", "AC"},   {"pick_peek", "AC"},
     };
     int seen = 0;
     for (const auto& [key, r] : runs) {
@@ -136,9 +143,10 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         EXPECT_EQ(suite::name(r.v), want.at(key.first)) << key.first << " on " << key.second << ": " << r.status << ", "
                                                          << r.message;
     }
-    EXPECT_EQ(seen, 14 * 3 + 4 * 2);
+    EXPECT_EQ(seen, 15 * 3 + 5 * 2);
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("expectations: 19 of 19 met"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("isolation: Landlock"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("expectations: 21 of 21 met"), std::string::npos) << ran.out;
 }
 
 void SuiteFixtures::causes_are_reported() {
@@ -198,14 +206,18 @@ void SuiteFixtures::matrix_and_reports() {
             EXPECT_EQ(cells, want[1]);  // every run rerun alone
         }
         EXPECT_EQ(time.rfind(want[2], 0), 0u) << want[0] << ": " << time;
-        EXPECT_EQ(rest.substr(rest.size() - 2), want[3]) << want[0];
+        // The expectation's state, then what the solution is expected to get.
+        EXPECT_NE((rest + " ").find("  " + want[3] + " "), std::string::npos) << want[0] << ": " << rest;
     }
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
-    const std::string json = read(root / "out/report.json");
-    EXPECT_NE(json.find("\"solution\": \"sum_hog\", \"test\": \"sample/1\", \"verdict\": \"MLE\""), std::string::npos);
+    EXPECT_EQ(suite::read_report((root / "out/report.json").string()).incomplete, "");
     const std::string html = read(root / "out/report.html");
     EXPECT_NE(html.find("<svg"), std::string::npos);
-    EXPECT_NE(html.find("<polyline"), std::string::npos);
+    // One marker per run, no lines through them; the legend names every solution once.
+    EXPECT_EQ(html.find("<polyline"), std::string::npos);
+    EXPECT_NE(html.find("<g class=pts"), std::string::npos);
+    EXPECT_NE(html.find(">sum_hog</text></g>"), std::string::npos);
+    EXPECT_NE(html.find(">time limit 0.3 s</text>"), std::string::npos);
     EXPECT_NE(html.find("all expectations met"), std::string::npos);
 }
 
@@ -250,7 +262,7 @@ TEST_F(SuiteFixtures, BrokenValidatorsAreJudgeErrors) {
     const auto out = cli(r, {"run", "sum", "pick", "--solutions", "sum_correct,pick_correct"});
     EXPECT_EQ(out.exit_code, 1);
     std::map<std::string, std::string> got;
-    for (const auto& rec : suite::read_runs((r / "out/runs.tsv").string())) got[rec.solution + " " + rec.test] = suite::name(rec.v);
+    for (const auto& rec : suite::read_report((r / "out/report.json").string()).runs) got[rec.solution + " " + rec.test] = suite::name(rec.v);
     EXPECT_EQ(got["sum_correct secret/01-small"], "JE");
     EXPECT_EQ(got["sum_correct sample/1"], "AC");
     EXPECT_EQ(got["pick_correct sample/1"], "JE");
@@ -334,7 +346,7 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
         {"--fresh", [] {}, {"--fresh"}, {0, 9}},
         {"one test regenerated", [&] {
              replace_in(r / "sum/package/tests.yaml", "--seed 1", "--seed 7");
-             ASSERT_TRUE(cli(r.string(), {"generate", "sum"}, bin.string()).exited(0));
+             ASSERT_TRUE(cli(r.string(), {"generate", "sum", "--write-checksums"}, bin.string()).exited(0));
          }, {}, {4, 5}},
         {"one solution rebuilt", [&] { fs::copy_file(bin / "sum_correct", bin / "sum_wrong", fs::copy_options::overwrite_existing); },
          {}, {3, 6}},
@@ -347,7 +359,7 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
         if (std::string(step.step) == "nothing changed") {
             // The same matrix, the reused cells counted per row and marked in the reports.
             EXPECT_NE(out.out.find("\nsum_correct     AAA "), std::string::npos) << out.out;
-            EXPECT_NE(out.out.find("ok  (3 reused)"), std::string::npos) << out.out;
+            EXPECT_NE(out.out.find("(3 reused)\n"), std::string::npos) << out.out;
             const std::string json = read(r / "out/report.json");
             std::size_t marked = 0;
             for (auto at = json.find("\"reused\": true"); at != std::string::npos; at = json.find("\"reused\": true", at + 1)) ++marked;
@@ -390,7 +402,54 @@ TEST_F(SuiteFixtures, InterruptedRunLeavesAUsableStore) {
     EXPECT_TRUE(again.exited(0)) << again.out << again.err;
     EXPECT_EQ(reuse_counts(again.out), std::make_pair(3, 3)) << again.out;
     for (const auto& e : fs::directory_iterator(r / "out/store"))
-        EXPECT_EQ(e.path().filename().string().rfind("tmp-", 0), std::string::npos) << e.path();
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+// With a sample every fixture passes, each row stops at its own first failure; what stays open
+// is undecided, not failed, and what the run saw still fails.
+TEST_F(SuiteFixtures, FirstFailureStopsEachSolution) {
+    const fs::path r = copy_of_root("first-failure");
+    std::ofstream(r / "sum/package/data/sample/1.in") << "1\n1 2\n";
+    std::ofstream(r / "sum/package/data/sample/1.ans") << "3\n";
+    const fs::path subs = r / "sum/package/submissions.yaml";
+    replace_in(subs, "sum_wrong: {permitted: [AC, WA], required: [WA]}", "sum_wrong: {permitted: [AC, WA, TLE], required: [TLE]}");
+    const std::vector<std::string> run = {"run", "sum", "--solutions", "sum_correct,sum_wrong,sum_wrong_big,sum_loop",
+                                          "--first-failure", "--jobs", "2"};
+    const auto out = cli(r, run);
+    EXPECT_TRUE(out.exited(0)) << out.out << out.err;
+    const std::map<std::string, std::string> rows = {
+        {"sum_correct", "AAA"}, {"sum_wrong", "W--"}, {"sum_wrong_big", "AW-"}, {"sum_loop", "T--"}};
+    for (const auto& [name, cells] : rows) {
+        const auto at = out.out.find("\n" + name + " ");
+        ASSERT_NE(at, std::string::npos) << name << "\n" << out.out;
+        std::istringstream line(out.out.substr(at + 1));
+        std::string n, got;
+        line >> n >> got;
+        EXPECT_EQ(upper(got), cells) << name;
+    }
+    EXPECT_NE(out.out.find("undecided sum_wrong: no test run gave TLE (required); stopped at sample/1, later tests not run"),
+              std::string::npos) << out.out;
+    EXPECT_NE(out.out.find("expectations: 3 of 4 met, 1 undecided"), std::string::npos) << out.out;
+    std::set<std::string> recorded;
+    for (const auto& rec : suite::read_report((r / "out/report.json").string()).runs) recorded.insert(rec.solution + " " + rec.test);
+    EXPECT_EQ(recorded.count("sum_wrong secret/01-small"), 0u);
+    EXPECT_EQ(recorded.count("sum_wrong_big secret/02-long"), 0u);
+    EXPECT_EQ(recorded.count("sum_correct secret/02-long"), 1u);
+    const auto report = nlohmann::json::parse(read(r / "out/report.json"));
+    std::map<std::string, nlohmann::json> expectation;
+    for (const auto& e : report.at("tasks").at(0).at("expectations")) expectation[e.at("solution")] = e;
+    EXPECT_EQ(expectation["sum_wrong"].value("state", ""), "undecided") << report;
+    EXPECT_EQ(expectation["sum_wrong_big"].value("stopped_at", ""), "secret/01-small") << report;
+    const std::string html = read(r / "out/report.html");
+    EXPECT_NE(html.find("class=open>undecided"), std::string::npos);
+    EXPECT_NE(html.find("class=skip"), std::string::npos);
+
+    // A verdict the stopped run saw and does not permit fails as before.
+    replace_in(subs, "sum_wrong_big: {permitted: [AC, WA], required: [WA]}", "sum_wrong_big: {permitted: [AC, TLE], required: [TLE]}");
+    const auto failed = cli(r, run);
+    EXPECT_EQ(failed.exit_code, 1) << failed.out;
+    EXPECT_NE(failed.out.find("FAILED sum_wrong_big\n      secret/01-small: WA not permitted"), std::string::npos) << failed.out;
+    EXPECT_EQ(failed.out.find("no test gave TLE"), std::string::npos) << failed.out;
 }
 
 TEST_F(SuiteFixtures, StressFindsAndShrinks) {
@@ -405,6 +464,147 @@ TEST_F(SuiteFixtures, StressFindsAndShrinks) {
     EXPECT_TRUE(saved == "1\n701 0\n" || saved == "1\n0 701\n") << saved;
     EXPECT_EQ(read(in.substr(0, in.size() - 3) + ".ans"), "701\n");
     EXPECT_NE(out.out.find("targets: [sum_wrong_big]"), std::string::npos);
+}
+
+// Each subcommand takes only its own options, and numbers are checked before anything runs.
+TEST_F(SuiteFixtures, CommandLines) {
+    const fs::path r = copy_of_root("command-lines");
+    const std::string tl = "suite: --time-limit must be a number of seconds above 0 and at most 3600, not `";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string first_line;  // of standard error, or of standard output when it is empty
+    } rows[] = {
+        {{"generate", "sum"}, 0, "sum: 3 tests valid, 0 answers written, 3 unchanged"},
+        {{"run", "--help"}, 0, "every deliverable on every test; matrix, expectations, reports"},
+        {{"run", "sum", "--time-limit", "1abc"}, 2, tl + "1abc`"},
+        {{"run", "sum", "--time-limit", "1e999"}, 2, tl + "1e999`"},
+        {{"run", "sum", "--time-limit", "inf"}, 2, tl + "inf`"},
+        {{"run", "sum", "--time-limit", "nan"}, 2, tl + "nan`"},
+        {{"run", "sum", "--time-limit", "0"}, 2, tl + "0`"},
+        {{"run", "sum", "--time-limit", "-1"}, 2, tl + "-1`"},
+        {{"run", "sum", "--jobs", "2x"}, 2, "suite: --jobs must be a whole number from 1 to 256, not `2x`"},
+        {{"stress", "sum_wrong", "--iterations", "0"}, 2, "suite: --iterations must be a whole number from 1 to 1000000000, not `0`"},
+        {{"timelimit", "sum", "--jobs", "2"}, 2, "suite: The following argument was not expected: --jobs"},
+        {{"generate", "sum", "--solutions", "x"}, 2, "suite: The following argument was not expected: --solutions"},
+        {{"export", "sum", "--format", "x"}, 2, "suite: --format: x not in {legacy,2025-09}"},
+        {{"run", "sum", "--generator", "sum_gen"}, 2, "suite: --generator belongs to `stress`"},
+        {{}, 2, "suite: A subcommand is required"},
+    };
+    for (const auto& row : rows) {
+        const auto out = cli(r, row.args);
+        std::string args;
+        for (const auto& a : row.args) args += a + " ";
+        EXPECT_EQ(out.exit_code, row.status) << args << out.err;
+        const std::string& text = out.err.empty() ? out.out : out.err;
+        EXPECT_EQ(text.substr(0, text.find('\n')), row.first_line) << args;
+    }
+}
+
+// The expected answer of a sum test, from the fixture's correct solution.
+std::string correct_answer(const fs::path& in) {
+    support::run_options o;
+    const auto r = support::run(std::string(FIXTURE_BIN) + "/sum_correct", read(in), o);
+    EXPECT_TRUE(r.exited(0));
+    return r.out;
+}
+
+TEST_F(SuiteFixtures, AnswersFollowTheMainSolution) {
+    const fs::path r = copy_of_root("main-changed");
+    // Another build whose main solution is wrong on large sums: every answer is written again.
+    const fs::path other = r / "other-bin";
+    fs::create_directories(other);
+    for (const auto& e : fs::directory_iterator(FIXTURE_BIN)) fs::create_symlink(e.path(), other / e.path().filename());
+    fs::remove(other / "sum_correct");
+    fs::copy_file(fs::path(FIXTURE_BIN) / "sum_wrong_big", other / "sum_correct");
+    const fs::path ans = r / "sum/package/data/secret/02-long.ans";
+    const std::string right = read(ans);
+    auto changed = cli(r, {"generate", "sum", "--write-checksums"}, other.string());
+    EXPECT_TRUE(changed.exited(0)) << changed.err;
+    EXPECT_NE(changed.out.find("3 answers written, 0 unchanged"), std::string::npos) << changed.out;
+    EXPECT_NE(read(ans), right);
+    // The same build again: nothing to do; the first build again: its answers come back.
+    EXPECT_NE(cli(r, {"generate", "sum"}, other.string()).out.find("0 answers written, 3 unchanged"), std::string::npos);
+    changed = cli(r, {"generate", "sum"});
+    EXPECT_EQ(changed.exit_code, 1);  // the data no longer matches the checksums written above
+    EXPECT_NE(changed.out.find("3 answers written"), std::string::npos) << changed.out;
+    EXPECT_NE(changed.err.find("data/secret/02-long.ans: differs from checksums.txt"), std::string::npos) << changed.err;
+    EXPECT_EQ(read(ans), right);
+}
+
+// A generate killed at any moment leaves no answer that the next one keeps: after the rerun
+// every answer is the main solution's answer to the input beside it.
+TEST_F(SuiteFixtures, InterruptedGenerateKeepsNoStaleAnswer) {
+    const fs::path r = copy_of_root("interrupted-generate");
+    const fs::path tests = r / "sum/package/tests.yaml";
+    replace_in(tests, "main: sum_correct", "main: sum_near_limit");  // slow enough to be caught mid-test
+    int seed = 0;  // new inputs each time: the fixture's seeds are 1 and 2
+    for (const double kill_after : {0.2, 0.5, 0.8, 1.1, 1.4}) {
+        for (const auto& [max, first] : {std::pair{"1000 ", 1}, std::pair{"1000000000 ", 2}})
+            replace_in(tests, "--max " + std::string(max) + "--seed " + std::to_string(first + seed) + "\n",
+                       "--max " + std::string(max) + "--seed " + std::to_string(first + seed + 10) + "\n");
+        seed += 10;
+        support::run_options o;
+        o.args = {"--root", r.string(), "--bin", FIXTURE_BIN, "--out", (r / "out").string(), "generate", "sum"};
+        o.wall_limit = kill_after;  // then the whole process group gets SIGKILL
+        support::run(SUITE_EXE, "", o);
+        const auto again = cli(r, {"generate", "sum", "--write-checksums"});
+        ASSERT_TRUE(again.exited(0)) << again.err;
+        for (const char* t : {"sample/1", "secret/01-small", "secret/02-long"}) {
+            const fs::path in = r / "sum/package/data" / (std::string(t) + ".in");
+            EXPECT_EQ(read(fs::path(in).replace_extension(".ans")), correct_answer(in)) << t << " after a kill at " << kill_after;
+        }
+    }
+}
+
+// Two runs with one --out: each has its own scratch folder, and the report left is whole.
+TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
+    const fs::path r = copy_of_root("concurrent");
+    support::run_result a, b;
+    // Quick solutions only: the point is the files, not the timing.
+    std::thread first([&] { a = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_wrong,sum_silent"}); });
+    std::thread second([&] { b = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_extra,sum_bad_exit"}); });
+    first.join();
+    second.join();
+    for (const auto* x : {&a, &b}) {
+        EXPECT_TRUE(x->exited(0)) << x->out << x->err;
+        EXPECT_NE(x->out.find("expectations: 3 of 3 met"), std::string::npos) << x->out;
+    }
+    const auto h = suite::read_report((r / "out/report.json").string());
+    EXPECT_EQ(h.incomplete, "");
+    EXPECT_GE(h.runs.size(), 9u);
+    EXPECT_FALSE(fs::exists(r / "out/work"));
+}
+
+// SIGINT mid-run: the runs done are reported, marked incomplete; the scratch is gone.
+TEST_F(SuiteFixtures, InterruptedRunIsMarkedIncomplete) {
+    const fs::path r = copy_of_root("interrupted-run");
+    support::run_options o;
+    // --foreground: one SIGINT to the suite, as a terminal's Ctrl-C gives; without it timeout
+    // signals its whole group a second time, which may end the suite at once.
+    o.args = {"--foreground", "--preserve-status", "-s", "INT", "3", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
+              "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper"};
+    const auto out = support::run("/usr/bin/timeout", "", o);
+    EXPECT_EQ(out.exit_code, 130) << out.out << out.err;
+    EXPECT_NE(out.err.find("suite run: interrupted by signal 2"), std::string::npos) << out.err;
+    const auto h = suite::read_report((r / "out/report.json").string());
+    EXPECT_NE(h.incomplete.find("interrupted by signal 2"), std::string::npos) << h.incomplete;
+    EXPECT_LT(h.runs.size(), 3u);
+    EXPECT_NE(read(r / "out/report.html").find("INCOMPLETE"), std::string::npos);
+    EXPECT_FALSE(fs::exists(r / "out/work"));
+    const auto limit = cli(r, {"timelimit", "sum"});
+    EXPECT_NE(limit.err.find("note: the last run was incomplete"), std::string::npos) << limit.err;
+}
+
+// A run record that cannot be read stops a partial run before it replaces the record.
+TEST_F(SuiteFixtures, UnreadableRecordStopsTheRun) {
+    const fs::path r = copy_of_root("unreadable");
+    fs::create_directories(r / "out");
+    std::ofstream(r / "out/report.json") << "{\"tasks\": [";
+    const auto out = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_EQ(out.exit_code, 1);
+    EXPECT_NE(out.err.find("out/report.json: not a run record this suite can read"), std::string::npos) << out.err;
+    EXPECT_EQ(read(r / "out/report.json"), "{\"tasks\": [");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/package.hpp"
 #include "suite/statement_tex.hpp"
 
 namespace {
@@ -208,7 +209,7 @@ TEST(StatementTex, ProblemsCheckerCatchesFaults) {
 
 TEST(StatementTex, RealStatementsAreSound) {
     const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-    for (const char* task : {"overlap", "guess", "radical", "rotation"}) {
+    for (const std::string& task : suite::default_tasks()) {
         SCOPED_TRACE(task);
         std::ifstream file(root / task / "package/statement/problem.en.md", std::ios::binary);
         ASSERT_TRUE(file) << "missing statement";

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "suite/report.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -56,7 +57,7 @@ TEST(SuiteTasks, StressOnTheGreedyOverlapSolution) {
     EXPECT_LT(to, from);
 }
 
-// One row of a run table (runs.tsv): the verdict and whether a cap stopped the run.
+// One run of a run record (report.json): the verdict and whether a cap stopped the run.
 struct run_row {
     std::string verdict;
     bool capped = false;
@@ -66,14 +67,9 @@ struct run_row {
 // secret/<group>/<name> meets secret/<name> of the source tree.
 std::map<std::pair<std::string, std::string>, run_row> read_run_table(const fs::path& file) {
     std::map<std::pair<std::string, std::string>, run_row> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<std::string> f;
-        std::istringstream cells(line);
-        for (std::string c; std::getline(cells, c, '\t');) f.push_back(c);
-        if (f.size() < 10) continue;
-        const std::string test = f[2].substr(0, f[2].find('/')) + "/" + fs::path(f[2]).filename().string();
-        out[{f[1], test}] = {f[3], f[9] == "1"};
+    for (const auto& r : suite::read_report(file.string()).runs) {
+        const std::string test = r.test.substr(0, r.test.find('/')) + "/" + fs::path(r.test).filename().string();
+        out[{r.solution, test}] = {std::string(suite::name(r.v)), r.capped};
     }
     return out;
 }
@@ -107,8 +103,8 @@ void expect_met(const support::run_result& run, const std::string& what) {
 // short. The two clock-seeded deliverables differ run to run by design; the export tests compare
 // them with a fixed seed.
 void expect_same_outputs(const fs::path& r, const std::string& task, bool interactive) {
-    const auto tree = read_run_table(r / "out/runs.tsv");
-    const auto exported = read_run_table(r / "out-2025/runs.tsv");
+    const auto tree = read_run_table(r / "out/report.json");
+    const auto exported = read_run_table(r / "out-2025/report.json");
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree.size(), exported.size());
     int exact = 0, prefix = 0;

@@ -1,5 +1,12 @@
-// The YAML-subset reader on the shapes the package files use, and its refusals with line numbers.
+// The YAML reader: the shapes the package files use, input the old hand-written reader misread,
+// and refusals with file and line (duplicate keys, aliases, nesting deep enough to exhaust a
+// recursive parser).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "suite/yaml.hpp"
 
@@ -14,7 +21,7 @@ main: overlap_trie_merge      # writes every .ans
 checker: "overlap_checker"
 tests:
   - name: sample/1
-    purpose: worked example: from the statement
+    purpose: "worked example: from the statement"
   - name: 'secret/40-window-miss'
     generate: overlap_gen window --n 300 --seed 40
     targets: [overlap_greedy_25, "overlap_greedy_50"]
@@ -24,9 +31,12 @@ tests:
     args:
     - a
     - 'it''s'
+limits: {memory: 256, time_multipliers: {ac_to_time_limit: 2,
+   time_limit_to_tle: 1.5}}
 empty:
 )");
     ASSERT_TRUE(doc.is_mapping());
+    EXPECT_EQ(doc.fields[0].first, "main");  // file order
     EXPECT_EQ(doc.find("main")->text, "overlap_trie_merge");
     EXPECT_EQ(doc.find("checker")->text, "overlap_checker");
     EXPECT_EQ(doc.find("empty")->type, node::kind::null);
@@ -40,47 +50,78 @@ empty:
     EXPECT_EQ(targets.items[1].text, "overlap_greedy_50");
     EXPECT_EQ(tests.items[1].find("size")->text, "48");
     EXPECT_EQ(tests.items[1].line, 7);
-    EXPECT_EQ(tests.items[2].find("name")->text, "secret/41");
+    EXPECT_EQ(tests.items[1].find("size")->line, 10);
     ASSERT_EQ(tests.items[2].find("args")->items.size(), 2u);
     EXPECT_EQ(tests.items[2].find("args")->items[1].text, "it's");
-}
-
-TEST(SuiteYaml, FlowMappingsNestAndSpanLines) {
-    const node doc = parse("a: {permitted: [AC, WA], required: [WA]}\n"
-                           "limits: {memory: 256, time_multipliers: {ac_to_time_limit: 2,\n"
-                           "   time_limit_to_tle: 1.5}}\n"
-                           "b: {}\nc: []\nd: \"x # not a comment\"\n");
-    EXPECT_EQ(doc.find("a")->find("permitted")->items.size(), 2u);
-    EXPECT_EQ(doc.find("a")->find("required")->items[0].text, "WA");
     EXPECT_EQ(doc.find("limits")->find("time_multipliers")->find("time_limit_to_tle")->text, "1.5");
-    EXPECT_TRUE(doc.find("b")->is_mapping());
-    EXPECT_TRUE(doc.find("c")->is_sequence());
-    EXPECT_EQ(doc.find("d")->text, "x # not a comment");
 }
 
-TEST(SuiteYaml, RefusesWithLine) {
+// Each of these was read wrong without a word by the reader this one replaced.
+TEST(SuiteYaml, ReadsWhatWasMisread) {
     const struct {
         const char* text;
+        const char* value;  // of key `a`, or of its first item's first item for "- - x"
+    } rows[] = {
+        {"a : 2\n", "2"},                      // blank before the colon
+        {"\xEF\xBB\xBF" "a: 2\n", "2"},        // byte-order mark
+        {"a: \"\\x41\\u00e9\"\n", "A\xC3\xA9"},  // escapes
+        {"a: \"x \\\" # b\"\n", "x \" # b"},    // escaped quote before a `#`
+        {"a: 'it''s'\n", "it's"},
+        {"a:\n  - - x\n", "x"},                 // a sequence in a sequence
+        {"a: |\n  two\n  lines\n", "two\nlines\n"},
+    };
+    for (const auto& r : rows) {
+        const node doc = parse(r.text, "f");
+        const node* a = doc.find("a");
+        ASSERT_NE(a, nullptr) << r.text;
+        if (a->is_sequence()) {
+            ASSERT_TRUE(a->items.size() == 1 && a->items[0].is_sequence()) << r.text;
+            a = &a->items[0].items[0];
+        }
+        EXPECT_EQ(a->text, r.value) << r.text;
+    }
+}
+
+TEST(SuiteYaml, RefusesWithFileAndLine) {
+    const std::string deep_flow = "a: " + std::string(200000, '[') + "\n";
+    std::string deep_block;  // 3000 nested mappings (the text grows with the square)
+    for (int i = 0; i < 3000; ++i) deep_block += std::string(static_cast<std::size_t>(i), ' ') + "k:\n";
+    std::string dashes;
+    for (int i = 0; i < 100000; ++i) dashes += "- ";
+    const struct {
+        std::string text;
         const char* message;
     } rows[] = {
         {"a: 1\na: 2\n", "f:2: duplicate key `a`"},
-        {"a:\n\t- x\n", "f:2: tab in indentation"},
-        {"a: 1\n  b: 2\n", "f:2: unexpected indentation"},
-        {"a: 1\n- b\n", "f:2: sequence item inside a mapping"},
-        {"a: [x, y\n", "f:1: expected `,` or `]`"},
-        {"a: \"open\n", "f:1: unterminated quoted scalar"},
-        {"a: {k v}\n", "f:1: expected `:` in a flow mapping"},
-        {"just words\n", "f:1: expected `key: value`"},
-        {"a: |\n  text\n", "f:1: block scalars, anchors and tags are not supported"},
+        {"a: {b: 1, b: 2}\n", "f:1: duplicate key `b`"},
+        {"a: [x, y\n", "f:2: end of sequence flow not found"},
+        {"a: &x 1\nb: *x\n", "f:1: anchors are not supported"},
+        {"a: 1\n---\nb: 2\n", "f:3: more than one document"},
+        {"? [a]\n: 1\n", "f:1: a key must be a single value"},
+        {deep_flow, "f:1: nested deeper than 64 levels"},
+        {deep_block, "f:65: nested deeper than 64 levels"},
+        {dashes + "x\n", "f:1: nested deeper than 64 levels"},
     };
     for (const auto& r : rows) {
         try {
             parse(r.text, "f");
-            ADD_FAILURE() << "accepted: " << r.text;
+            ADD_FAILURE() << "accepted: " << r.text.substr(0, 40);
         } catch (const suite::yaml::error& e) {
-            EXPECT_EQ(std::string(e.what()), r.message) << r.text;
+            EXPECT_EQ(std::string(e.what()), r.message) << r.text.substr(0, 40);
         }
     }
+}
+
+TEST(SuiteYaml, FolderForAFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("yaml-folder-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "problem.yaml");
+    try {
+        suite::yaml::parse_file((dir / "problem.yaml").string());
+        ADD_FAILURE() << "a folder was read";
+    } catch (const suite::yaml::error& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "problem.yaml").string() + ": a folder, not a file");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

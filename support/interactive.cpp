@@ -1,18 +1,21 @@
 // A poll loop over six pipes and two exit descriptors; buffers hold what one side wrote and the
 // other has not yet read, so neither side blocks the relay. Linear in the bytes exchanged.
-#include "suite/interactive.hpp"
+#include "support/interactive.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
-namespace suite {
+namespace support {
 
 namespace {
 
@@ -38,14 +41,27 @@ struct pipe_pair {
 
 }  // namespace
 
-interactive_outcome run_interactive(const std::string& solution, const sandbox_limits& solution_limits,
-                                    const std::string& judge, const std::vector<std::string>& judge_args,
-                                    const sandbox_limits& judge_limits, int stop_code, bool keep_output) {
+std::string pair_outcome::solution_output() const {
+    std::string s;
+    for (const auto& seg : transcript)
+        if (seg.from_solution) s += seg.text;
+    return s;
+}
+
+std::string pair_outcome::judge_output() const {
+    std::string s;
+    for (const auto& seg : transcript)
+        if (!seg.from_solution) s += seg.text;
+    return s;
+}
+
+pair_outcome run_pair(const std::string& solution, const limits& solution_limits, const std::string& judge,
+                      const std::vector<std::string>& judge_args, const limits& judge_limits, const pair_options& opt) {
     pipe_pair s_in, s_out, s_err, j_in, j_out, j_err;
     std::optional<watched> sol, jud;
     try {
         jud.emplace(judge, judge_args, j_in.r, j_out.w, j_err.w, judge_limits);
-        sol.emplace(solution, std::vector<std::string>{}, s_in.r, s_out.w, s_err.w, solution_limits);
+        sol.emplace(solution, opt.solution_args, s_in.r, s_out.w, s_err.w, solution_limits);
     } catch (...) {
         for (int fd : {s_in.r, s_in.w, s_out.r, s_out.w, s_err.r, s_err.w, j_in.r, j_in.w, j_out.r, j_out.w, j_err.r, j_err.w})
             close(fd);
@@ -60,8 +76,22 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
     int errs[2] = {s_err.r, j_err.r};
     bool ended[2] = {false, false};
     bool judge_got_eof = false;  // its input was closed because the solution's output ended
-    interactive_outcome r;
+    pair_outcome r;
     std::uint64_t solution_bytes = 0;
+    std::size_t recorded = 0;
+    auto record = [&](bool from_solution, const char* data, std::size_t len) {
+        if (!opt.keep_transcript) return;
+        if (recorded + len > opt.transcript_limit) {
+            r.transcript_truncated = true;
+            len = opt.transcript_limit - recorded;
+        }
+        if (len == 0) return;
+        recorded += len;
+        if (r.transcript.empty() || r.transcript.back().from_solution != from_solution)
+            r.transcript.push_back({from_solution, {}});
+        r.transcript.back().text.append(data, len);
+    };
+    double judge_ended_at = 0;
     constexpr std::size_t err_keep = 64 << 10;
     char buf[1 << 16];
 
@@ -72,15 +102,21 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
         ended[0] = ended[0] || sol->has_exited();
         ended[1] = ended[1] || jud->has_exited();
         if (ended[1] && !jud_was) {
-            // A solution we killed (time, output) ended first even if its exit is not seen yet:
-            // the judge's end of input comes from that kill.
-            r.judge_first = !judge_got_eof || !(ended[0] || sol->outcome().killed_by_us);
+            judge_ended_at = jud->elapsed();
+            // The end of the solution's output counts as its end (its exit may not be seen yet):
+            // a judge that met it while running did not end first.
+            r.judge_first = !judge_got_eof;
             siginfo_t info{};
             waitid(P_PID, static_cast<id_t>(jud->pid()), &info, WEXITED | WNOWAIT);
-            if (r.judge_first && info.si_code == CLD_EXITED && info.si_status == stop_code && !ended[0])
+            if (r.judge_first && info.si_code == CLD_EXITED && info.si_status == opt.stop_code && !ended[0])
                 sol->kill_group();
         }
         if (ended[0] && ended[1]) break;
+        if (ended[1] && !ended[0] && opt.grace_after_judge && jud->elapsed() > judge_ended_at + *opt.grace_after_judge &&
+            !sol->outcome().killed_by_us) {
+            sol->outcome().wall_killed = true;  // it outlived its partner: a time-out
+            sol->kill_group();
+        }
 
         pollfd p[10];
         int np = 0;
@@ -95,7 +131,7 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
         if (!down.pending.empty()) watch(down.to, POLLOUT);
         if (!ended[0]) watch(sol->exit_fd(), POLLIN);
         if (!ended[1]) watch(jud->exit_fd(), POLLIN);
-        poll(p, static_cast<nfds_t>(np), 10);
+        poll(p, static_cast<nfds_t>(np), std::min(sol->poll_ms(), jud->poll_ms()));
 
         for (int i = 0; i < np; ++i) {
             if (!p[i].revents) continue;
@@ -113,11 +149,12 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
                 const auto n = static_cast<std::size_t>(got);
                 if (fd == up.from) {
                     solution_bytes += n;
-                    if (keep_output) r.solution_output.append(buf, n);
+                    record(true, buf, n);
                     if (solution_limits.output_bytes && solution_bytes > *solution_limits.output_bytes)
                         sol->kill_group(true);
                     if (up.to >= 0) up.pending.append(buf, n);
                 } else if (fd == down.from) {
+                    record(false, buf, n);
                     if (down.to >= 0) down.pending.append(buf, n);
                 } else {
                     std::string& err = (fd == errs[0] ? sol : jud)->outcome().err;
@@ -136,8 +173,9 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
         // A side that stopped writing gets its partner's input closed once the pending messages
         // are through, so neither waits forever.
         if (up.from < 0 && up.pending.empty() && up.to >= 0) {
+            // An end it met after its exit did not cause it; asked first, as the judge may exit at once.
+            judge_got_eof = !jud->has_exited();
             close_fd(up.to);
-            judge_got_eof = true;
         }
         if (down.from < 0 && down.pending.empty()) close_fd(down.to);
         sol->tick();
@@ -149,4 +187,55 @@ interactive_outcome run_interactive(const std::string& solution, const sandbox_l
     return r;
 }
 
-}  // namespace suite
+namespace {
+
+std::string make_temp_dir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/dialogue.XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp: cannot make a temporary folder");
+    return tmpl;
+}
+
+}  // namespace
+
+std::string dialogue_result::describe() const {
+    return std::string(name(outcome)) + " (solution " + solution.describe() + ", judge " + judge.describe() +
+           "): " + judge_message;
+}
+
+dialogue_result dialogue(const std::string& solution, const std::string& judge, const dialogue_options& opt) {
+    const std::string dir = make_temp_dir();
+    const std::string input = dir + "/input", answer = dir + "/answer", feedback = dir + "/feedback/";
+    write_file(input, opt.input);
+    write_file(answer, opt.answer);
+    std::filesystem::create_directory(feedback);
+    std::vector<std::string> judge_args{input, answer, feedback};
+    judge_args.insert(judge_args.end(), opt.judge_args.begin(), opt.judge_args.end());
+    limits sl, jl;
+    sl.wall_seconds = jl.wall_seconds = opt.wall_limit;
+    sl.no_new_processes = jl.no_new_processes = false;
+    sl.sanitizer_defaults = jl.sanitizer_defaults = false;
+    if (opt.stack_limit) sl.stack_bytes = *opt.stack_limit;
+    if (opt.memory_limit) sl.memory_bytes = *opt.memory_limit;
+    pair_options po;
+    po.solution_args = opt.solution_args;
+    po.grace_after_judge = opt.grace_after_judge;
+    po.stop_code = -1;  // tests read how the solution itself ends after a rejection: it gets the grace
+    po.keep_transcript = true;
+    po.transcript_limit = opt.transcript_limit;
+    dialogue_result r;
+    static_cast<pair_outcome&>(r) = run_pair(solution, sl, judge, judge_args, jl, po);
+    judged_limits jd;
+    jd.time_limit = opt.wall_limit;
+    jd.wall_cap = opt.wall_limit;
+    std::string message;
+    r.outcome = interactive_verdict(r, feedback, jd, message);
+    r.judge_message = read_file(feedback + "judgemessage.txt");
+    while (!r.judge_message.empty() && (r.judge_message.back() == '\n' || r.judge_message.back() == '\r'))
+        r.judge_message.pop_back();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return r;
+}
+
+}  // namespace support

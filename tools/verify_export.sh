@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Exports every package (or the tasks named) in both versions of the format and has the two
+# external package verifiers check them: the 2025-09 export with `bt`, the legacy one with
+# `verifyproblem`. Each verifier runs every submission on every test, so a full run takes minutes.
+#
+#   tools/verify_export.sh [--bin DIR] [--out DIR] [TASK...]
+#
+# The verifiers are looked for in this order: $VERIFIERS_HOME (a folder with `setup` and `check`),
+# ../shared/verifiers beside the repository, then `bt` and `verifyproblem` on PATH. The data must
+# be generated first (`build/bin/suite generate`). Exit status: 0 when every package is accepted,
+# 1 when one is not, 2 when the verifiers or the suite are missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=$root/build/bin
+out=
+tasks=()
+while (($#)); do
+    case $1 in
+        --bin) bin=$2; shift 2 ;;
+        --out) out=$2; shift 2 ;;
+        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) tasks+=("$1"); shift ;;
+    esac
+done
+
+suite=$bin/suite
+if [[ ! -x $suite ]]; then
+    echo "verify_export: $suite not found; build first (cmake --build --preset release)" >&2
+    exit 2
+fi
+
+verifiers=
+for dir in "${VERIFIERS_HOME:-}" "$root/../shared/verifiers"; do
+    if [[ -n $dir && -f $dir/setup && -f $dir/check ]]; then verifiers=$(cd "$dir" && pwd); break; fi
+done
+if [[ -z $verifiers ]] && ! { command -v bt && command -v verifyproblem; } >/dev/null; then
+    echo "verify_export: package verifiers not found: no setup and check in \$VERIFIERS_HOME or" >&2
+    echo "  $root/../shared/verifiers, and no bt and verifyproblem on PATH; nothing was checked" >&2
+    exit 2
+fi
+
+[[ -n $out ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/verify-export.XXXXXX")
+for format in 2025-09 legacy; do
+    mkdir -p "$out/$format"
+    (cd "$root" && "$suite" --bin "$bin" export "${tasks[@]}" --out "$out/$format" --format "$format")
+done
+echo "verify_export: packages in $out/2025-09 and $out/legacy"
+
+if [[ -n $verifiers ]]; then
+    bash "$verifiers/setup"
+    exec python3 "$verifiers/check" "$out/2025-09" "$out/legacy" "${tasks[@]}"
+fi
+
+# The tools themselves: one package at a time, since they measure run times.
+status=0
+[[ ${#tasks[@]} -gt 0 ]] || for p in "$out/legacy"/*/problem.yaml; do tasks+=("$(basename "$(dirname "$p")")"); done
+for task in "${tasks[@]}"; do
+    echo "== $task: bt (2025-09)"
+    (cd "$out/2025-09" && bt validate --no-bar --problem "$task" && bt run --no-bar -aa --table --problem "$task") || status=1
+    echo "== $task: verifyproblem (legacy)"
+    verifyproblem "$out/legacy/$task" -p config data graders validators submissions \
+        -t "$(cat "$out/legacy/$task/.timelimit")" || status=1
+done
+exit $status
