@@ -1,17 +1,12 @@
-// The suite's one way of writing numbers for people and reports: seconds, bytes, plain values.
+// The number texts of the suite: the project's one formatter, in the suite's namespace.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "support/format.hpp"
 
 namespace suite {
-
-std::string fixed_text(double v, int digits);          // "0.300"
-std::string seconds_text(double s, int digits = 3);    // "0.300 s"
-std::string number_text(double v);                     // "2", "0.5", "1e+30": the shortest usual form
-std::string bytes_text(std::uint64_t bytes);           // "812 B", "3.4 KiB", "512 MiB"
-
-// At most `max_bytes` of `s` and "..." when cut; never inside a UTF-8 character.
-std::string cut_text(const std::string& s, std::size_t max_bytes);
-
+using support::bytes_text;
+using support::cut_text;
+using support::fixed_text;
+using support::number_text;
+using support::seconds_text;
 }  // namespace suite

@@ -1,5 +1,6 @@
 // Verdict names and colours (a lookup table) and the precedence of causes.
 #include "support/verdict.hpp"
+#include "support/format.hpp"
 
 #include "support/interactive.hpp"
 #include "support/process.hpp"
@@ -42,15 +43,7 @@ bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes) {
     return false;
 }
 
-std::string first_line(const std::string& text) {
-    std::string s = text.substr(0, text.find('\n'));
-    if (s.size() > 300) {
-        std::size_t cut = 300;
-        while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-        s = s.substr(0, cut) + "...";
-    }
-    return s;
-}
+std::string first_line(const std::string& text) { return cut_text(text.substr(0, text.find('\n')), 300); }
 
 namespace {
 
@@ -59,17 +52,11 @@ bool over_time(const process_outcome& r, const judged_limits& lim) {
     return !r.memory_killed && (r.cpu_killed || r.wall_killed || r.cpu_seconds > lim.time_limit);
 }
 
-std::string seconds(double s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", s);
-    return buf;
-}
-
 }  // namespace
 
 std::optional<verdict> solution_fault(const process_outcome& r, const judged_limits& lim, std::string& message) {
     if (over_time(r, lim)) {
-        message = r.wall_killed ? "wall-clock cap " + seconds(lim.wall_cap) + " s (idle or blocked)"
+        message = r.wall_killed ? "wall-clock cap " + number_text(lim.wall_cap) + " s (idle or blocked)"
                   : r.cpu_killed ? "killed at the CPU cap"
                                  : "CPU time over the limit";
         return verdict::TLE;

@@ -208,7 +208,7 @@ TEST(StatementTex, ProblemsCheckerCatchesFaults) {
 }
 
 TEST(StatementTex, RealStatementsAreSound) {
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    const auto root = std::filesystem::path(SOURCE_ROOT);
     for (const std::string& task : suite::default_tasks()) {
         SCOPED_TRACE(task);
         std::ifstream file(root / task / "package/statement/problem.en.md", std::ios::binary);

@@ -1,10 +1,10 @@
-// printf formats behind the suite's number texts; constant time each.
-#include "suite/format.hpp"
+// printf formats behind the project's number texts; constant time each.
+#include "support/format.hpp"
 
 #include <cmath>
 #include <cstdio>
 
-namespace suite {
+namespace support {
 
 std::string fixed_text(double v, int digits) {
     char buf[64];
@@ -37,4 +37,4 @@ std::string cut_text(const std::string& s, std::size_t max_bytes) {
     return s.substr(0, n) + "...";
 }
 
-}  // namespace suite
+}  // namespace support

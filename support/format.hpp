@@ -1,0 +1,17 @@
+// The project's one way of writing numbers for people and reports: seconds, bytes, plain values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace support {
+
+std::string fixed_text(double v, int digits);          // "0.300"
+std::string seconds_text(double s, int digits = 3);    // "0.300 s"
+std::string number_text(double v);                     // "2", "0.5", "1e+30": the shortest usual form
+std::string bytes_text(std::uint64_t bytes);           // "812 B", "3.4 KiB", "512 MiB"
+
+// At most `max_bytes` of `s` and "..." when cut; never inside a UTF-8 character.
+std::string cut_text(const std::string& s, std::size_t max_bytes);
+
+}  // namespace support
