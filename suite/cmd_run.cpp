@@ -1,6 +1,6 @@
 // `suite run`: every selected solution on every selected test (or, with --first-failure, each up
-// to its first failure), in parallel workers; runs near the limit are then rerun alone; then the
-// expectation check, the matrices and the reports.
+// to its first failure), in parallel workers, except what the run store already holds; runs near
+// the limit are then rerun alone; then the expectation check, the matrices and the reports.
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +16,7 @@
 #include "suite/exported.hpp"
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
+#include "suite/run_store.hpp"
 
 namespace suite {
 
@@ -31,6 +32,7 @@ struct job {
     bool done = false;
     run_record result;
     std::string error;  // the run could not be done at all
+    nlohmann::json key;  // null: not to be stored
 
     bool failed() const { return !error.empty() || result.v != verdict::AC; }
 };
@@ -87,14 +89,53 @@ void run_one(job& j, const std::vector<run_settings>& settings, const std::vecto
     j.done = true;
 }
 
+// Keys every job and takes the stored result where there is one (unless `look` is off): a taken
+// result is done, and in first-failure mode it decides its row like a run made now.
+void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                 const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look) {
+    for (auto& j : jobs) {
+        const package& p = packages[j.task];
+        try {
+            j.key = run_key(p, j.solution, *j.test, settings[j.task], hashes);
+        } catch (const std::exception&) {
+            continue;  // a file that cannot be hashed: the run itself will say what is wrong
+        }
+        const auto stored = look ? store.find(j.key) : std::nullopt;
+        if (!stored || !reusable(*stored, settings[j.task])) continue;
+        j.result = *stored;
+        j.result.task = p.task, j.result.solution = j.solution, j.result.test = j.test->name;
+        j.result.size = test_size(p, *j.test);
+        j.result.reused = true;
+        j.done = true;
+    }
+    try {
+        hashes.save();
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
+    }
+}
+
+// Each result worth keeping is stored as soon as it is known, so that an interrupted run loses
+// nothing it finished.
 void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
-             const std::vector<package>& packages, int workers, progress_line& progress, row_stops& stops) {
+             const std::vector<package>& packages, const run_store& store, int workers, progress_line& progress,
+             row_stops& stops) {
     std::atomic<std::size_t> next{0};
+    std::atomic_flag warned;
+    auto keep = [&](const job& j) {
+        try {
+            store.put(j.key, j.result);
+        } catch (const std::exception& e) {
+            // The result stands; only a later run's speed depends on the store.
+            if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
+        }
+    };
     auto work = [&] {
         for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
             job& j = *jobs[i];
             if (!stops.beyond(j)) {
                 run_one(j, settings, packages);
+                if (j.error.empty() && !j.key.is_null() && reusable(j.result, settings[j.task])) keep(j);
                 stops.note(j);
             }
             progress.update(j);
@@ -127,8 +168,9 @@ std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_
 // another round. Returns each row's stop (all no_stop in full mode).
 std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
                                   const std::vector<run_settings>& settings, const std::vector<package>& packages,
-                                  const options& o) {
-    std::vector<std::size_t> stop(rows, no_stop);
+                                  const run_store& store, const options& o) {
+    // Results taken from the store may already have stopped a row.
+    std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
     for (;;) {
         std::vector<job*> todo;
         for (auto& j : jobs)
@@ -136,17 +178,14 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         if (todo.empty() || stop_signal()) break;
         progress_line progress(o.progress, todo.size());
         row_stops stops(first_failure, stop);
-        run_all(todo, settings, packages, std::max(1, o.jobs), progress, stops);
+        run_all(todo, settings, packages, store, std::max(1, o.jobs), progress, stops);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
         std::vector<job*> near;
-        for (job* j : todo) {
-            const double tl = settings[j->task].time_limit;
-            if (j->done && j->error.empty() && j->pos <= stop[j->row] && j->result.cpu >= 0.5 * tl &&
-                j->result.cpu <= 1.5 * tl)
+        for (job* j : todo)
+            if (j->done && j->error.empty() && j->pos <= stop[j->row] && settings[j->task].near_limit(j->result.cpu))
                 near.push_back(j);
-        }
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
         progress_line again(o.progress, near.size());
         for (job* j : near) {
@@ -217,16 +256,20 @@ int cmd_run(const options& o) {
             if (!matches(o.solutions, name)) continue;
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}});
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
             ++rows;
         }
     std::cout << "isolation: " << support::isolation_level() << std::endl;
-    const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, o);
+    // Kept outputs exist only for runs made now.
+    const run_store store(o.out + "/store");
+    file_hashes hashes(store.memo_path());
+    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty());
+    const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o);
 
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
     for (std::size_t ti = 0; ti < packages.size(); ++ti) reports[ti].p = &packages[ti], reports[ti].settings = settings[ti];
-    std::size_t done = 0;
+    std::size_t done = 0, reused = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const job& j = jobs[i];
         if (j.pos > stop[j.row]) {
@@ -236,6 +279,7 @@ int cmd_run(const options& o) {
         }
         if (!j.done) continue;
         ++done;
+        reused += j.result.reused;
         if (!j.error.empty()) {
             std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
             status = 1;
@@ -294,6 +338,7 @@ int cmd_run(const options& o) {
     std::cout << "\nexpectations: " << checked - failed - undecided << " of " << checked << " met";
     if (undecided) std::cout << ", " << undecided << " undecided (stopped at the first failure)";
     if (failed) std::cout << ", " << failed << " FAILED";
+    std::cout << "; runs: " << reused << " reused, " << done - reused << " made";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
     if (!incomplete.empty()) {

@@ -20,6 +20,7 @@ struct options {
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
     std::string keep_outputs;                   // `run`: each solution's output kept here
     bool first_failure = false;                 // `run`: stop each solution at its first test not AC
+    bool fresh = false;                         // `run`: every run made anew, none reused
     bool colour = false;
     bool progress = false;
     // stress

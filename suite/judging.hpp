@@ -12,6 +12,7 @@
 
 namespace suite {
 
+// Every field that changes a result is part of the run store's key (run_key).
 struct run_settings {
     std::string bin;   // folder of the executables
     std::string work;  // scratch folder for outputs and feedback folders
@@ -26,6 +27,8 @@ struct run_settings {
 
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
     double wall_cap() const { return 2 * cpu_cap() + 1; }
+    // The band of CPU times measured again alone: parallel runs blur them.
+    bool near_limit(double cpu) const { return cpu >= 0.5 * time_limit && cpu <= 1.5 * time_limit; }
     sandbox_limits solution_limits() const;
     sandbox_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
     support::judged_limits judged() const;
@@ -42,6 +45,7 @@ struct run_record {
     bool near_limit = false;  // rerun alone: its time was within [0.5, 1.5] x the limit
     bool capped = false;      // killed at a cap: its time is a lower bound
     bool wall_capped = false; // killed at the wall-clock cap: it would not have finished at all
+    bool reused = false;      // taken from the run store, not run in this invocation
     std::string status;       // how the solution ended
     std::string message;      // checker or judge message, or the cause
 };

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
     run->add_option("--solutions", solutions, "comma-separated globs of the solutions to run");
     run->add_option("--tests", tests, "comma-separated globs of the tests to run");
     run->add_flag("--first-failure", o.first_failure, "stop each solution at its first test that is not AC");
+    run->add_flag("--fresh", o.fresh, "run everything again (by default unchanged runs are reused)");
     run->add_option("--keep-outputs", o.keep_outputs, "keep every output as DIR/<task>/<solution>/<test>.out");
     run->add_option("--jobs,-j", jobs, "parallel runs (default 1)");
     run->add_flag("--colour,--color", colour, "colour the matrix");

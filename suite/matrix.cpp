@@ -38,6 +38,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         out << s << std::string(width + 2 - s.size(), ' ');
         double slowest = 0;
         bool capped = false, stalled = false, past_stop = false;
+        std::size_t reused = 0;
         const auto stop = t.stopped.find(s);
         for (const auto& name : tests) {
             auto it = cell.find({s, name});
@@ -49,7 +50,8 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
             const run_record& r = *it->second;
             if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
             stalled = stalled || r.wall_capped;
-            if (ansi) out << colour(r.v) << (r.near_limit ? "\033[4m" : "") << letter(r.v) << reset;
+            reused += r.reused;
+            if (ansi) out << colour(r.v) << (r.near_limit ? "\033[4m" : "") << (r.reused ? "\033[2m" : "") << letter(r.v) << reset;
             else out << (r.near_limit ? static_cast<char>(std::tolower(letter(r.v))) : letter(r.v));
         }
         // A run stopped idle at the wall-clock cap never finishes: no time says more than that.
@@ -62,10 +64,12 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
                 out << "  " << (ansi ? hue : "") << word << reset << std::string(9 - word.size(), ' ');
             }
         if (const expectation* e = p.find_solution(s)) out << "  " << expectation_text(*e);
+        if (reused && !ansi) out << "  (" << reused << " reused)";
         out << '\n';
     }
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
-        << (ansi ? "  underlined: near the limit, rerun alone\n" : "  lower case: near the limit, rerun alone\n");
+        << (ansi ? "  underlined: near the limit, rerun alone  dim: reused from an earlier run\n"
+                 : "  lower case: near the limit, rerun alone  (N reused): taken from an earlier run\n");
     if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
 }
 

@@ -52,9 +52,10 @@ void matrix_table(std::ostream& out, const task_report& t) {
             const run_record& r = *it->second;
             slowest = std::max(slowest, r.cpu);
             out << "<td style=\"background:" << html_colour(r.v) << (r.v == verdict::JE ? ";color:#fff" : "") << "\""
-                << (r.near_limit ? " class=near" : "") << " title=\""
+                << (r.near_limit ? " class=near" : r.reused ? " class=reused" : "") << " title=\""
                 << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
-                               bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.message.empty() ? "" : ", " + r.message))
+                               bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.reused ? ", reused" : "") +
+                               (r.message.empty() ? "" : ", " + r.message))
                 << "\">" << letter(r.v) << "</td>";
         }
         out << "<td>" << seconds_text(slowest) << "</td>";
@@ -239,7 +240,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
     out << "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>suite report</title><style>"
            "body{font-family:sans-serif;margin:1em 2em}table.m{border-collapse:collapse;font-family:monospace}"
            "table.m td,table.m th{border:1px solid #ccc;padding:1px 4px;text-align:center}td.n{text-align:left}"
-           "td.near{outline:2px solid #000;outline-offset:-3px}td.ok{color:#060}td.bad{color:#b00;text-align:left}"
+           "td.near{outline:2px solid #000;outline-offset:-3px}td.reused{opacity:.55}td.ok{color:#060}td.bad{color:#b00;text-align:left}"
            "td.open{color:#a60;text-align:left}td.skip{color:#999}svg.plot g.key{cursor:default}"
            "</style><script>"
            // Legend hover: the solution's runs stay, the others fade.
@@ -247,7 +248,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
            "g=>g.style.opacity=i===''||g.dataset.i===i?1:0.1)}"
            "</script></head><body>\n<h1>Verdict matrix and running times</h1>\n"
            "<p>A accepted, W wrong answer, T time limit, M memory limit, R run-time error, J judge error; outlined "
-           "cells were near the limit and rerun alone. Hover a cell for its time, memory and message.</p>\n";
+           "cells were near the limit and rerun alone, faded cells were reused from an earlier run. Hover a cell for its time, memory and message.</p>\n";
     if (!incomplete.empty()) out << "<p style=\"color:#b00\"><b>INCOMPLETE:</b> " << html_escape(incomplete) << "</p>\n";
     for (const auto& t : tasks) {
         int failed = 0, undecided = 0;

@@ -3,6 +3,7 @@
 // written with replacement characters, so the file always is.
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -27,7 +28,7 @@ json run_json(const run_record& r) {
             {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
             {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
             {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
-            {"message", r.message}};
+            {"message", r.message},   {"reused", r.reused}};
 }
 
 run_record run_from(const json& j) {
@@ -47,13 +48,16 @@ run_record run_from(const json& j) {
     j.at("wall_capped").get_to(r.wall_capped);
     j.at("status").get_to(r.status);
     j.at("message").get_to(r.message);
+    r.reused = j.value("reused", false);  // absent in records written before the run store
     return r;
 }
 
 }  // namespace
 
 void replace_file(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp-" + std::to_string(getpid());
+    // Unique per process and call: the run store's workers write side by side.
+    static std::atomic<unsigned long> counter{0};
+    const std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     {
         std::ofstream out(tmp, std::ios::binary);
         out << text;

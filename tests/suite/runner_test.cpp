@@ -2,12 +2,15 @@
 // left running, expectations that do not hold are reported, generation refuses bad tests, the
 // time-limit rule and stress work end to end.
 #include <dirent.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -203,9 +206,8 @@ void SuiteFixtures::matrix_and_reports() {
             EXPECT_EQ(cells, want[1]);  // every run rerun alone
         }
         EXPECT_EQ(time.rfind(want[2], 0), 0u) << want[0] << ": " << time;
-        std::string state;
-        std::istringstream(rest) >> state;  // the expectation's state; its text follows
-        EXPECT_EQ(state, want[3]) << want[0];
+        // The expectation's state, then what the solution is expected to get.
+        EXPECT_NE((rest + " ").find("  " + want[3] + " "), std::string::npos) << want[0] << ": " << rest;
     }
     EXPECT_EQ(ran.out.find("\033["), std::string::npos);  // piped: plain text
     EXPECT_EQ(suite::read_report((root / "out/report.json").string()).incomplete, "");
@@ -310,6 +312,97 @@ TEST_F(SuiteFixtures, TimeLimitFromTheMeasuredRuns) {
     EXPECT_TRUE(second.exited(0)) << second.out;
     EXPECT_NE(second.out.find("sum: time limit 0.50 s"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("upper bound: sum_loop"), std::string::npos) << second.out;
+}
+
+// "runs: R reused, M made" of the closing line.
+std::pair<int, int> reuse_counts(const std::string& out) {
+    const auto at = out.find("runs: ");
+    if (at == std::string::npos) return {-1, -1};
+    int reused = -1, made = -1;
+    std::sscanf(out.c_str() + at, "runs: %d reused, %d made", &reused, &made);
+    return {reused, made};
+}
+
+TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
+    const fs::path r = copy_of_root("reuse");
+    // The fixture programs from a folder of our own: copies, so the runs' keys see contents, not paths.
+    const fs::path bin = r / "bin";
+    fs::create_directories(bin);
+    for (const char* tool : {"sum_correct", "sum_wrong", "sum_near_limit", "sum_checker", "sum_validator", "sum_gen"})
+        fs::copy_file(fs::path(FIXTURE_BIN) / tool, bin / tool);
+    const std::vector<std::string> run = {"run", "sum", "--solutions", "sum_correct,sum_wrong,sum_near_limit"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), run.begin(), run.end());
+        return extra;
+    };
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        std::vector<std::string> args;
+        std::pair<int, int> counts;  // reused, made; the near-limit row is made every time
+    } steps[] = {
+        {"first run", [] {}, {}, {0, 9}},
+        {"nothing changed", [] {}, {}, {6, 3}},
+        {"--fresh", [] {}, {"--fresh"}, {0, 9}},
+        {"one test regenerated", [&] {
+             replace_in(r / "sum/package/tests.yaml", "--seed 1", "--seed 7");
+             ASSERT_TRUE(cli(r.string(), {"generate", "sum", "--write-checksums"}, bin.string()).exited(0));
+         }, {}, {4, 5}},
+        {"one solution rebuilt", [&] { fs::copy_file(bin / "sum_correct", bin / "sum_wrong", fs::copy_options::overwrite_existing); },
+         {}, {3, 6}},
+        {"a tighter limit", [] {}, {"--time-limit", "0.25"}, {0, 9}},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        const auto out = cli(r.string(), with(step.args), bin.string());
+        EXPECT_EQ(reuse_counts(out.out), step.counts) << step.step << "\n" << out.out << out.err;
+        if (std::string(step.step) == "nothing changed") {
+            // The same matrix, the reused cells counted per row and marked in the reports.
+            EXPECT_NE(out.out.find("\nsum_correct     AAA "), std::string::npos) << out.out;
+            EXPECT_NE(out.out.find("(3 reused)\n"), std::string::npos) << out.out;
+            const std::string json = read(r / "out/report.json");
+            std::size_t marked = 0;
+            for (auto at = json.find("\"reused\": true"); at != std::string::npos; at = json.find("\"reused\": true", at + 1)) ++marked;
+            EXPECT_EQ(marked, 6u);
+            EXPECT_NE(read(r / "out/report.html").find("class=reused"), std::string::npos);
+        }
+        if (std::string(step.step) == "one solution rebuilt") {
+            EXPECT_NE(out.out.find("FAILED sum_wrong"), std::string::npos) << out.out;  // its new verdicts, not the stored ones
+        }
+    }
+}
+
+TEST_F(SuiteFixtures, InterruptedRunLeavesAUsableStore) {
+    const fs::path r = copy_of_root("interrupted");
+    std::vector<std::string> args = {SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN, "--out", (r / "out").string(),
+                                     "run", "sum", "--solutions", "sum_correct,sum_near_limit", "--jobs", "1"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        freopen("/dev/null", "w", stdout);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // Killed once the fast solution's runs are stored, while the slow one runs.
+    auto stored = [&] {
+        std::size_t n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(r / "out/store", ec))
+            n += e.path().extension() == ".json" && e.path().filename() != "file-hashes.json";
+        return n;
+    };
+    for (int i = 0; i < 3000 && stored() < 3; ++i) usleep(10000);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    ASSERT_EQ(stored(), 3u);
+    const auto again = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_near_limit"});
+    EXPECT_TRUE(again.exited(0)) << again.out << again.err;
+    EXPECT_EQ(reuse_counts(again.out), std::make_pair(3, 3)) << again.out;
+    for (const auto& e : fs::directory_iterator(r / "out/store"))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 // With a sample every fixture passes, each row stops at its own first failure; what stays open
@@ -487,7 +580,9 @@ TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
 TEST_F(SuiteFixtures, InterruptedRunIsMarkedIncomplete) {
     const fs::path r = copy_of_root("interrupted-run");
     support::run_options o;
-    o.args = {"--preserve-status", "-s", "INT", "3", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
+    // --foreground: one SIGINT to the suite, as a terminal's Ctrl-C gives; without it timeout
+    // signals its whole group a second time, which may end the suite at once.
+    o.args = {"--foreground", "--preserve-status", "-s", "INT", "3", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
               "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper"};
     const auto out = support::run("/usr/bin/timeout", "", o);
     EXPECT_EQ(out.exit_code, 130) << out.out << out.err;

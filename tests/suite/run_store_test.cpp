@@ -1,0 +1,186 @@
+// The run store on a synthetic package: every ingredient of a run's key invalidates a stored
+// result and nothing else does, damaged or mismatched records are never hits, the hash memo
+// notices a change that keeps size and mtime, and only results worth keeping are kept.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "suite/run_store.hpp"
+#include "suite/sandbox.hpp"
+#include "support/sha256.hpp"
+
+namespace {
+
+using namespace suite;
+namespace fs = std::filesystem;
+
+// One batch task with one test, its two programs as plain files (only their bytes matter here).
+struct scene {
+    fs::path root;
+    package p;
+    run_settings s;
+
+    explicit scene(const std::string& name) {
+        root = fs::temp_directory_path() / ("run-store-test-" + std::to_string(getpid())) / name;
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "pkg/data/secret");
+        p.task = "sum";
+        p.dir = (root / "pkg").string();
+        p.checker = "sum_checker";
+        test_case t;
+        t.name = "secret/01";
+        t.args = {"strict"};
+        p.tests.push_back(t);
+        s.bin = (root / "bin").string();
+        write_file(s.bin + "/sum_fast", "program one");
+        write_file(s.bin + "/sum_slow", "program two");
+        write_file(s.bin + "/sum_checker", "checker");
+        write_file(p.input(p.tests[0]), "1\n2 3\n");
+        write_file(p.answer(p.tests[0]), "5\n");
+    }
+    ~scene() { fs::remove_all(root); }
+    std::string memo() const { return (root / "store/file-hashes.json").string(); }
+    // A key as a fresh invocation computes it, with the memo of earlier ones.
+    nlohmann::json key(const std::string& solution = "sum_fast") {
+        file_hashes h(memo());
+        auto k = run_key(p, solution, p.tests[0], s, h);
+        h.save();
+        return k;
+    }
+};
+
+run_record accepted(double cpu = 0.05) {
+    run_record r;
+    r.v = verdict::AC;
+    r.cpu = cpu;
+    r.wall = cpu + 0.01;
+    r.memory_kib = 1234;
+    r.status = "exit 0";
+    r.message = "5 sums \xff right";  // not UTF-8: the record stays valid JSON
+    return r;
+}
+
+TEST(RunStore, EachIngredientOfTheKeyCausesARerun) {
+    const struct {
+        const char* change;
+        bool reused;
+        std::function<void(scene&)> apply;
+        const char* solution = "sum_fast";
+    } rows[] = {
+        {"nothing", true, [](scene&) {}},
+        {"binary rewritten, same bytes", true, [](scene& c) { write_file(c.s.bin + "/sum_fast", "program one"); }},
+        {"binary", false, [](scene& c) { write_file(c.s.bin + "/sum_fast", "program one, rebuilt"); }},
+        {"input", false, [](scene& c) { write_file(c.p.input(c.p.tests[0]), "1\n2 4\n"); }},
+        {"answer", false, [](scene& c) { write_file(c.p.answer(c.p.tests[0]), "6\n"); }},
+        {"checker", false, [](scene& c) { write_file(c.s.bin + "/sum_checker", "checker 2"); }},
+        {"checker argument", false, [](scene& c) { c.p.tests[0].args = {"lenient"}; }},
+        {"time limit", false, [](scene& c) { c.s.time_limit = 2; }},
+        {"TLE margin", false, [](scene& c) { c.s.tle_margin = 2; }},
+        {"memory limit", false, [](scene& c) { c.s.memory_bytes /= 2; }},
+        {"output limit", false, [](scene& c) { c.s.output_bytes /= 2; }},
+        {"another solution", false, [](scene&) {}, "sum_slow"},
+        {"same bytes, other name", false, [](scene& c) { write_file(c.s.bin + "/sum_slow", "program one"); }, "sum_slow"},
+        {"judge in place of checker", false, [](scene& c) {
+             c.p.interactive = true;
+             c.p.judge = "sum_checker";
+         }},
+    };
+    for (const auto& row : rows) {
+        scene c("table");
+        const run_store store((c.root / "store").string());
+        store.put(c.key(), accepted());
+        row.apply(c);
+        const auto found = store.find(c.key(row.solution));
+        EXPECT_EQ(found.has_value(), row.reused) << row.change;
+        if (found) {
+            EXPECT_EQ(found->v, verdict::AC);
+            EXPECT_EQ(found->memory_kib, 1234);
+            EXPECT_DOUBLE_EQ(found->cpu, 0.05);
+            EXPECT_EQ(found->message, "5 sums \uFFFD right") << row.change;
+        }
+    }
+}
+
+TEST(RunStore, DamagedOrForeignRecordsAreMisses) {
+    scene c("damaged");
+    const run_store store((c.root / "store").string());
+    auto records = [&] {
+        std::set<fs::path> out;
+        for (const auto& e : fs::directory_iterator(c.root / "store"))
+            if (e.path().filename() != "file-hashes.json") out.insert(e.path());
+        return out;
+    };
+    const auto key = c.key();
+    store.put(key, accepted());
+    const fs::path record = *records().begin();
+    const std::string whole = read_file(record.string());
+    ASSERT_TRUE(store.find(key));
+    auto other = key;
+    other["time_limit"] = 3.0;
+    store.put(other, accepted());
+    auto both = records();
+    both.erase(record);
+    ASSERT_EQ(both.size(), 1u);
+    const std::string foreign = read_file(both.begin()->string());  // as a hash collision would place it
+
+    for (const std::string& text : {whole.substr(0, whole.size() / 2), std::string(), std::string("{\"key\": 1}"), foreign}) {
+        write_file(record.string(), text);
+        EXPECT_FALSE(store.find(key)) << text;
+    }
+}
+
+TEST(RunStore, MemoSeesAChangeThatKeepsSizeAndTime) {
+    scene c("memo");
+    const std::string bin = c.s.bin + "/sum_fast";
+    // Left alone long enough to be memoised.
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(bin, old);
+    usleep(1'200'000);
+    const auto before = c.key();
+    EXPECT_NE(read_file(c.memo()).find("sum_fast"), std::string::npos);  // the memo is in use
+    EXPECT_EQ(c.key(), before);
+    write_file(bin, "program One");  // same size
+    fs::last_write_time(bin, old);   // and the same time, as a careless copy would leave it
+    EXPECT_NE(c.key(), before);
+}
+
+TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
+    run_settings s;
+    s.time_limit = 1;
+    const struct {
+        verdict v;
+        double cpu;
+        bool near_limit;
+        bool keep;
+        bool wall_capped = false;
+    } rows[] = {
+        {verdict::AC, 0.49, false, true},  {verdict::AC, 0.5, false, false}, {verdict::TLE, 1.5, false, false},
+        {verdict::TLE, 1.53, false, true}, {verdict::WA, 0.1, false, true},  {verdict::AC, 0.1, true, false},
+        {verdict::JE, 0.01, false, false}, {verdict::TLE, 0.01, false, false, true},
+    };
+    for (const auto& row : rows) {
+        run_record r;
+        r.v = row.v, r.cpu = row.cpu, r.near_limit = row.near_limit, r.wall_capped = row.wall_capped;
+        EXPECT_EQ(reusable(r, s), row.keep) << name(row.v) << " " << row.cpu;
+    }
+}
+
+TEST(Sha256, FilesHashedInBlocksMatchTheWhole) {
+    const fs::path f = fs::temp_directory_path() / ("sha-test-" + std::to_string(getpid()));
+    std::string text;
+    for (int i = 0; text.size() < 200003; ++i) text += std::to_string(i * 7919) + (i % 13 ? " " : "\n");
+    for (std::size_t n : {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{65536}, text.size()}) {
+        write_file(f.string(), text.substr(0, n));
+        EXPECT_EQ(support::sha256_file(f.string()), support::sha256(text.substr(0, n))) << n;
+    }
+    EXPECT_EQ(support::sha256(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    fs::remove(f);
+}
+
+}  // namespace
