@@ -174,13 +174,23 @@ pair_outcome run_pair(const std::string& solution, const limits& solution_limits
         // are through, so neither waits forever.
         if (up.from < 0 && up.pending.empty() && up.to >= 0) {
             // An end it met after its exit did not cause it; asked first, as the judge may exit at once.
-            judge_got_eof = !jud->has_exited();
+            // A judge whose own output had already ended was on its way out: its exit may not show
+            // yet, but the solution's end (often its reaction to that) did not cause it.
+            judge_got_eof = !jud->has_exited() && down.from >= 0;
             close_fd(up.to);
         }
         if (down.from < 0 && down.pending.empty()) close_fd(down.to);
         sol->tick();
         jud->tick();
     }
+    // Both have exited: what they wrote to standard error last may still sit in the pipes.
+    for (int i = 0; i < 2; ++i)
+        for (pollfd q{errs[i], POLLIN, 0}; errs[i] >= 0 && poll(&q, 1, 0) > 0;) {
+            const ssize_t got = read(errs[i], buf, sizeof buf);
+            if (got <= 0) break;
+            std::string& err = (i == 0 ? sol : jud)->outcome().err;
+            if (err.size() < err_keep) err.append(buf, std::min(static_cast<std::size_t>(got), err_keep - err.size()));
+        }
     for (int* fd : {&up.from, &up.to, &down.from, &down.to, &errs[0], &errs[1]}) close_fd(*fd);
     r.judge = jud->finish();
     r.solution = sol->finish();
