@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <sstream>
 
 #include "suite/report.hpp"
@@ -94,7 +95,7 @@ fs::path kept_output(const fs::path& dir, const std::string& solution, const std
 void expect_met(const support::run_result& run, const std::string& what) {
     EXPECT_TRUE(run.exited(0)) << what << "\n" << run.out << run.err;
     EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << what << "\n" << run.out;
-    EXPECT_NE(run.out.find(" met\nreport: "), std::string::npos) << what << "\n" << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nexpectations: (\d+) of \1 met[;\n])"))) << what << "\n" << run.out;
     EXPECT_EQ(run.err.find("warning:"), std::string::npos) << what << "\n" << run.err;
 }
 
