@@ -7,6 +7,7 @@
 //   radical_gen bigx   --queries Q --seed S             x near 10^18: rad(a·b) times a prime or two primes past 10^6, or rad(a·b·d)
 //   radical_gen twin   --queries Q --seed S             twin primes a, b = a + 2 near 10^6, x = 2·a·b: long smooth scans
 //   radical_gen gap    --queries Q --min-gap G --seed S primes a < b over 900000 at least G apart, x = 2·a·b, no answer: long exhaustive scans
+//   radical_gen deep   --queries Q --min-gap G --seed S the same a, b with x = a·b·p, p the first prime past their middle: one answer, p p
 //   radical_gen fault  --kind square|shared --queries Q --max-b B [--width W] --seed S    one fault per query
 //   radical_gen edge                                    hand-made cases
 //
@@ -278,17 +279,46 @@ void twin_tests() {
     write(qs);
 }
 
-// Primes 900000 <= a < b at least G apart and x = 2·a·b: no d qualifies (d would have to be a power
-// of two, and none lies past 2^19 = 524288), so the exhaustive scans test every integer of (a, b)
-// from both ends, where trial division costs the most per candidate (up to sqrt(d) ≈ 1000 steps).
+// Primes 900000 <= a < b at least G apart. a stays below the last prime under 10^6 by G, so that
+// b's window (wider than any prime gap there) always holds a prime.
+std::pair<i64, i64> prime_pair(std::mt19937_64& rng, i64 G) {
+    constexpr i64 last_prime = 999983;
+    const i64 a = prime_in(rng, 900000, last_prime - G);
+    return {a, prime_in(rng, a + G, std::min(max_ab, a + G + G / 4 + 100))};
+}
+
+i64 gap_option() {
+    const i64 G = option("min-gap");
+    if (G < 2 || G > 50000) fail("--min-gap outside 2..50000");
+    return G;
+}
+
+// x = 2·a·b: no d qualifies (d would have to be a power of two, and none lies past 2^19 = 524288),
+// so the exhaustive scans test every integer of (a, b) from both ends, where trial division costs
+// the most per candidate (up to sqrt(d) ≈ 1000 steps).
 void gap_tests() {
     std::mt19937_64 rng(option("seed"));
-    const i64 n = query_count(), G = option("min-gap");
-    if (G < 2 || G > 50000) fail("--min-gap outside 2..50000");
+    const i64 n = query_count(), G = gap_option();
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
-        const i64 a = prime_in(rng, 900000, max_ab - G), b = prime_in(rng, a + G, std::min(max_ab, a + G + G / 4 + 100));
+        const auto [a, b] = prime_pair(rng, G);
         qs.push_back({2 * a * b, a, b});
+    }
+    write(qs);
+}
+
+// x = a·b·p with p the first prime past the middle of (a, b): p is the only d (its square is far
+// past 10^6), so each exhaustive scan walks half the interval from each end. A scan that gives up
+// after an empty upward pass pays here what the two-sided scans pay, unlike on gap tests.
+void deep_tests() {
+    std::mt19937_64 rng(option("seed"));
+    const i64 n = query_count(), G = gap_option();
+    std::vector<query> qs;
+    while (static_cast<i64>(qs.size()) < n) {
+        const auto [a, b] = prime_pair(rng, G);
+        i64 p = a + (b - a) / 2;
+        while (!is_prime_small(p)) ++p;  // stops at b at the latest
+        qs.push_back({a * b * p, a, b});
     }
     write(qs);
 }
@@ -355,12 +385,13 @@ void edge_tests() {
 
 int main(int argc, char** argv) {
     const std::string command =
-        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|twin|gap|fault|edge --option value ...");
+        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|twin|gap|deep|fault|edge --option value ...");
     if (command == "random") random_tests();
     else if (command == "dense") dense_tests();
     else if (command == "bigx") bigx_tests();
     else if (command == "twin") twin_tests();
     else if (command == "gap") gap_tests();
+    else if (command == "deep") deep_tests();
     else if (command == "fault") fault_tests();
     else if (command == "edge") edge_tests();
     else fail("unknown command " + command);

@@ -156,7 +156,7 @@ TEST(RadicalPackage, GenerationIsReproducible) { package_testing::expect_generat
 
 TEST(RadicalPackage, SeedsChangeTheRandomTests) {
     for (const char* command : {"random --queries 20 --max-b 50", "dense --queries 5", "bigx --queries 5",
-                                "twin --queries 5", "gap --queries 5 --min-gap 1000", "fault --kind square --queries 5 --max-b 50"}) {
+                                "twin --queries 5", "gap --queries 5 --min-gap 1000", "deep --queries 5 --min-gap 1000", "fault --kind square --queries 5 --max-b 50"}) {
         auto with_seed = [&](const char* seed) { return pkg.generate(words(std::string("radical_gen ") + command + " --seed " + seed)); };
         EXPECT_NE(with_seed("1"), with_seed("2")) << command;
     }
@@ -166,7 +166,7 @@ TEST(RadicalPackage, GeneratorRefusesWhatTheValidatorWould) {
     for (const char* args : {"random --queries 2501 --max-b 50 --seed 1", "random --queries 0 --max-b 50 --seed 1",
                              "random --queries 5 --max-b 1000001 --seed 1", "random --queries 5 --max-b 50 --sed 1",
                              "fault --kind cube --queries 5 --max-b 50 --seed 1", "fault --kind missing --queries 5 --max-b 50 --seed 1",
-                             "gap --queries 5 --min-gap 1 --seed 1", "random --queries 5 --max-b 50 --width 1 --seed 1",
+                             "gap --queries 5 --min-gap 1 --seed 1", "deep --queries 5 --min-gap 50001 --seed 1", "random --queries 5 --max-b 50 --width 1 --seed 1",
                              "edge --seed 1", "nonsense"}) {
         auto r = support::run(bin("radical_gen"), "", pkg.with_args(words(args)));
         EXPECT_NE(r.exit_code, 0) << args;
@@ -180,6 +180,7 @@ TEST(RadicalPackage, GeneratorKeepsThePrimesOfAAndBInX) {
     for (const char* command : {"random --queries 300 --max-b 1000000", "random --queries 300 --max-b 30",
                                 "random --queries 300 --max-b 1000000 --width 300", "dense --queries 100",
                                 "bigx --queries 30", "twin --queries 30", "gap --queries 30 --min-gap 1000",
+                                "deep --queries 30 --min-gap 1000",
                                 "fault --kind square --queries 100 --max-b 1000000 --width 2000",
                                 "fault --kind shared --queries 100 --max-b 100"})
         for (const char* seed : {"1", "2", "3"})
@@ -187,6 +188,22 @@ TEST(RadicalPackage, GeneratorKeepsThePrimesOfAAndBInX) {
                 ASSERT_EQ(q.x % std::lcm(rad(q.a), rad(q.b)), 0) << command << " --seed " << seed << ": " << show(q);
     for (const auto& q : queries_of(pkg.generate(words("radical_gen edge"))))
         ASSERT_EQ(q.x % std::lcm(rad(q.a), rad(q.b)), 0) << "edge: " << show(q);
+}
+
+// A deep query has one answer, near the middle of (a, b): every exhaustive scan, the one that gives
+// up after an empty upward pass included, walks about half the interval from each end.
+TEST(RadicalPackage, DeepQueriesHaveOneAnswerInTheMiddle) {
+    const std::string in = pkg.generate(words("radical_gen deep --queries 200 --min-gap 2000 --seed 3"));
+    const auto qs = queries_of(in);
+    const auto answers = parse(pkg.run_main(in));
+    ASSERT_EQ(answers.size(), qs.size());
+    for (std::size_t i = 0; i < qs.size(); ++i) {
+        const auto& q = qs[i];
+        EXPECT_GE(q.b - q.a, 2000) << show(q);
+        EXPECT_EQ(answers[i].lo, answers[i].hi) << show(q);
+        EXPECT_GE(answers[i].lo, q.a + (q.b - q.a) / 2) << show(q);
+        EXPECT_LT(answers[i].lo, q.a + (q.b - q.a) / 2 + 200) << show(q);  // the first prime past the middle
+    }
 }
 
 // Where the primes of a and b divide x, the enumeration family is exact: the three builds print
