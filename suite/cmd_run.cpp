@@ -317,12 +317,16 @@ int cmd_run(const options& o) {
     if (stop_signal())
         incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
                      std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
-    // Earlier measurements of what was not rerun stay in the record for `suite timelimit`.
+    // Earlier measurements of what was not rerun stay in the record for `suite timelimit`, unless
+    // their test or solution has left a package loaded here.
     std::vector<run_record> earlier;
     for (auto& old : previous) {
         bool replaced = false;
         for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
-        if (!replaced) earlier.push_back(old);
+        bool gone = false;
+        for (const auto& p : packages)
+            gone = gone || (p.task == old.task && (!p.find_test(old.test) || !p.find_solution(old.solution)));
+        if (!replaced && !gone) earlier.push_back(old);
     }
     try {
         fs::create_directories(o.out);

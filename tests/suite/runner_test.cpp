@@ -314,6 +314,21 @@ TEST_F(SuiteFixtures, TimeLimitFromTheMeasuredRuns) {
     EXPECT_NE(second.out.find("upper bound: sum_loop"), std::string::npos) << second.out;
 }
 
+// A test dropped from the manifest no longer bounds the limit through its earlier runs.
+TEST_F(SuiteFixtures, TimeLimitForgetsRunsOfDroppedTests) {
+    const fs::path r = copy_of_root("timelimit-dropped");
+    ASSERT_TRUE(cli(r, {"run", "sum", "--solutions", "sum_near_limit", "--tests", "secret/02-long"}).exited(0));
+    EXPECT_NE(cli(r, {"timelimit", "sum"}).out.find("lower bound: sum_near_limit on secret/02-long"), std::string::npos);
+    replace_in(r / "sum/package/tests.yaml",
+               "  - name: secret/02-long\n    generate: sum_gen --t 20000 --max 1000000000 --seed 2\n"
+               "    purpose: more input than a pipe holds, for the solution that closes its input early\n",
+               "");
+    ASSERT_TRUE(cli(r, {"run", "sum", "--solutions", "sum_correct", "--tests", "secret/01-small"}).exited(0));
+    const auto after = cli(r, {"timelimit", "sum"});
+    EXPECT_EQ(after.out.find("02-long"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("lower bound: sum_correct"), std::string::npos) << after.out;
+}
+
 // "runs: R reused, M made" of the closing line.
 std::pair<int, int> reuse_counts(const std::string& out) {
     const auto at = out.find("runs: ");
