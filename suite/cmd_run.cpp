@@ -33,6 +33,7 @@ struct job {
     run_record result;
     std::string error;  // the run could not be done at all
     nlohmann::json key;  // null: not to be stored
+    bool alone = false;  // its stored result was near the limit: measured alone straight away
 
     bool failed() const { return !error.empty() || result.v != verdict::AC; }
 };
@@ -101,7 +102,13 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
             continue;  // a file that cannot be hashed: the run itself will say what is wrong
         }
         const auto stored = look ? store.find(j.key) : std::nullopt;
-        if (!stored || !reusable(*stored, settings[j.task])) continue;
+        if (!stored) continue;
+        if (!reusable(*stored, settings[j.task])) {
+            // Never reused, but the run in parallel would only be repeated alone.
+            j.alone = (stored->near_limit || settings[j.task].near_limit(stored->cpu)) && !stored->wall_capped &&
+                      stored->v != verdict::JE;
+            continue;
+        }
         j.result = *stored;
         j.result.task = p.task, j.result.solution = j.solution, j.result.test = j.test->name;
         j.result.size = test_size(p, *j.test);
@@ -112,6 +119,16 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
         hashes.save();
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
+    }
+}
+
+// A result near the limit is stored too: never reused, it tells the next run to measure that
+// key alone at once instead of twice.
+void keep_hint(const run_store& store, const job& j) {
+    try {
+        store.put(j.key, j.result);
+    } catch (const std::exception&) {
+        // only the next run's speed depends on it
     }
 }
 
@@ -172,19 +189,22 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
     // Results taken from the store may already have stopped a row.
     std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
     for (;;) {
-        std::vector<job*> todo;
+        std::vector<job*> todo, parallel;
         for (auto& j : jobs)
             if (!j.done && j.pos <= stop[j.row]) todo.push_back(&j);
         if (todo.empty() || stop_signal()) break;
-        progress_line progress(o.progress, todo.size());
+        for (job* j : todo)
+            if (!j->alone) parallel.push_back(j);
+        progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
-        run_all(todo, settings, packages, store, std::max(1, o.jobs), progress, stops);
+        run_all(parallel, settings, packages, store, std::max(1, o.jobs), progress, stops);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
         std::vector<job*> near;
         for (job* j : todo)
-            if (j->done && j->error.empty() && j->pos <= stop[j->row] && settings[j->task].near_limit(j->result.cpu))
+            if (j->pos <= stop[j->row] &&
+                (j->alone || (j->done && j->error.empty() && settings[j->task].near_limit(j->result.cpu))))
                 near.push_back(j);
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
         progress_line again(o.progress, near.size());
@@ -192,6 +212,8 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             if (stop_signal()) break;
             run_one(*j, settings, packages);
             j->result.near_limit = true;
+            j->alone = false;
+            if (j->error.empty() && !j->key.is_null()) keep_hint(store, *j);
             again.update(*j);
         }
         progress.clear();

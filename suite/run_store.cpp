@@ -145,6 +145,7 @@ std::optional<run_record> run_store::find(const json& key) const {
         rec.wall_capped = r.at("wall_capped").get<bool>();
         rec.status = r.at("status").get<std::string>();
         rec.message = r.at("message").get<std::string>();
+        rec.near_limit = r.value("near_limit", false);
         return rec;
     } catch (const json::exception&) {
         return std::nullopt;
@@ -155,7 +156,8 @@ void run_store::put(const json& key, const run_record& r) const {
     const json result = {{"verdict", name(r.v)},          {"cpu", r.cpu},
                          {"wall", r.wall},                {"memory_kib", r.memory_kib},
                          {"capped", r.capped},            {"wall_capped", r.wall_capped},
-                         {"status", r.status},            {"message", r.message}};
+                         {"status", r.status},            {"message", r.message},
+                         {"near_limit", r.near_limit}};
     replace_file(path_of(key), json{{"key", key}, {"result", result}}.dump(1, ' ', false, json::error_handler_t::replace));
 }
 

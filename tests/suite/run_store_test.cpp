@@ -150,6 +150,20 @@ TEST(RunStore, MemoSeesAChangeThatKeepsSizeAndTime) {
     EXPECT_NE(c.key(), before);
 }
 
+// A result measured near the limit is kept only as a hint to measure it alone: however fast the
+// lone run turned out, the record it leaves is never reused.
+TEST(RunStore, NearLimitRecordsStayUnreusable) {
+    scene c("near");
+    const run_store store((c.root / "store").string());
+    auto r = accepted();
+    r.near_limit = true;
+    store.put(c.key(), r);
+    const auto found = store.find(c.key());
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(found->near_limit);
+    EXPECT_FALSE(reusable(*found, c.s));
+}
+
 TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
     run_settings s;
     s.time_limit = 1;
