@@ -293,34 +293,35 @@ i64 gap_option() {
     return G;
 }
 
-// x = 2·a·b: no d qualifies (d would have to be a power of two, and none lies past 2^19 = 524288),
-// so the exhaustive scans test every integer of (a, b) from both ends, where trial division costs
-// the most per candidate (up to sqrt(d) ≈ 1000 steps).
-void gap_tests() {
+// Q queries over prime pairs (a, b) at least --min-gap apart, x made from each pair.
+template <class X>
+void prime_pair_tests(X x_of) {
     std::mt19937_64 rng(option("seed"));
     const i64 n = query_count(), G = gap_option();
     std::vector<query> qs;
     while (static_cast<i64>(qs.size()) < n) {
         const auto [a, b] = prime_pair(rng, G);
-        qs.push_back({2 * a * b, a, b});
+        qs.push_back({x_of(a, b), a, b});
     }
     write(qs);
+}
+
+// x = 2·a·b: no d qualifies (d would have to be a power of two, and none lies past 2^19 = 524288),
+// so the exhaustive scans test every integer of (a, b) from both ends, where trial division costs
+// the most per candidate (up to sqrt(d) ≈ 1000 steps).
+void gap_tests() {
+    prime_pair_tests([](i64 a, i64 b) { return 2 * a * b; });
 }
 
 // x = a·b·p with p the first prime past the middle of (a, b): p is the only d (its square is far
 // past 10^6), so each exhaustive scan walks half the interval from each end. A scan that gives up
 // after an empty upward pass pays here what the two-sided scans pay, unlike on gap tests.
 void deep_tests() {
-    std::mt19937_64 rng(option("seed"));
-    const i64 n = query_count(), G = gap_option();
-    std::vector<query> qs;
-    while (static_cast<i64>(qs.size()) < n) {
-        const auto [a, b] = prime_pair(rng, G);
+    prime_pair_tests([](i64 a, i64 b) {
         i64 p = a + (b - a) / 2;
         while (!is_prime_small(p)) ++p;  // stops at b at the latest
-        qs.push_back({a * b * p, a, b});
-    }
-    write(qs);
+        return a * b * p;
+    });
 }
 
 // A squarefree m coprime to R with lo < m·f < hi, or 0 when a few draws find none.
