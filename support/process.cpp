@@ -144,7 +144,8 @@ struct prepared {
 
 // Only system calls between fork and exec: the parent may be multi-threaded.
 // `started` is the write end of a close-on-exec pipe: it closes at a successful exec.
-// `go`: a pipe the parent closes once it traces the child.
+// `go`: the parent writes a byte to it once it traces the child. Not its end of file: a child
+// forked at the same time by another thread holds a copy of the write end until its own exec.
 [[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2]) {
     setpgid(0, 0);
     close(go[1]);
@@ -254,6 +255,8 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
     // restricted kernel), the polled peak stands.
     traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+    while (write(go[1], "g", 1) < 0 && errno == EINTR) {
+    }
     close(go[1]);
     // Until the exec, the child is a copy of this process: its memory and time are not its own.
     char failed[1 + sizeof(int)];

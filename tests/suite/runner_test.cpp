@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -620,6 +621,19 @@ TEST_F(SuiteFixtures, UnreadableRecordStopsTheRun) {
     EXPECT_EQ(out.exit_code, 1);
     EXPECT_NE(out.err.find("out/report.json: not a run record this suite can read"), std::string::npos) << out.err;
     EXPECT_EQ(read(r / "out/report.json"), "{\"tasks\": [");
+}
+
+// Threads that start programs at the same moment: each child holds copies of the others' pipes
+// until its exec, which must not keep any of them waiting for another.
+TEST(ProcessLayer, ConcurrentStartsFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 150; ++i) ok += support::run("/bin/true", "").exited(0);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok, 600);
 }
 
 }  // namespace
