@@ -3,6 +3,7 @@
 // query, through a sieve table or by trial division (up to sqrt(d) steps each).
 // Build constant FACTOR: SIEVE (table min_d, 64-bit), TRIAL (function min_d, 64-bit) or TRIAL_INT
 // (rad() in 32-bit integers for a, b and the candidates; only the products are 64-bit).
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <iostream>
@@ -96,13 +97,28 @@ std::int64_t smallest_factor(std::int64_t n) { return min_d(n); }
 
 #endif
 
-// The product of the primes of n missing from S (S is the caller's copy).
-std::int64_t get_rad(std::int64_t n, std::set<std::int64_t> S) {
+// Sets of primes are sorted vectors: at most 27 entries (9 each for a, b and a candidate below
+// 2^31), so an insertion shifts a few words where a tree would allocate a node.
+using prime_set = std::vector<std::int64_t>;
+
+// Inserts p unless S holds it; true when p was new.
+bool add(prime_set& S, std::int64_t p) {
+    const auto at = std::lower_bound(S.begin(), S.end(), p);
+    if (at != S.end() && *at == p) return false;
+    S.insert(at, p);
+    return true;
+}
+
+// The product of the primes of n missing from S. Every candidate works on its own copy of S, made
+// in one buffer that keeps its capacity, so a candidate allocates nothing.
+std::int64_t get_rad(std::int64_t n, const prime_set& S) {
+    static prime_set copy;
+    copy.assign(S.begin(), S.end());
     std::int64_t r = 1;
     while (n > 1) {
         const std::int64_t p = smallest_factor(n);
         n /= p;
-        if (S.insert(p).second) r = times(r, p);
+        if (add(copy, p)) r = times(r, p);
     }
     return r;
 }
@@ -120,11 +136,11 @@ void solve() {
     radical::require_within("a", a, 0, INT32_MAX);
     radical::require_within("b", b, 0, INT32_MAX);
 #endif
-    std::set<std::int64_t> S;
+    prime_set S;
     for (std::int64_t n : {a, b})
         while (n > 1) {
             const std::int64_t p = smallest_factor(n);
-            S.insert(p);
+            add(S, p);
             n /= p;
         }
     std::int64_t c = 1;
