@@ -122,37 +122,28 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
     }
 }
 
-// A result near the limit is stored too: never reused, it tells the next run to measure that
-// key alone at once instead of twice.
-void keep_hint(const run_store& store, const job& j) {
+// Stores a result as soon as it is known, so that an interrupted run loses nothing it finished.
+// The result stands either way: only a later run's speed depends on the store, so a failure is
+// said once per run.
+void keep(const run_store& store, const job& j, std::atomic_flag& warned) {
+    if (!j.error.empty() || j.key.is_null()) return;
     try {
         store.put(j.key, j.result);
-    } catch (const std::exception&) {
-        // only the next run's speed depends on it
+    } catch (const std::exception& e) {
+        if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
     }
 }
 
-// Each result worth keeping is stored as soon as it is known, so that an interrupted run loses
-// nothing it finished.
 void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
-             const std::vector<package>& packages, const run_store& store, int workers, progress_line& progress,
-             row_stops& stops) {
+             const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
+             progress_line& progress, row_stops& stops) {
     std::atomic<std::size_t> next{0};
-    std::atomic_flag warned;
-    auto keep = [&](const job& j) {
-        try {
-            store.put(j.key, j.result);
-        } catch (const std::exception& e) {
-            // The result stands; only a later run's speed depends on the store.
-            if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
-        }
-    };
     auto work = [&] {
         for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
             job& j = *jobs[i];
             if (!stops.beyond(j)) {
                 run_one(j, settings, packages);
-                if (j.error.empty() && !j.key.is_null() && reusable(j.result, settings[j.task])) keep(j);
+                if (reusable(j.result, settings[j.task])) keep(store, j, warned);
                 stops.note(j);
             }
             progress.update(j);
@@ -188,6 +179,7 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
                                   const run_store& store, const options& o) {
     // Results taken from the store may already have stopped a row.
     std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
+    std::atomic_flag warned;
     for (;;) {
         std::vector<job*> todo, parallel;
         for (auto& j : jobs)
@@ -197,7 +189,7 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             if (!j->alone) parallel.push_back(j);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
-        run_all(parallel, settings, packages, store, std::max(1, o.jobs), progress, stops);
+        run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
@@ -213,7 +205,7 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             run_one(*j, settings, packages);
             j->result.near_limit = true;
             j->alone = false;
-            if (j->error.empty() && !j->key.is_null()) keep_hint(store, *j);
+            keep(store, *j, warned);  // never reused: it tells the next run to measure this key alone at once
             again.update(*j);
         }
         progress.clear();
