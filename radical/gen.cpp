@@ -7,7 +7,7 @@
 //   radical_gen bigx   --queries Q --seed S             x near 10^18: rad(a·b) times a prime or two primes past 10^6, or rad(a·b·d)
 //   radical_gen twin   --queries Q --seed S             twin primes a, b = a + 2 near 10^6, x = 2·a·b: long smooth scans
 //   radical_gen gap    --queries Q --min-gap G --seed S primes a < b over 900000 at least G apart, x = 2·a·b, no answer: long exhaustive scans
-//   radical_gen deep   --queries Q --min-gap G --seed S the same a, b with x = a·b·p, p the first prime past their middle: one answer, p p
+//   radical_gen deep   --queries Q --min-gap G --seed S the same a, b with x = a·b·p, p the first prime past their middle: the one answer is "p p"
 //   radical_gen fault  --kind square|shared --queries Q --max-b B [--width W] --seed S    one fault per query
 //   radical_gen edge                                    hand-made cases
 //
