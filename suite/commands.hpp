@@ -13,7 +13,7 @@ struct options {
     std::string root = ".";  // repository root: packages at <root>/<task>/package
     std::string bin;         // executables; default <root>/build/bin
     std::string out;         // reports and scratch; default <bin>/../suite
-    int jobs = 1;
+    int jobs = 1;  // the command line's default is default_jobs()
     bool write_checksums = false;  // `generate`: rewrite checksums.txt instead of checking it
     std::vector<std::string> tasks;
     std::vector<std::string> solutions, tests;  // globs, for `run`
@@ -43,6 +43,9 @@ int cmd_export(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);
+// Parallel runs by default: half the cores this process may use, at least two where there are
+// two. The rest keeps the machine's timing steady; runs near the limit are measured again alone.
+int default_jobs();
 std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task);
 bool matches(const std::vector<std::string>& globs, const std::string& name);  // empty: all
 std::string report_path(const options& o);  // the run record

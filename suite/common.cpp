@@ -1,7 +1,9 @@
 // Helpers shared by the subcommands: task selection, the deliverables list, name globs.
 #include <fnmatch.h>
+#include <sched.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <ctime>
 #include <filesystem>
@@ -14,6 +16,13 @@ namespace suite {
 namespace fs = std::filesystem;
 
 std::vector<std::string> selected_tasks(const options& o) { return o.tasks.empty() ? default_tasks() : o.tasks; }
+
+int default_jobs() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return std::max(std::min(cores, 2), (cores + 1) / 2);
+}
 
 std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task) {
     std::ifstream in(fs::path(bin).parent_path() / "deliverables.txt");

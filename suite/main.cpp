@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     run->add_flag("--first-failure", o.first_failure, "stop each solution at its first test that is not AC");
     run->add_flag("--fresh", o.fresh, "run everything again (by default unchanged runs are reused)");
     run->add_option("--keep-outputs", o.keep_outputs, "keep every output as DIR/<task>/<solution>/<test>.out");
-    run->add_option("--jobs,-j", jobs, "parallel runs (default 1)");
+    run->add_option("--jobs,-j", jobs, "parallel runs (default: half the cores, at least 2 where there are 2)");
     run->add_flag("--colour,--color", colour, "colour the matrix");
     run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
     for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             o.time_limit = suite::bounded_number(time_limit, suite::seconds_range);
             if (!o.time_limit) throw usage_error("--time-limit must be " + describe(suite::seconds_range) + ", not `" + time_limit + "`");
         }
-        if (!jobs.empty()) o.jobs = whole("--jobs", jobs, 1, 256);
+        o.jobs = jobs.empty() ? suite::default_jobs() : whole("--jobs", jobs, 1, 256);
         if (!iterations.empty()) o.iterations = whole("--iterations", iterations, 1, 1'000'000'000);
         if (!seed.empty()) o.seed = whole("--seed", seed, 0UL, ~0UL);
         if (!shrink_budget.empty()) o.shrink_budget = whole("--shrink-budget", shrink_budget, 0, 1'000'000'000);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The project's one install step: the Debian packages it builds, tests and runs with, installed
+# only when missing. Costs one dpkg query per package when nothing is missing.
+# Usage: tools/setup.sh [--dry-run]   (--dry-run: say what is missing and what would run)
+set -euo pipefail
+
+# The list of packages, in one place: the README's commands and CI call this script.
+packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml-cpp-dev libcli11-dev
+          nlohmann-json3-dev libmd4c-dev libmd4c-html0-dev)
+
+dry_run=0
+[ "${1:-}" = "--dry-run" ] && dry_run=1
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+by_hand="apt-get install --no-install-recommends ${missing[*]}"
+echo "setup: missing packages: ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    as_root=(sudo -n env DEBIAN_FRONTEND=noninteractive)
+  else
+    echo "setup: not root and no password-less sudo: install them as root with: $by_hand" >&2
+    exit 1
+  fi
+else
+  as_root=(env DEBIAN_FRONTEND=noninteractive)
+fi
+if [ $dry_run -eq 1 ]; then
+  echo "setup: would run: ${as_root[*]} apt-get update"
+  echo "setup: would run: ${as_root[*]} apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 0
+fi
+echo "setup: installing them with apt-get"
+if ! "${as_root[@]}" apt-get update -qq; then
+  echo "setup: cannot read Debian's package archive (apt-get update failed): install them with: $by_hand" >&2
+  exit 1
+fi
+if ! "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+  echo "setup: apt-get install failed: install them with: $by_hand" >&2
+  exit 1
+fi
+echo "setup: installed ${missing[*]}"
