@@ -14,6 +14,7 @@
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
 #include "suite/sandbox.hpp"
+#include "support/format.hpp"
 #include "support/sha256.hpp"
 
 namespace suite {
@@ -22,12 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+// A program's first line of standard error, for a message: its control characters escaped.
+std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
 
 // Runs the generator of `t` into `dest`; throws on failure.
 void run_generator(const options& o, const test_case& t, const std::string& dest, const run_settings& s) {
     std::vector<std::string> args(t.generate.begin() + 1, t.generate.end());
-    const process_outcome r = run_limited(o.bin + "/" + t.generate[0], args, "/dev/null", dest, s.tool_limits());
+    const std::string program = o.bin + "/" + t.generate[0];
+    const scratch_guard scratch{make_scratch(s.work, "generator")};
+    const process_outcome r =
+        run_limited(program, args, "/dev/null", dest, confined(s.tool_limits(), program, scratch.dir + "/own"));
     if (!r.exited(0)) throw std::runtime_error(t.name + ": generator " + r.describe() + ": " + first_line(r.err));
 }
 
@@ -99,10 +104,10 @@ std::string check_checksums(const package& p, bool rewrite) {
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
                     const std::string& what) {
     if (p.validator.empty()) return;
-    const std::string scratch = make_scratch(s.work, "validator");
-    const process_outcome v = run_limited(bin + "/" + p.validator, {}, in, scratch + "/out", s.tool_limits());
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
+    const scratch_guard scratch{make_scratch(s.work, "validator")};
+    const std::string program = bin + "/" + p.validator;
+    const process_outcome v =
+        run_limited(program, {}, in, scratch.dir + "/out", confined(s.tool_limits(), program, scratch.dir + "/own"));
     if (!v.exited(42))
         throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
 }
@@ -114,10 +119,12 @@ void write_answer(const package& p, const std::string& bin, const std::string& i
         write_file(ans, "");  // the judge holds the answer; the file only has to exist
         return;
     }
-    sandbox_limits lim = s.solution_limits();
+    const std::string program = bin + "/" + p.main;
+    const scratch_guard scratch{make_scratch(s.work, "main")};
+    sandbox_limits lim = confined(s.solution_limits(), program, scratch.dir + "/own");
     lim.cpu_seconds = std::max(60.0, *lim.cpu_seconds);
     lim.wall_seconds = 2 * *lim.cpu_seconds;
-    const process_outcome r = run_limited(bin + "/" + p.main, {}, in, ans + ".tmp", lim);
+    const process_outcome r = run_limited(program, {}, in, ans + ".tmp", lim);
     if (!r.exited(0)) {
         fs::remove(ans + ".tmp");
         throw std::runtime_error(what + ": main solution " + p.main + " " + r.describe() + ": " + first_line(r.err));

@@ -1,7 +1,11 @@
 // `suite run`: every selected solution on every selected test (or, with --first-failure, each up
 // to its first failure), in parallel workers, except what the run store already holds; runs near
 // the limit are then rerun alone; then the expectation check, the matrices and the reports.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <cstdio>
@@ -9,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <thread>
 
 #include "suite/commands.hpp"
@@ -163,6 +169,38 @@ std::vector<run_record> previous_runs(const options& o) {
     return read_report(report_path(o)).runs;
 }
 
+// Earlier measurements of what was not rerun stay in the record for `suite timelimit`, unless
+// their test or solution has left a package loaded here. Read under the record's lock.
+std::vector<run_record> earlier_runs(const options& o, const std::vector<run_record>& all,
+                                     const std::vector<package>& packages) {
+    std::set<std::tuple<std::string, std::string, std::string>> now;
+    for (const auto& r : all) now.emplace(r.task, r.solution, r.test);
+    std::vector<run_record> earlier;
+    for (auto& old : previous_runs(o)) {
+        bool gone = false;
+        for (const auto& p : packages)
+            gone = gone || (p.task == old.task && (!p.find_test(old.test) || !p.find_solution(old.solution)));
+        if (!now.count({old.task, old.solution, old.test}) && !gone) earlier.push_back(old);
+    }
+    return earlier;
+}
+
+// An exclusive lock on a file beside the record, released when it goes.
+class report_lock {
+public:
+    explicit report_lock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+        while (flock(fd_, LOCK_EX) != 0)
+            if (errno != EINTR) throw std::runtime_error("cannot lock " + path);
+    }
+    ~report_lock() { close(fd_); }
+    report_lock(const report_lock&) = delete;
+    report_lock& operator=(const report_lock&) = delete;
+
+private:
+    int fd_;
+};
+
 // Per row, the place of its first failed run in test order (no_stop: none).
 std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
     std::vector<std::size_t> at(rows, no_stop);
@@ -219,13 +257,13 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
 
 int cmd_run(const options& o) {
     const stop_on_signals stopper;
-    std::vector<run_record> previous;
     try {
-        previous = previous_runs(o);
+        previous_runs(o);  // read again, under the record's lock, when the run is done
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << e.what() << "\n";
         return 1;
     }
+    remove_dead_scratch(o.out + "/work");
     const std::string scratch = make_scratch(o.out + "/work", "run");
     std::vector<package> packages;
     std::vector<run_settings> settings;
@@ -331,20 +369,12 @@ int cmd_run(const options& o) {
     if (stop_signal())
         incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
                      std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
-    // Earlier measurements of what was not rerun stay in the record for `suite timelimit`, unless
-    // their test or solution has left a package loaded here.
-    std::vector<run_record> earlier;
-    for (auto& old : previous) {
-        bool replaced = false;
-        for (const auto& r : all) replaced = replaced || (r.task == old.task && r.solution == old.solution && r.test == old.test);
-        bool gone = false;
-        for (const auto& p : packages)
-            gone = gone || (p.task == old.task && (!p.find_test(old.test) || !p.find_solution(old.solution)));
-        if (!replaced && !gone) earlier.push_back(old);
-    }
     try {
         fs::create_directories(o.out);
-        write_json(report_path(o), reports, earlier, incomplete);
+        // Runs that share the output folder write the record one at a time, each merging what
+        // the record holds by then, so that none writes back an older copy over another's runs.
+        const report_lock lock(o.out + "/report.lock");
+        write_json(report_path(o), reports, earlier_runs(o, all, packages), incomplete);
         write_html(o.out + "/report.html", reports, incomplete);
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << e.what() << "\n";

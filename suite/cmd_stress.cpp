@@ -7,6 +7,7 @@
 #include "suite/judging.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/shrink.hpp"
+#include "support/format.hpp"
 
 namespace suite {
 
@@ -74,8 +75,10 @@ int cmd_stress(const options& o) {
         for (; iteration < o.iterations && !failure; ++iteration) {
             cmd = seeded(gen, o.seed + static_cast<unsigned long>(iteration));
             std::vector<std::string> args(cmd.begin() + 1, cmd.end());
-            const process_outcome g = run_limited(o.bin + "/" + cmd[0], args, "/dev/null", in, s.tool_limits());
-            if (!g.exited(0)) throw std::runtime_error("generator " + g.describe() + ": " + g.err.substr(0, 200));
+            const std::string program = o.bin + "/" + cmd[0];
+            const process_outcome g =
+                run_limited(program, args, "/dev/null", in, confined(s.tool_limits(), program, scratch + "/generator"));
+            if (!g.exited(0)) throw std::runtime_error("generator " + g.describe() + ": " + support::printable(g.err.substr(0, 200)));
             failing = read_file(in);
             validate_input(p, o.bin, in, s, "generated test `" + joined(cmd) + "`");
             write_answer(p, o.bin, in, ans, s, "generated test");

@@ -2,13 +2,17 @@
 // its own; the verdict comes from the shared precedence rule.
 #include "suite/judging.hpp"
 
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
 
 #include "suite/format.hpp"
+#include "support/format.hpp"
 
 namespace suite {
 
@@ -22,6 +26,7 @@ sandbox_limits run_settings::solution_limits() const {
     l.address_space_extra = address_space_extra;
     l.resident_bytes = memory_bytes;
     l.output_bytes = output_bytes;
+    l.file_bytes = memory_bytes;  // what its scratch may hold where it is on disk
     l.no_new_processes = true;
     return l;
 }
@@ -29,8 +34,32 @@ sandbox_limits run_settings::solution_limits() const {
 sandbox_limits run_settings::tool_limits() const {
     sandbox_limits l;
     l.wall_seconds = std::max(60.0, wall_cap() + 5);
+    l.file_bytes = tool_file_bytes;
     l.no_new_processes = false;
     return l;
+}
+
+sandbox_limits confined(sandbox_limits l, const std::string& program, const std::string& own) {
+    fs::create_directories(own);
+    l.confine = support::confinement{};
+    l.confine->program = fs::absolute(program).string();
+    l.confine->write = {fs::absolute(own).string()};
+    l.confine->private_scratch_bytes = l.resident_bytes.value_or(tool_file_bytes);
+    return l;
+}
+
+std::string give(const std::string& file, const std::string& dir, const std::string& name) {
+    if (!fs::is_regular_file(file)) throw std::runtime_error(file + ": missing or not a regular file");
+    const std::string to = dir + "/" + name;
+    // A link where everyone may read the file; else (or across file systems) a copy that they may.
+    std::error_code ec;
+    if ((fs::status(file).permissions() & fs::perms::others_read) != fs::perms::none) fs::create_hard_link(file, to, ec);
+    else ec = std::make_error_code(std::errc::permission_denied);
+    if (ec) {
+        fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+    return to;
 }
 
 support::judged_limits run_settings::judged() const {
@@ -48,12 +77,33 @@ run_settings settings_for(const package& p, const std::string& bin, const std::s
     return s;
 }
 
+scratch_guard::~scratch_guard() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+void remove_dead_scratch(const std::string& parent) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(parent, ec)) {
+        // "<stem>-<pid>-<n>": the pid is the second number from the end.
+        const std::string name = e.path().filename().string();
+        const auto last = name.rfind('-');
+        const auto before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('-', last - 1);
+        if (before == std::string::npos) continue;
+        const long pid = std::atol(name.c_str() + before + 1);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
 std::string make_scratch(const std::string& parent, const std::string& stem) {
     static std::atomic<unsigned long> counter{0};
     fs::create_directories(parent);
     const std::string dir = parent + "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     fs::remove_all(dir);
     fs::create_directories(dir);
+    // A run that is not root enters it from root's side, whatever the caller's umask.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
     return dir;
 }
 
@@ -81,19 +131,31 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.solution = solution;
     rec.test = in;
     // Each run writes only its own folder and reads only what it is given: the solution
-    // nothing, the validator or judge the input and answer (and the output it checks).
+    // nothing, the validator or judge the input and answer (and the output it checks). The
+    // validator or judge starts in the run's folder and names them from there.
     const std::string scratch = fs::absolute(make_scratch(s.work, solution)).string();
+    const scratch_guard remove_scratch{scratch};
     const std::string feedback = scratch + "/feedback", own = scratch + "/solution", out = scratch + "/output";
     fs::create_directories(feedback);
-    fs::create_directories(own);
-    const std::string in_abs = fs::absolute(in).string(), ans_abs = fs::absolute(ans).string();
-    std::vector<std::string> vargs{in_abs, ans_abs, feedback + "/"};
+    std::string in_own, ans_own;
+    try {
+        in_own = give(in, scratch, "input");
+        ans_own = give(ans, scratch, "answer");
+    } catch (const std::exception& e) {
+        rec.v = verdict::JE;
+        rec.message = e.what();
+        return rec;
+    }
+    std::vector<std::string> vargs{"input", "answer", "feedback/"};
     vargs.insert(vargs.end(), args.begin(), args.end());
     const std::string program = fs::absolute(s.bin + "/" + solution).string();
     const std::string tool = fs::absolute(s.bin + "/" + (p.interactive ? p.judge : p.checker)).string();
-    sandbox_limits sl = s.solution_limits(), tl = s.tool_limits();
-    sl.confine = support::confinement{program, {}, {own}};
-    tl.confine = support::confinement{tool, {in_abs, ans_abs, out}, {feedback}};
+    sandbox_limits sl = confined(s.solution_limits(), program, own), tl = s.tool_limits();
+    tl.confine = support::confinement{};
+    tl.confine->program = tool;
+    tl.confine->read = {in_own, ans_own, out};
+    tl.confine->write = {feedback};
+    tl.confine->cwd = scratch;
     const process_outcome* sol = nullptr;
     process_outcome batch;
     support::pair_outcome dialog;
@@ -125,8 +187,8 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.capped = sol->cpu_killed || sol->wall_killed;
     rec.wall_capped = sol->wall_killed;
     rec.status = sol->describe();
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
+    // What a program wrote reaches terminals and reports: its control characters are escaped.
+    rec.message = support::printable(rec.message);
     return rec;
 }
 

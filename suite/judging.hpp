@@ -61,8 +61,26 @@ using support::batch_verdict;
 using support::interactive_verdict;
 using support::memory_exceeded;
 
-// A fresh scratch folder under `parent`, removed by the caller.
+// A fresh scratch folder under `parent`, removed by the caller (a scratch_guard).
 std::string make_scratch(const std::string& parent, const std::string& stem);
+// Removes the scratch folders under `parent` of processes that are gone: what a killed run left.
+void remove_dead_scratch(const std::string& parent);
+struct scratch_guard {
+    std::string dir;
+    ~scratch_guard();  // removes it with everything in it
+};
+
+// What a tool may write into a file: a feedback folder holds a few short messages.
+constexpr std::uint64_t tool_file_bytes = std::uint64_t{64} << 20;
+
+// `l` confined to `program`, which reads only what it is given by descriptor and writes only
+// `own` (made here): a private tmpfs of the run's memory limit (tools: tool_file_bytes), gone
+// after the run, where the kernel allows.
+sandbox_limits confined(sandbox_limits l, const std::string& program, const std::string& own);
+
+// `file` as `dir/name` for a confined run: a hard link (a copy where others may not read it, or
+// across file systems). Throws when `file` is missing or not a regular file.
+std::string give(const std::string& file, const std::string& dir, const std::string& name);
 
 // Test size for plots: the manifest's `size`, else the input's bytes.
 double test_size(const package& p, const test_case& t);

@@ -11,6 +11,7 @@
 #include "suite/format.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/yaml.hpp"
+#include "support/format.hpp"
 
 namespace suite {
 
@@ -168,15 +169,21 @@ void read_tests(package& p) {
         t.line = item.line;
         if (!item.find("name")) fail(file, item.line, "a test needs a `name`");
         t.name = scalar(*item.find("name"), file, "name");
-        if (t.name.find("..") != std::string::npos || t.name.empty() || t.name[0] == '/')
-            fail(file, item.line, "bad test name `" + t.name + "`");
+        // A name is a path in the package and a line in the checksum and answer-key lists.
+        if (t.name.find("..") != std::string::npos || t.name.empty() || t.name[0] == '/' || !support::plain_text(t.name) ||
+            t.name.find_first_of("\t\n") != std::string::npos)
+            fail(file, item.line, "bad test name `" + support::printable(t.name) + "`");
         if (p.find_test(t.name)) fail(file, item.line, "duplicate test `" + t.name + "`");
         if (auto* n = item.find("generate")) {
             t.generate = words(*n, file, "generate");
             if (t.generate.empty()) fail(file, n->line, "generate: no command");
             program(t.generate[0], file, n->line, "generate:");
         }
-        if (auto* n = item.find("purpose")) t.purpose = scalar(*n, file, "purpose");
+        if (auto* n = item.find("purpose")) {
+            t.purpose = scalar(*n, file, "purpose");
+            if (!support::plain_text(t.purpose))
+                fail(file, n->line, "purpose must be UTF-8 text without control characters, a byte-order mark or NUL");
+        }
         if (auto* n = item.find("size")) t.size = number(*n, file, "size", size_range);
         if (auto* n = item.find("targets")) t.targets = words(*n, file, "targets");
         if (auto* n = item.find("args")) t.args = words(*n, file, "args");

@@ -14,6 +14,7 @@
 
 #include "suite/report.hpp"
 #include "support/isolation.hpp"
+#include "support/process.hpp"
 #include "support/sha256.hpp"
 
 namespace suite {
@@ -23,12 +24,23 @@ using nlohmann::json;
 
 namespace {
 
+// A file that is not there, not a file, or not JSON reads as nothing: the store is a cache.
 std::optional<json> read_json(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    try {
+        json j = json::parse(support::read_file(path), nullptr, false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The record's own checksum: a bit flipped or a field edited by hand makes it a miss.
+std::string checksum(const json& key, const json& result) {
+    return support::sha256(key.dump(-1, ' ', false, json::error_handler_t::replace) + "\n" +
+                           result.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 // Temporary files (replace_file's "NAME.tmp-PID-N") of writers that are gone: what an interrupted
@@ -134,6 +146,7 @@ std::optional<run_record> run_store::find(const json& key) const {
     if (!j || !j->is_object() || !j->contains("key") || j->at("key") != key) return std::nullopt;
     try {
         const json& r = j->at("result");
+        if (j->value("check", "") != checksum(key, r)) return std::nullopt;
         run_record rec;
         const auto v = parse_verdict(r.at("verdict").get<std::string>());
         if (!v) return std::nullopt;
@@ -158,7 +171,8 @@ void run_store::put(const json& key, const run_record& r) const {
                          {"capped", r.capped},            {"wall_capped", r.wall_capped},
                          {"status", r.status},            {"message", r.message},
                          {"near_limit", r.near_limit}};
-    replace_file(path_of(key), json{{"key", key}, {"result", result}}.dump(1, ' ', false, json::error_handler_t::replace));
+    const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
+    replace_file(path_of(key), record.dump(1, ' ', false, json::error_handler_t::replace));
 }
 
 }  // namespace suite

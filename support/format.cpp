@@ -37,4 +37,54 @@ std::string cut_text(const std::string& s, std::size_t max_bytes) {
     return s.substr(0, n) + "...";
 }
 
+namespace {
+
+// Length of the UTF-8 character at s[i], 0 when the bytes there are not one.
+std::size_t utf8_length(const std::string& s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (std::size_t k = 1; k < n; ++k)
+        if ((b(i + k) >> 6) != 2) return 0;
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+    if (n == 2 && c < 0xc2) return 0;
+    if (n == 3 && ((c == 0xe0 && b(i + 1) < 0xa0) || (c == 0xed && b(i + 1) >= 0xa0))) return 0;
+    if (n == 4 && ((c == 0xf0 && b(i + 1) < 0x90) || c > 0xf4 || (c == 0xf4 && b(i + 1) >= 0x90))) return 0;
+    return n;
+}
+
+bool c1_control(const std::string& s, std::size_t i) {
+    return static_cast<unsigned char>(s[i]) == 0xc2 && static_cast<unsigned char>(s[i + 1]) < 0xa0;
+}
+
+}  // namespace
+
+std::string printable(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    static const char* hex = "0123456789abcdef";
+    auto escape = [&](unsigned char c) { out += "\\x", out += hex[c >> 4], out += hex[c & 15]; };
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = utf8_length(s, i);
+        if (c == '\t') out += ' ', ++i;
+        else if (n == 0 || c < 0x20 || c == 0x7f) escape(c), ++i;
+        else if (n == 2 && c1_control(s, i)) escape(c), escape(static_cast<unsigned char>(s[i + 1])), i += 2;
+        else out.append(s, i, n), i += n;
+    }
+    return out;
+}
+
+bool plain_text(const std::string& s) {
+    if (s.rfind("\xef\xbb\xbf", 0) == 0) return false;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = utf8_length(s, i);
+        if (n == 0 || (c < 0x20 && c != '\t' && c != '\n') || c == 0x7f || (n == 2 && c1_control(s, i))) return false;
+        i += n;
+    }
+    return true;
+}
+
 }  // namespace support

@@ -1,15 +1,26 @@
-// Landlock through its three system calls (the C library has no wrappers). The rights handled
-// follow the kernel's ABI so that an older kernel still gets what it can enforce.
+// Landlock through its three system calls (the C library has no wrappers); the rights handled
+// follow the kernel's ABI so that an older kernel still gets what it can enforce. Namespaces,
+// the tmpfs scratch and the change of user are set up in the child with system calls only.
 #include "support/isolation.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/landlock.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <stdexcept>
+
+#include "support/cgroup.hpp"
 
 namespace support {
 
@@ -21,7 +32,7 @@ struct ruleset_attr {
 };
 
 constexpr std::uint64_t fs_execute = 1ull << 0, fs_write_file = 1ull << 1, fs_read_file = 1ull << 2,
-                        fs_read_dir = 1ull << 3, fs_refer = 1ull << 13, fs_truncate = 1ull << 14,
+                        fs_read_dir = 1ull << 3, fs_make_char = 1ull << 6, fs_make_block = 1ull << 11, fs_refer = 1ull << 13, fs_truncate = 1ull << 14,
                         fs_ioctl_dev = 1ull << 15;
 constexpr std::uint64_t scope_abstract_unix_socket = 1ull << 0, scope_signal = 1ull << 1;
 
@@ -48,19 +59,114 @@ int landlock_abi() {
     return abi;
 }
 
+namespace {
+
+std::mutex switches_lock;
+isolation_mechanisms switched_on;
+
+// Whether a child can do `attempt` (system calls only): the kernel, its settings or a container
+// may refuse namespaces and mounts whatever the caller's rights.
+template <class F>
+bool child_can(F attempt) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) _exit(attempt() ? 0 : 1);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool root() { return geteuid() == 0; }
+
+isolation_mechanisms kernel_offers() {
+    isolation_mechanisms m;
+    m.landlock = landlock_abi() > 0;
+    // Not root: network and mount namespaces come only with a user namespace of its own.
+    const int own = root() ? 0 : CLONE_NEWUSER;
+    if (!root()) m.user = child_can([] { return unshare(CLONE_NEWUSER) == 0; });
+    m.network = (root() || m.user) && child_can([own] { return unshare(own | CLONE_NEWNET) == 0; });
+    m.tmpfs = (root() || m.user) && child_can([own] {
+                  return unshare(own | CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                         mount("tmpfs", "/", "tmpfs", 0, "size=4k") == 0;
+              });
+    m.cgroup = memory_cgroups_available();
+    return m;
+}
+
+}  // namespace
+
+void turn_off_isolation(const std::string& names) {
+    std::lock_guard<std::mutex> g(switches_lock);
+    std::istringstream in(names);
+    for (std::string n; std::getline(in, n, ',');) {
+        if (n == "landlock") switched_on.landlock = false;
+        else if (n == "user") switched_on.user = false;
+        else if (n == "network") switched_on.network = false;
+        else if (n == "tmpfs") switched_on.tmpfs = false;
+        else if (n == "cgroup") switched_on.cgroup = false;
+        else if (!n.empty())
+            throw std::invalid_argument("unknown isolation mechanism `" + n + "` (landlock, user, network, tmpfs, cgroup)");
+    }
+}
+
+isolation_mechanisms isolation_in_force() {
+    static const isolation_mechanisms offered = kernel_offers();
+    std::lock_guard<std::mutex> g(switches_lock);
+    isolation_mechanisms m = offered;
+    m.landlock &= switched_on.landlock;
+    m.user &= switched_on.user;
+    // Without its own user namespace, one who is not root has no other namespace either.
+    m.network &= switched_on.network && (root() || m.user);
+    m.tmpfs &= switched_on.tmpfs && (root() || m.user);
+    m.cgroup &= switched_on.cgroup;
+    return m;
+}
+
 std::string isolation_level() {
+    const isolation_mechanisms m = isolation_in_force();
     const int abi = landlock_abi();
-    if (abi == 0) return "none (this kernel has no Landlock): runs may read and write whatever the suite may";
-    std::string s = "Landlock ABI " + std::to_string(abi) + ": each run reads only its own files, writes only its scratch folder";
-    if (abi >= 6) s += ", signals nothing outside itself";
-    else s += " (this kernel cannot keep it from signalling other processes)";
+    std::string s;
+    if (!m.landlock) s = "no Landlock (runs may read and write whatever the suite may)";
+    else {
+        s = "Landlock ABI " + std::to_string(abi) + " (each run reads only its own files, writes only its scratch folder";
+        s += abi >= 6 ? ", signals nothing outside itself)" : "; this kernel cannot keep it from signalling other processes)";
+    }
+    if (m.user && root()) s += "; user " + std::to_string(sandbox_uid) + " without capabilities";
+    else if (m.user) s += "; a user namespace of its own, without capabilities";
+    else s += root() ? "; as root, with root's capabilities" : "; as the caller's user";
+    s += "; no controlling terminal; a fixed environment";
+    s += m.network ? "; no network (an empty network namespace)" : "; the machine's network";
+    s += m.tmpfs ? "; scratch on a private tmpfs" : "; scratch on disk";
+    s += m.cgroup ? "; memory counted by a " + memory_cgroup_kind() + " memory cgroup (shared memory and files included)"
+                  : "; memory counted by resident size only";
     return s;
 }
 
 prepared_confinement prepare_confinement(const confinement& c) {
+    const isolation_mechanisms m = isolation_in_force();
     prepared_confinement p;
-    if (!c.write.empty()) p.cwd = std::filesystem::absolute(c.write.front()).string();
-    p.abi = landlock_abi();
+    if (!c.cwd.empty()) p.cwd = std::filesystem::absolute(c.cwd).string();
+    else if (!c.write.empty()) p.cwd = std::filesystem::absolute(c.write.front()).string();
+    p.uid = getuid(), p.gid = getgid();
+    p.change_user = m.user && root();
+    p.map_user = m.user && !root();
+    if (p.map_user) {
+        p.unshare_flags |= CLONE_NEWUSER;
+        p.uid_map = std::to_string(p.uid) + " " + std::to_string(p.uid) + " 1\n";
+        p.gid_map = std::to_string(p.gid) + " " + std::to_string(p.gid) + " 1\n";
+    }
+    if (m.network) p.unshare_flags |= CLONE_NEWNET;
+    if (m.tmpfs && c.private_scratch_bytes && !c.write.empty()) {
+        p.scratch = std::filesystem::absolute(c.write.front()).string();
+        p.unshare_flags |= CLONE_NEWNS;
+        const uid_t owner = p.change_user ? sandbox_uid : p.uid;
+        const gid_t group = p.change_user ? sandbox_gid : p.gid;
+        p.scratch_options = "mode=0700,uid=" + std::to_string(owner) + ",gid=" + std::to_string(group) +
+                            ",size=" + std::to_string(c.private_scratch_bytes);
+    }
+    for (const auto& w : c.write) p.owned.push_back(std::filesystem::absolute(w).string());
+    p.abi = m.landlock ? landlock_abi() : 0;
     if (p.abi == 0) return p;
     p.handled = fs_rights(p.abi);
     if (p.abi >= 6) p.scoped = scope_abstract_unix_socket | scope_signal;
@@ -75,13 +181,22 @@ prepared_confinement prepare_confinement(const confinement& c) {
     for (const char* d : devices) add(d, dev);
     add(c.program, file_read);
     for (const auto& r : c.read) add(r, dir_read);
-    for (const auto& w : c.write) add(w, p.handled);
+    for (const auto& w : c.write) add(w, p.handled & ~(fs_make_char | fs_make_block));
     return p;
 }
 
-int apply_confinement(const prepared_confinement& p) {
-    // Relative paths of the rules resolve from the caller's folder: change folder last.
-    if (p.abi == 0) return p.cwd.empty() || chdir(p.cwd.c_str()) == 0 ? 0 : errno;
+namespace {
+
+int write_text(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int e = ok ? 0 : errno;
+    close(fd);
+    return e;
+}
+
+int landlock_restrict(const prepared_confinement& p) {
     ruleset_attr attr;
     attr.handled_access_fs = p.handled;
     attr.scoped = p.scoped;
@@ -110,8 +225,46 @@ int apply_confinement(const prepared_confinement& p) {
                       ? errno
                       : 0;
     close(ruleset);
-    if (e) return e;
-    return p.cwd.empty() || chdir(p.cwd.c_str()) == 0 ? 0 : errno;
+    return e;
+}
+
+}  // namespace
+
+int apply_confinement(const prepared_confinement& p, const char*& step) {
+    step = "enter its namespaces";
+    if (p.unshare_flags && unshare(p.unshare_flags) != 0) return errno;
+    if (p.map_user) {
+        step = "map its user";
+        for (const auto& [file, text] : {std::pair<const char*, const std::string&>{"/proc/self/setgroups", "deny"},
+                                         {"/proc/self/uid_map", p.uid_map},
+                                         {"/proc/self/gid_map", p.gid_map}})
+            if (const int e = write_text(file, text)) return e;
+    }
+    if (!p.scratch_options.empty()) {
+        step = "mount its scratch";
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", p.scratch.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, p.scratch_options.c_str()) != 0)
+            return errno;
+    }
+    if (p.change_user) {
+        step = "give its folders to its user";
+        for (const auto& w : p.owned)
+            if (chown(w.c_str(), sandbox_uid, sandbox_gid) != 0) return errno;
+    }
+    // Relative paths of the rules resolve from the caller's folder: change folder after them.
+    step = "isolate its files";
+    if (p.abi > 0)
+        if (const int e = landlock_restrict(p)) return e;
+    step = "enter its folder";
+    if (!p.cwd.empty() && chdir(p.cwd.c_str()) != 0) return errno;
+    if (p.change_user) {
+        // From root to another user: every capability goes with it.
+        step = "change its user";
+        if (setgroups(0, nullptr) != 0 || setresgid(sandbox_gid, sandbox_gid, sandbox_gid) != 0 ||
+            setresuid(sandbox_uid, sandbox_uid, sandbox_uid) != 0)
+            return errno;
+    }
+    return 0;
 }
 
 }  // namespace support

@@ -1,8 +1,12 @@
-// File and signal isolation of one run with Landlock: the run may read the system's folders,
-// its own program and the files it is given, write only its own folders, and signal or reach
-// through abstract sockets nothing outside itself. Where the kernel has no Landlock, runs are
-// not isolated and isolation_level() says so.
+// Isolation of one run, from the mechanisms this kernel offers: Landlock (it reads the system's
+// folders, its own program and the files it is given, writes only its own folders, signals
+// nothing outside itself), no privileges (an unprivileged user when the caller is root, else a
+// user namespace of its own), no network (an empty network namespace), an optional scratch
+// folder on a private tmpfs, and a memory cgroup that counts every page it holds (see cgroup.hpp).
+// isolation_level() names what is in force. Probed once per process (a few forks).
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -11,13 +15,34 @@
 namespace support {
 
 struct confinement {
-    std::string program;             // may be executed and read
+    std::string program;             // may be executed and read; started from a descriptor
     std::vector<std::string> read;   // files or folders it may read
-    std::vector<std::string> write;  // folders it may read and write; the first is its working folder
+    std::vector<std::string> write;  // folders it may read and write, given to its user
+    std::string cwd;                 // its working folder (default: the first write folder)
+    // The first write folder becomes, for this run only, an empty tmpfs of at most this many bytes
+    // (0: a folder on disk). It is gone when the run ends, so nothing it wrote can fill the disk.
+    std::uint64_t private_scratch_bytes = 0;
 };
 
-int landlock_abi();                 // the kernel's Landlock ABI, 0 when it has none
-std::string isolation_level();      // one line for a run's header
+// The user an isolated run has when the caller is root: no capabilities, owns only its scratch.
+// A confined run therefore reaches files by relative names from its working folder (which may lie
+// below folders that only root can enter), by the descriptors it is given, or below folders
+// that everyone may enter.
+constexpr uid_t sandbox_uid = 62000;
+constexpr gid_t sandbox_gid = 62000;
+
+// Mechanisms that may be turned off, to test the fallbacks or to work round a kernel that
+// misbehaves. Off before the first run; a mechanism the kernel lacks is off anyway.
+struct isolation_mechanisms {
+    bool landlock = true, user = true, network = true, tmpfs = true, cgroup = true;
+};
+// "landlock,user,network,tmpfs,cgroup" (any of them, comma-separated): those are turned off.
+// Throws std::invalid_argument on an unknown name.
+void turn_off_isolation(const std::string& names);
+isolation_mechanisms isolation_in_force();  // what the kernel offers, less what was turned off
+
+int landlock_abi();             // the kernel's Landlock ABI, 0 when it has none
+std::string isolation_level();  // one line for a run's header, naming every mechanism in force
 
 // Built in the parent; applied in the child between fork and exec with system calls only.
 struct prepared_confinement {
@@ -26,9 +51,18 @@ struct prepared_confinement {
     std::vector<std::string> paths;
     std::vector<std::uint64_t> rights;  // one per path
     std::string cwd;
+    int unshare_flags = 0;
+    bool change_user = false;   // root: becomes sandbox_uid
+    bool map_user = false;      // not root: maps its own ids in a new user namespace
+    uid_t uid = 0;              // the caller's ids, for the maps
+    gid_t gid = 0;
+    std::vector<std::string> owned;  // the write folders, given to the run's user
+    std::string scratch;          // the first write folder
+    std::string scratch_options;  // tmpfs mount options for the first write folder; empty: none
+    std::string uid_map, gid_map;
 };
 prepared_confinement prepare_confinement(const confinement& c);
-// 0 on success (also where the kernel has no Landlock), else an errno value.
-int apply_confinement(const prepared_confinement& p);
+// 0 on success, else an errno value; `step` names what failed.
+int apply_confinement(const prepared_confinement& p, const char*& step);
 
 }  // namespace support

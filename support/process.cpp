@@ -14,6 +14,8 @@
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,10 +89,11 @@ constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
 #error "the process filter knows x86-64 and AArch64 only"
 #endif
 
-// Refuses new processes but allows threads (clone with CLONE_THREAD) and execve. clone3 passes
-// its flags in memory the filter cannot read, so it reports ENOSYS and the C library falls back
-// to clone.
-std::vector<sock_filter> process_filter() {
+// With `processes`, refuses new processes but allows threads (clone with CLONE_THREAD) and
+// execve; clone3 passes its flags in memory the filter cannot read, so it reports ENOSYS and the
+// C library falls back to clone. With `unix_sockets`, refuses Unix sockets: a named one is a way
+// out of any network namespace.
+std::vector<sock_filter> process_filter(bool processes, bool unix_sockets) {
     std::vector<sock_filter> f;
     auto stmt = [&](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
     auto refuse_if = [&](std::uint32_t nr, int err) {
@@ -105,19 +108,28 @@ std::vector<sock_filter> process_filter() {
     f.push_back(BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1));  // the x32 call table
     stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
 #endif
+    if (unix_sockets) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_socket, 0, 4));
+        stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // the domain
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES);
+        stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+    }
+    if (processes) {
 #ifdef __NR_fork
-    refuse_if(__NR_fork, EPERM);
+        refuse_if(__NR_fork, EPERM);
 #endif
 #ifdef __NR_vfork
-    refuse_if(__NR_vfork, EPERM);
+        refuse_if(__NR_vfork, EPERM);
 #endif
 #ifdef __NR_clone3
-    refuse_if(__NR_clone3, ENOSYS);
+        refuse_if(__NR_clone3, ENOSYS);
 #endif
-    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
-    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // low half of the flags
-    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0));
-    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
+        stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // low half of the flags
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+    }
     stmt(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
     return f;
 }
@@ -136,10 +148,10 @@ struct prepared {
     std::vector<std::string> strings;
     std::vector<char*> argv, envp;
     std::vector<sock_filter> filter;
-    std::optional<rlim_t> cpu, as, stack;
-    bool no_new_processes;
+    std::optional<rlim_t> cpu, as, stack, fsize;
     bool trace;  // stopped at its exit, where its own peak memory can still be read
     std::optional<prepared_confinement> confine;
+    std::string program;  // a confined run is started from a descriptor opened before its user changes
 };
 
 // Only system calls between fork and exec: the parent may be multi-threaded.
@@ -147,12 +159,13 @@ struct prepared {
 // `go`: the parent writes a byte to it once it traces the child. Not its end of file: a child
 // forked at the same time by another thread holds a copy of the write end until its own exec.
 [[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2]) {
-    setpgid(0, 0);
+    // A session of its own: no controlling terminal, and its own process group.
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     close(go[1]);
     char byte;
     while (read(go[0], &byte, 1) < 0 && errno == EINTR) {
     }
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int fds[3] = {in, out, err};
     int safe[3];
     for (int i = 0; i < 3; ++i) safe[i] = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
@@ -166,59 +179,69 @@ struct prepared {
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
     rlimit zero{0, 0};
     setrlimit(RLIMIT_CORE, &zero);
-    if (p.cpu) {
-        rlimit r{*p.cpu, *p.cpu + 1};
-        setrlimit(RLIMIT_CPU, &r);
+    for (auto [resource, value] : {std::pair{RLIMIT_CPU, p.cpu}, {RLIMIT_AS, p.as}, {RLIMIT_STACK, p.stack},
+                                   {RLIMIT_FSIZE, p.fsize}}) {
+        if (!value) continue;
+        rlimit r{*value, resource == RLIMIT_CPU ? *value + 1 : *value};
+        setrlimit(resource, &r);
     }
-    if (p.as) {
-        rlimit r{*p.as, *p.as};
-        setrlimit(RLIMIT_AS, &r);
-    }
-    if (p.stack) {
-        rlimit r{*p.stack, *p.stack};
-        setrlimit(RLIMIT_STACK, &r);
-    }
+    int program = -1;
     if (p.confine) {
-        if (const int e = apply_confinement(*p.confine)) errno = e, fail(keep, 'i');
+        program = open(p.program.c_str(), O_PATH | O_CLOEXEC);
+        if (program < 0) fail(keep, 'e');
+        const char* step = "";
+        if (const int e = apply_confinement(*p.confine, step)) errno = e, fail(keep, 'i');
     }
-    if (p.no_new_processes) {
+    // After any change of user, which clears it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (!p.filter.empty()) {
         sock_fprog prog{static_cast<unsigned short>(p.filter.size()), const_cast<sock_filter*>(p.filter.data())};
         if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0)
             fail(keep, 'f');
     }
-    execve(p.argv[0], p.argv.data(), p.envp.data());
+    if (program >= 0) syscall(SYS_execveat, program, "", p.argv.data(), p.envp.data(), AT_EMPTY_PATH);
+    else execve(p.argv[0], p.argv.data(), p.envp.data());
     fail(keep, 'e');
+}
+
+// The fixed environment of a confined run: the same for every run, whoever starts the suite.
+void fixed_environment(prepared& p, const std::string& home) {
+    for (const std::string& e : {std::string("PATH=/usr/local/bin:/usr/bin:/bin"), std::string("LANG=C.UTF-8"),
+                                 "HOME=" + home, "TMPDIR=" + home})
+        p.strings.push_back(e);
 }
 
 prepared prepare(const std::string& path, const std::vector<std::string>& args, const limits& lim) {
     prepared p;
     if (lim.stack_bytes) p.stack = *lim.stack_bytes;
+    if (lim.file_bytes) p.fsize = *lim.file_bytes;
     if (lim.confine) p.confine = prepare_confinement(*lim.confine);
-    p.no_new_processes = lim.no_new_processes;
-    if (lim.no_new_processes) p.filter = process_filter();
+    if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value());
     if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
     const bool asan = asan_binary(path);
     // The leak checker stops the world through ptrace, which a traced program cannot.
     p.trace = !asan || lim.sanitizer_defaults;
     if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes + lim.address_space_extra;
     // An isolated run starts in its own folder: its program is named from the root.
-    p.strings.push_back(lim.confine ? std::filesystem::absolute(path).string() : path);
+    p.program = std::filesystem::absolute(path).string();
+    p.strings.push_back(lim.confine ? p.program : path);
     for (const auto& a : args) p.strings.push_back(a);
     const std::size_t nargs = p.strings.size();
     std::string asan_options;
     for (char** e = environ; *e; ++e) {
+        const bool sanitizer = std::strncmp(*e, "UBSAN_OPTIONS=", 14) == 0;
         if (std::strncmp(*e, "ASAN_OPTIONS=", 13) == 0) asan_options = *e + 13;
-        else if (!(lim.confine && !lim.confine->write.empty() && std::strncmp(*e, "TMPDIR=", 7) == 0)) p.strings.push_back(*e);
+        else if (!lim.confine || (asan && sanitizer)) p.strings.push_back(*e);
     }
-    // An isolated run's temporary files belong in its own folder, the only one it may write.
-    if (lim.confine && !lim.confine->write.empty()) p.strings.push_back("TMPDIR=" + lim.confine->write.front());
+    // A confined run's temporary files belong in its own folder, the only one it may write.
+    if (lim.confine) fixed_environment(p, lim.confine->write.empty() ? "/" : std::filesystem::absolute(lim.confine->write.front()).string());
     if (asan && lim.sanitizer_defaults) {
         // An instrumented program reserves terabytes of address space for its shadow: only the
         // resident limit applies. Leak checking and symbolising would need another process; the
         // caller's own settings come last and win.
         asan_options = "detect_leaks=0:symbolize=0" + (asan_options.empty() ? "" : ":" + asan_options);
     }
-    if (!asan_options.empty()) p.strings.push_back("ASAN_OPTIONS=" + asan_options);
+    if (!asan_options.empty() && (!lim.confine || asan)) p.strings.push_back("ASAN_OPTIONS=" + asan_options);
     for (std::size_t i = 0; i < p.strings.size(); ++i)
         (i < nargs ? p.argv : p.envp).push_back(p.strings[i].data());
     p.argv.push_back(nullptr);
@@ -241,6 +264,16 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
         close(started[1]);
         throw std::runtime_error("pipe");
     }
+    // A confined run with a memory limit gets a memory cgroup: it counts what resident size
+    // does not (shared memory, memfd and tmpfs files) and stops the run at the limit.
+    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup) {
+        try {
+            cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes);
+        } catch (...) {
+            for (int fd : {started[0], started[1], go[0], go[1]}) close(fd);
+            throw;
+        }
+    }
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     pid_ = fork();
     if (pid_ < 0) {
@@ -248,35 +281,53 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
         throw std::runtime_error(std::string("fork: ") + strerror(errno));
     }
     if (pid_ == 0) child_main(p, in, out, err, started[1], go);
-    setpgid(pid_, pid_);
     close(started[1]);
     close(go[0]);
     // The kernel's peak memory of a child includes the copy of this process it was before exec;
     // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
     // restricted kernel), the polled peak stands.
     traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
-    while (write(go[1], "g", 1) < 0 && errno == EINTR) {
-    }
-    close(go[1]);
+    const bool grouped = !cgroup_ || cgroup_->add(pid_);
+    if (grouped)
+        while (write(go[1], "g", 1) < 0 && errno == EINTR) {
+        }
+    close(go[1]);  // without the byte, the child ends before its exec
     // Until the exec, the child is a copy of this process: its memory and time are not its own.
     char failed[1 + sizeof(int)];
     ssize_t got;
     while ((got = read(started[0], failed, sizeof failed)) < 0 && errno == EINTR) {
     }
     close(started[0]);
-    if (got > 0) {
+    start_ = std::chrono::steady_clock::now();
+    if (got > 0 || !grouped) {
         kill(pid_, SIGKILL);
         int status = 0;
-        while (waitpid(pid_, &status, 0) == pid_ && WIFSTOPPED(status)) {
-        }
-        reaped_ = true;
+        reap(status, nullptr);
         int e = 0;
         if (got == sizeof failed) std::memcpy(&e, failed + 1, sizeof e);
-        const char* step = failed[0] == 'i' ? "cannot isolate " : failed[0] == 'f' ? "cannot filter " : "cannot run ";
-        throw std::runtime_error(step + path + ": " + strerror(e));
+        if (!grouped) throw std::runtime_error("cannot move " + path + " into its memory cgroup");
+        if (failed[0] == 'e') {
+            // The program itself cannot be run (not an executable, a missing interpreter): it
+            // ends at once with the reason, as a shell would say it.
+            out_.exit_code = 127;
+            out_.err = "cannot run " + path + ": " + strerror(e) + "\n";
+            return;
+        }
+        throw std::runtime_error((failed[0] == 'i' ? "cannot isolate " : "cannot filter ") + path + ": " + strerror(e));
     }
-    start_ = std::chrono::steady_clock::now();
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+// Waits for the end of the child, which may be traced: a stop it reports (at its exit, or before a
+// signal) is let go on, else a stopped child would never end and this wait never return.
+void watched::reap(int& status, rusage* ru) {
+    for (;;) {
+        const pid_t got = wait4(pid_, &status, 0, ru);
+        if (got < 0 && errno == EINTR) continue;
+        if (got != pid_ || !WIFSTOPPED(status)) break;
+        ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
+    }
+    reaped_ = true;
 }
 
 watched::~watched() {
@@ -383,12 +434,7 @@ const process_outcome& watched::finish() {
     kill(-pid_, SIGKILL);
     int status = 0;
     rusage ru{};
-    // A traced child may still report a stop before its end.
-    for (;;) {
-        const pid_t got = wait4(pid_, &status, 0, &ru);
-        if ((got < 0 && errno != EINTR) || (got == pid_ && !WIFSTOPPED(status))) break;
-    }
-    reaped_ = true;
+    reap(status, &ru);
     out_.wall_seconds = elapsed();
     out_.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                        static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
@@ -398,6 +444,12 @@ const process_outcome& watched::finish() {
     if (WIFEXITED(status)) out_.exit_code = WEXITSTATUS(status);
     else if (WIFSIGNALED(status)) out_.signal = WTERMSIG(status);
     if (out_.signal == SIGXCPU) out_.cpu_killed = true;  // the kernel's backstop fired first
+    if (cgroup_) {
+        // The cgroup's peak also holds what resident size misses: shared memory, files in tmpfs.
+        out_.max_rss_kib = std::max(out_.max_rss_kib, static_cast<long>(cgroup_->peak_bytes() >> 10));
+        if (out_.signal == SIGKILL && !out_.killed_by_us && cgroup_->oom_killed()) out_.memory_killed = true;
+        cgroup_.reset();
+    }
     return out_;
 }
 
@@ -493,6 +545,7 @@ process_outcome run_limited(const std::string& path, const std::vector<std::stri
         close(in);
         throw std::runtime_error("cannot write " + stdout_path);
     }
+    fchmod(out_file, 0644);  // an isolated checker of another user reads it, whatever the umask
     std::optional<pipe_pair> out, err;
     std::optional<watched> w;
     try {

@@ -3,14 +3,17 @@
 // with the kernel's accounting; the interactive pair in support/interactive.hpp builds on it.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/cgroup.hpp"
 #include "support/isolation.hpp"
 
 namespace support {
@@ -23,8 +26,11 @@ struct limits {
     std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
     std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
     std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
+    std::optional<std::uint64_t> file_bytes;    // RLIMIT_FSIZE: no file it writes grows past it
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
-    std::optional<confinement> confine;         // file and signal isolation, where the kernel has it
+    // Isolation, where the kernel has it (see isolation.hpp); a confined run also gets a fixed
+    // environment, no named Unix sockets, and with resident_bytes a memory cgroup of that limit.
+    std::optional<confinement> confine;
     bool sanitizer_defaults = true;             // sanitizer builds: no leak check, no symbols (see prepare)
 };
 
@@ -73,7 +79,9 @@ private:
     long parent_rss_kib_ = 0, peak_kib_ = 0;
     double next_check_ = 0;
     bool traced_ = false, exit_peak_seen_ = false;
+    std::unique_ptr<memory_cgroup> cgroup_;
     void resume();
+    void reap(int& status, rusage* ru);
     double cpu_now() const;
     std::uint64_t resident_now();
 };

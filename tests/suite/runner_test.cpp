@@ -1,7 +1,10 @@
 // The suite command on its fixture packages: every fixture program gets its verdict, nothing is
 // left running, expectations that do not hold are reported, generation refuses bad tests, the
 // time-limit rule and stress work end to end.
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,8 +120,29 @@ protected:
     }
 };
 
+// A listener on the loopback port that the escaping fixture tries; -1 when the port is taken.
+int loopback_listener() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(47123);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 TEST_F(SuiteFixtures, EveryFixtureGetsItsVerdict) {
+    const int listener = loopback_listener();
     run_everything();
+    if (listener >= 0) {
+        EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "a run reached the test's loopback listener";
+        close(listener);
+    }
     every_fixture_gets_its_verdict();
     causes_are_reported();
     near_limit_runs_are_rerun_and_marked();
@@ -135,19 +159,22 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         {"pick_keep_guessing", "WA"}, {"pick_crash_after_win", "RTE"},
         // Isolation: the escapes they try (reading or rewriting an answer, rewriting a program in
         // --bin, signalling the runner, opening the judge's input) all fail, so they answer right.
+        // Nor do those of root's powers, the network and the environment: it answers right too.
         {"sum_escape", "AC"},   {"pick_peek", "AC"},
+        // Memory it holds outside its resident size is counted; its folder holds no more than that.
+        {"sum_shm_hog", "MLE"}, {"sum_big_file", "MLE|RTE"}, {"sum_disk_fill", "AC|MLE"}, {"sum_forge", "RTE"},
     };
     int seen = 0;
     for (const auto& [key, r] : runs) {
         if (!want.count(key.first)) continue;
         ++seen;
-        EXPECT_EQ(suite::name(r.v), want.at(key.first)) << key.first << " on " << key.second << ": " << r.status << ", "
+        EXPECT_NE(("|" + want.at(key.first) + "|").find("|" + std::string(suite::name(r.v)) + "|"), std::string::npos) << key.first << " on " << key.second << ": " << r.status << ", "
                                                          << r.message;
     }
-    EXPECT_EQ(seen, 15 * 3 + 5 * 2);
+    EXPECT_EQ(seen, 19 * 3 + 5 * 2);
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
     EXPECT_NE(ran.out.find("isolation: Landlock"), std::string::npos) << ran.out;
-    EXPECT_NE(ran.out.find("expectations: 21 of 21 met"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("expectations: 25 of 25 met"), std::string::npos) << ran.out;
 }
 
 void SuiteFixtures::causes_are_reported() {
@@ -599,7 +626,7 @@ TEST_F(SuiteFixtures, InterruptedRunIsMarkedIncomplete) {
     // --foreground: one SIGINT to the suite, as a terminal's Ctrl-C gives; without it timeout
     // signals its whole group a second time, which may end the suite at once.
     o.args = {"--foreground", "--preserve-status", "-s", "INT", "3", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
-              "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper"};
+              "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_sleeper", "--jobs", "1"};
     const auto out = support::run("/usr/bin/timeout", "", o);
     EXPECT_EQ(out.exit_code, 130) << out.out << out.err;
     EXPECT_NE(out.err.find("suite run: interrupted by signal 2"), std::string::npos) << out.err;
