@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "suite/commands.hpp"
+#include "support/isolation.hpp"
 
 namespace {
 
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
                "exported package, whose sources it builds first.\n`suite COMMAND --help` lists a command's options.");
     std::string out;
     app.add_option("--root", o.root, "repository root")->capture_default_str();
+    std::string isolation_off;
+    app.add_option("--isolation-off", isolation_off,
+                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup): "
+                   "for a kernel that misbehaves, or to test the fallbacks");
     app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
     app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination")
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -130,6 +135,11 @@ int main(int argc, char** argv) {
         if (!shrink_budget.empty()) o.shrink_budget = whole("--shrink-budget", shrink_budget, 0, 1'000'000'000);
         if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
         if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
+        try {
+            support::turn_off_isolation(isolation_off);
+        } catch (const std::invalid_argument& e) {
+            throw usage_error(std::string("--isolation-off: ") + e.what());
+        }
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {

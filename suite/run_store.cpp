@@ -172,6 +172,8 @@ void run_store::put(const json& key, const run_record& r) const {
                          {"status", r.status},            {"message", r.message},
                          {"near_limit", r.near_limit}};
     const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
+    std::error_code ec;
+    if (fs::is_directory(path_of(key), ec)) fs::remove_all(path_of(key), ec);  // damage in the store's own folder
     replace_file(path_of(key), record.dump(1, ' ', false, json::error_handler_t::replace));
 }
 

@@ -187,10 +187,11 @@ prepared_confinement prepare_confinement(const confinement& c) {
 
 namespace {
 
-int write_text(const char* path, const std::string& text) {
+int write_text(const char* path, const char* text) {
     const int fd = open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return errno;
-    const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const auto size = static_cast<ssize_t>(std::strlen(text));
+    const bool ok = write(fd, text, static_cast<std::size_t>(size)) == size;
     const int e = ok ? 0 : errno;
     close(fd);
     return e;
@@ -235,10 +236,11 @@ int apply_confinement(const prepared_confinement& p, const char*& step) {
     if (p.unshare_flags && unshare(p.unshare_flags) != 0) return errno;
     if (p.map_user) {
         step = "map its user";
-        for (const auto& [file, text] : {std::pair<const char*, const std::string&>{"/proc/self/setgroups", "deny"},
-                                         {"/proc/self/uid_map", p.uid_map},
-                                         {"/proc/self/gid_map", p.gid_map}})
-            if (const int e = write_text(file, text)) return e;
+        // Plain pointers: nothing may allocate between fork and exec.
+        const char* const files[] = {"/proc/self/setgroups", "/proc/self/uid_map", "/proc/self/gid_map"};
+        const char* const texts[] = {"deny", p.uid_map.c_str(), p.gid_map.c_str()};
+        for (int i = 0; i < 3; ++i)
+            if (const int e = write_text(files[i], texts[i])) return e;
     }
     if (!p.scratch_options.empty()) {
         step = "mount its scratch";

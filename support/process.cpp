@@ -134,12 +134,15 @@ std::vector<sock_filter> process_filter(bool processes, bool unix_sockets) {
     return f;
 }
 
-// Tells the parent which step failed before exec, and why: one step letter and the errno.
-[[noreturn]] void fail(int started, char step) {
+// Tells the parent which step failed before exec, and why: one step letter, the errno and, for
+// isolation, what it was doing.
+constexpr std::size_t failure_bytes = 64;
+[[noreturn]] void fail(int started, char step, const char* what = "") {
     const int e = errno;
-    char msg[1 + sizeof e];
+    char msg[failure_bytes] = {};
     msg[0] = step;
     std::memcpy(msg + 1, &e, sizeof e);
+    for (std::size_t i = 0; what[i] && 1 + sizeof e + i < sizeof msg - 1; ++i) msg[1 + sizeof e + i] = what[i];
     [[maybe_unused]] auto r = write(started, msg, sizeof msg);
     _exit(127);
 }
@@ -190,7 +193,7 @@ struct prepared {
         program = open(p.program.c_str(), O_PATH | O_CLOEXEC);
         if (program < 0) fail(keep, 'e');
         const char* step = "";
-        if (const int e = apply_confinement(*p.confine, step)) errno = e, fail(keep, 'i');
+        if (const int e = apply_confinement(*p.confine, step)) errno = e, fail(keep, 'i', step);
     }
     // After any change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -293,7 +296,7 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
         }
     close(go[1]);  // without the byte, the child ends before its exec
     // Until the exec, the child is a copy of this process: its memory and time are not its own.
-    char failed[1 + sizeof(int)];
+    char failed[failure_bytes];
     ssize_t got;
     while ((got = read(started[0], failed, sizeof failed)) < 0 && errno == EINTR) {
     }
@@ -313,7 +316,9 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
             out_.err = "cannot run " + path + ": " + strerror(e) + "\n";
             return;
         }
-        throw std::runtime_error((failed[0] == 'i' ? "cannot isolate " : "cannot filter ") + path + ": " + strerror(e));
+        const std::string what(failed + 1 + sizeof e, strnlen(failed + 1 + sizeof e, sizeof failed - 1 - sizeof e));
+        throw std::runtime_error((failed[0] == 'i' ? "cannot isolate " : "cannot filter ") + path +
+                                 (what.empty() ? "" : " (" + what + ")") + ": " + strerror(e));
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }

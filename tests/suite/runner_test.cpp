@@ -615,7 +615,11 @@ TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
     }
     const auto h = suite::read_report((r / "out/report.json").string());
     EXPECT_EQ(h.incomplete, "");
-    EXPECT_GE(h.runs.size(), 9u);
+    // Each run merged what the record held when it wrote: neither lost the other's runs.
+    std::set<std::string> solutions;
+    for (const auto& run : h.runs) solutions.insert(run.solution);
+    EXPECT_EQ(solutions.size(), 5u);
+    EXPECT_EQ(h.runs.size(), 15u);
     EXPECT_FALSE(fs::exists(r / "out/work"));
 }
 
@@ -648,6 +652,140 @@ TEST_F(SuiteFixtures, UnreadableRecordStopsTheRun) {
     EXPECT_EQ(out.exit_code, 1);
     EXPECT_NE(out.err.find("out/report.json: not a run record this suite can read"), std::string::npos) << out.err;
     EXPECT_EQ(read(r / "out/report.json"), "{\"tasks\": [");
+}
+
+// A bin folder of links to the fixtures, where a test may replace a program.
+fs::path linked_bin(const fs::path& root) {
+    const fs::path bin = root / "bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(FIXTURE_BIN)) fs::create_symlink(e.path(), bin / e.path().filename());
+    return bin;
+}
+
+void put_program(const fs::path& bin, const std::string& name, const std::string& text) {
+    fs::remove(bin / name);
+    std::ofstream(bin / name) << text;
+    fs::permissions(bin / name, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec);
+}
+
+// The suite on a short leash: what must end at once must not be waited for long.
+support::run_result quick_cli(const fs::path& root, const std::vector<std::string>& args, const fs::path& bin) {
+    support::run_options o;
+    o.args = {"--root", root.string(), "--bin", bin.string(), "--out", (root / "out").string()};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.wall_limit = 120;
+    return support::run(SUITE_EXE, "", o);
+}
+
+// Files with the run bit that are no programs: a solution's is a run-time error with the
+// reason, a checker's a judge error, a generator's a failed generate; each at once, nothing left.
+TEST_F(SuiteFixtures, ProgramsThatCannotRunGetAVerdictAtOnce) {
+    const fs::path r = copy_of_root("unrunnable");
+    const fs::path bin = linked_bin(r);
+    put_program(bin, "sum_text", "not a program\n");
+    put_program(bin, "sum_crlf", "#!/bin/sh\r\necho 3\r\n");
+    std::ofstream(r / "sum/package/submissions.yaml", std::ios::app) << "sum_text: {permitted: [RTE]}\nsum_crlf: {permitted: [RTE]}\n";
+    const auto ran = quick_cli(r, {"run", "sum", "--solutions", "sum_text,sum_crlf", "--tests", "sample/*"}, bin);
+    ASSERT_FALSE(ran.timed_out);
+    EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("expectations: 2 of 2 met"), std::string::npos) << ran.out;
+    std::map<std::string, std::string> messages;
+    for (const auto& run : suite::read_report((r / "out/report.json").string()).runs) messages[run.solution] = run.message;
+    EXPECT_NE(messages["sum_text"].find("Exec format error"), std::string::npos) << messages["sum_text"];
+    EXPECT_NE(messages["sum_crlf"].find("No such file or directory"), std::string::npos) << messages["sum_crlf"];
+
+    put_program(bin, "sum_checker", "#!/bin/sh\r\nexit 42\r\n");
+    const auto judged = quick_cli(r, {"run", "sum", "--solutions", "sum_correct", "--tests", "sample/*", "--fresh"}, bin);
+    ASSERT_FALSE(judged.timed_out);
+    EXPECT_EQ(judged.exit_code, 1) << judged.out << judged.err;
+    EXPECT_NE(judged.out.find("judge error: validator exit 127: cannot run"), std::string::npos) << judged.out;
+
+    put_program(bin, "sum_gen", "not a program\n");
+    const auto generated = quick_cli(r, {"generate", "sum"}, bin);
+    ASSERT_FALSE(generated.timed_out);
+    EXPECT_EQ(generated.exit_code, 1) << generated.out << generated.err;
+    EXPECT_NE(generated.err.find("Exec format error"), std::string::npos) << generated.err;
+    EXPECT_FALSE(fs::exists(r / "out/work"));
+    EXPECT_EQ(leaked_fixtures(), std::vector<std::string>{});
+}
+
+// Control characters a program writes reach the terminal and the report escaped.
+TEST_F(SuiteFixtures, ProgramTextIsEscaped) {
+    const fs::path r = copy_of_root("forge");
+    replace_in(r / "sum/package/submissions.yaml", "sum_forge: {permitted: [RTE]}", "sum_forge: {permitted: [AC]}");
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum_forge", "--tests", "sample/*"});
+    EXPECT_EQ(ran.exit_code, 1);
+    EXPECT_NE(ran.out.find("FAILED sum_forge"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("\\x1b]0;owned\\x07\\x0d\\x1b[K"), std::string::npos) << ran.out;
+    for (const std::string& text : {ran.out, ran.err, read(r / "out/report.html")})
+        EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\r", 3)), std::string::npos);
+}
+
+// Store records that are folders, or were edited or damaged, are run again; so is everything
+// when the hash memo is a folder. A killed run's scratch goes at the next run.
+TEST_F(SuiteFixtures, DamagedStoreIsRunAgain) {
+    const fs::path r = copy_of_root("damaged-store");
+    const auto first = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    ASSERT_TRUE(first.exited(0)) << first.out << first.err;
+    std::vector<fs::path> records;
+    for (const auto& e : fs::directory_iterator(r / "out/store"))
+        if (e.path().filename() != "file-hashes.json") records.push_back(e.path());
+    ASSERT_EQ(records.size(), 3u);
+    fs::remove(records[0]);
+    fs::create_directory(records[0]);
+    replace_in(records[1], "\"verdict\": \"AC\"", "\"verdict\": \"WA\"");
+    std::string text = read(records[2]);
+    const auto at = text.find("\"cpu\": ");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 7] = static_cast<char>(text[at + 7] ^ 1);  // one bit of the time's first digit
+    std::ofstream(records[2]) << text;
+    const fs::path dead = r / "out/work/run-999999999-0";
+    fs::create_directories(dead / "solution");
+    const auto again = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_TRUE(again.exited(0)) << again.out << again.err;
+    EXPECT_NE(again.out.find("runs: 0 reused, 3 made"), std::string::npos) << again.out;
+    EXPECT_FALSE(fs::exists(dead));
+    fs::remove(r / "out/store/file-hashes.json");
+    fs::create_directory(r / "out/store/file-hashes.json");
+    const auto third = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_TRUE(third.exited(0)) << third.out << third.err;
+    EXPECT_NE(third.out.find("runs: 3 reused, 0 made"), std::string::npos) << third.out;
+}
+
+// The fallbacks: without the tmpfs and the cgroup, a file past the memory limit is stopped by
+// the file-size cap, and the isolation line says what is missing; an unknown name is refused.
+TEST_F(SuiteFixtures, FallbacksCanBeChosen) {
+    const fs::path r = copy_of_root("fallbacks");
+    const auto ran = cli(r, {"--isolation-off", "tmpfs,cgroup", "run", "sum", "--solutions", "sum_big_file,sum_correct"});
+    EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("scratch on disk; memory counted by resident size only"), std::string::npos) << ran.out;
+    for (const auto& run : suite::read_report((r / "out/report.json").string()).runs)
+        if (run.solution == "sum_big_file") {
+            EXPECT_EQ(run.status, "signal 25 (File size limit exceeded)");
+        }
+    const auto bad = cli(r, {"--isolation-off", "landlock,firewall", "run", "sum"});
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_NE(bad.err.find("unknown isolation mechanism `firewall`"), std::string::npos) << bad.err;
+}
+
+// The same escapes fail for a caller who is not root: a user namespace of its own takes the
+// place of the change of user.
+TEST_F(SuiteFixtures, EscapesFailForACallerWhoIsNotRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    const fs::path r = copy_of_root("not-root");
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+    fs::permissions(r.parent_path(), fs::perms::others_exec, fs::perm_options::add);
+    if (std::system(("chown -R 65534:65534 " + r.string() + " && " + as_nobody + " test -x " + SUITE_EXE).c_str()) != 0)
+        GTEST_SKIP() << "the suite's build is out of reach of an unprivileged user";
+    support::run_options o;
+    o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
+              "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_escape,sum_correct"};
+    o.wall_limit = 300;
+    const auto ran = support::run("/usr/bin/setpriv", "", o);
+    EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
+    EXPECT_NE(ran.out.find("a user namespace of its own"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("expectations: 2 of 2 met"), std::string::npos) << ran.out;
 }
 
 // Threads that start programs at the same moment: each child holds copies of the others' pipes
