@@ -15,6 +15,7 @@
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 #include "suite/timelimit.hpp"
+#include "support/format.hpp"
 
 namespace {
 
@@ -338,6 +339,11 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
         {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n  - name: s/1\n", "demo_a: {}\n", "duplicate test `s/1`"},
         {"main: demo_a\nchecker: c\ntests:\n  - name: ../x\n", "demo_a: {}\n", "bad test name `../x`"},
         {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    genrate: x\n", "demo_a: {}\n", "unknown key `genrate`"},
+        // A name is a line of the checksum list; a purpose is text a person reads.
+        {"main: demo_a\nchecker: c\ntests:\n  - name: \"s/1\\nx\"\n", "demo_a: {}\n", "bad test name `s/1\\x0ax`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"\\uFEFFbom\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"a\\0b\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"\xff\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
     };
     for (const auto& r : rows) {
         fs::create_directories(dir);
@@ -458,6 +464,26 @@ TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
 
 // Messages are cut by bytes, never inside a character, and bytes that are not UTF-8 at all (a
 // solution's output in a message) still give a report.json that reads back.
+// Program text for terminals and reports: controls and broken UTF-8 escaped, the rest kept.
+TEST(SuiteReport, ProgramTextIsPrintable) {
+    const struct {
+        std::string in, out;
+    } rows[] = {
+        {"plain \xC3\xA9 text", "plain \xC3\xA9 text"},
+        {"\x1b[32mgreen\r\n", "\\x1b[32mgreen\\x0d\\x0a"},
+        {"bell\a tab\t del\x7f", "bell\\x07 tab  del\\x7f"},
+        {"c1 \xC2\x9B csi", "c1 \\xc2\\x9b csi"},
+        {"broken \xFF \xC3", "broken \\xff \\xc3"},
+        {"overlong \xC0\xAF", "overlong \\xc0\\xaf"},
+        {std::string("nul\0x", 5), "nul\\x00x"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(support::printable(r.in), r.out) << r.in;
+    EXPECT_TRUE(support::plain_text("two\nlines\twith \xE2\x82\xAC"));
+    for (const std::string& bad : {std::string("\xEF\xBB\xBF" "bom"), std::string("a\0b", 3), std::string("\xFF"),
+                                  std::string("esc\x1b"), std::string("\xED\xA0\x80")})
+        EXPECT_FALSE(support::plain_text(bad)) << bad;
+}
+
 TEST(SuiteReport, JsonStaysUtf8) {
     EXPECT_EQ(cut_text("ab\xC3\xA9z", 3), "ab...");
     EXPECT_EQ(cut_text("ab\xC3\xA9z", 4), "ab\xC3\xA9...");
