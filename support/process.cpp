@@ -237,7 +237,10 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
         else if (!lim.confine || (asan && sanitizer)) p.strings.push_back(*e);
     }
     // A confined run's temporary files belong in its own folder, the only one it may write.
-    if (lim.confine) fixed_environment(p, lim.confine->write.empty() ? "/" : std::filesystem::absolute(lim.confine->write.front()).string());
+    if (lim.confine) {
+        fixed_environment(p, lim.confine->write.empty() ? "/" : std::filesystem::absolute(lim.confine->write.front()).string());
+        for (const auto& e : lim.environment) p.strings.push_back(e);
+    }
     if (asan && lim.sanitizer_defaults) {
         // An instrumented program reserves terabytes of address space for its shadow: only the
         // resident limit applies. Leak checking and symbolising would need another process; the

@@ -31,6 +31,7 @@ struct limits {
     // Isolation, where the kernel has it (see isolation.hpp); a confined run also gets a fixed
     // environment, no named Unix sockets, and with resident_bytes a memory cgroup of that limit.
     std::optional<confinement> confine;
+    std::vector<std::string> environment;       // NAME=VALUE added to a confined run's fixed environment
     bool sanitizer_defaults = true;             // sanitizer builds: no leak check, no symbols (see prepare)
 };
 

@@ -753,6 +753,18 @@ TEST_F(SuiteFixtures, DamagedStoreIsRunAgain) {
     EXPECT_NE(third.out.find("runs: 3 reused, 0 made"), std::string::npos) << third.out;
 }
 
+// An answer that is a folder, or missing, is the judge's fault, never the solution's.
+TEST_F(SuiteFixtures, AnswerThatIsNoFileIsAJudgeError) {
+    const fs::path r = copy_of_root("answer-folder");
+    const fs::path ans = r / "sum/package/data/secret/01-small.ans";
+    fs::remove(ans);
+    fs::create_directory(ans);
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_EQ(ran.exit_code, 1);
+    EXPECT_NE(ran.out.find("secret/01-small: judge error: "), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("01-small.ans: missing or not a regular file"), std::string::npos) << ran.out;
+}
+
 // The fallbacks: without the tmpfs and the cgroup, a file past the memory limit is stopped by
 // the file-size cap, and the isolation line says what is missing; an unknown name is refused.
 TEST_F(SuiteFixtures, FallbacksCanBeChosen) {
