@@ -99,8 +99,19 @@ protected:
 
     static void TearDownTestSuite() { fs::remove_all(root.parent_path()); }
 
+    // Where the kernel offers no memory cgroup or private tmpfs, memory outside the resident size
+    // and files on disk are stopped only by the file-size cap: those fixtures may end otherwise.
+    static bool memory_counted() {
+        const auto m = support::isolation_in_force();
+        return m.cgroup && m.tmpfs;
+    }
+
     void run_everything() {
         ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
+        if (!memory_counted())
+            for (const char* f : {"sum_shm_hog", "sum_big_file", "sum_disk_fill"})
+                replace_in(root / "sum/package/submissions.yaml", std::string(f) + ": {permitted: [",
+                           std::string(f) + ": {permitted: [AC, WA, RTE, ");
         ran = cli(root, {"run", "sum", "pick", "--jobs", "2"});
         for (const auto& r : suite::read_report((root / "out/report.json").string()).runs) runs[{r.solution, r.test}] = r;
     }
@@ -151,7 +162,7 @@ TEST_F(SuiteFixtures, EveryFixtureGetsItsVerdict) {
 }
 
 void SuiteFixtures::every_fixture_gets_its_verdict() {
-    const std::map<std::string, std::string> want = {
+    std::map<std::string, std::string> want = {
         {"sum_correct", "AC"},  {"sum_near_limit", "AC"}, {"sum_wrong", "WA"},      {"sum_silent", "WA"},
         {"sum_extra", "WA"},    {"sum_close_early", "WA"}, {"sum_loop", "TLE"},     {"sum_sleeper", "TLE"},
         {"sum_crash", "RTE"},   {"sum_abort", "RTE"},     {"sum_bad_exit", "RTE"},  {"sum_spawn", "RTE"},
@@ -164,6 +175,7 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         // Memory it holds outside its resident size is counted; its folder holds no more than that.
         {"sum_shm_hog", "MLE"}, {"sum_big_file", "MLE|RTE"}, {"sum_disk_fill", "AC|MLE"}, {"sum_forge", "RTE"},
     };
+    if (!memory_counted()) want.erase("sum_shm_hog"), want.erase("sum_big_file"), want.erase("sum_disk_fill");
     int seen = 0;
     for (const auto& [key, r] : runs) {
         if (!want.count(key.first)) continue;
@@ -171,7 +183,7 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
         EXPECT_NE(("|" + want.at(key.first) + "|").find("|" + std::string(suite::name(r.v)) + "|"), std::string::npos) << key.first << " on " << key.second << ": " << r.status << ", "
                                                          << r.message;
     }
-    EXPECT_EQ(seen, 19 * 3 + 5 * 2);
+    EXPECT_EQ(seen, (memory_counted() ? 19 : 16) * 3 + 5 * 2);
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
     EXPECT_NE(ran.out.find("isolation: Landlock"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("expectations: 25 of 25 met"), std::string::npos) << ran.out;
@@ -790,6 +802,8 @@ TEST_F(SuiteFixtures, EscapesFailForACallerWhoIsNotRoot) {
     fs::permissions(r.parent_path(), fs::perms::others_exec, fs::perm_options::add);
     if (std::system(("chown -R 65534:65534 " + r.string() + " && " + as_nobody + " test -x " + SUITE_EXE).c_str()) != 0)
         GTEST_SKIP() << "the suite's build is out of reach of an unprivileged user";
+    if (std::system((as_nobody + " unshare --user --net true 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "this kernel gives no user namespaces to an unprivileged user";
     support::run_options o;
     o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN,
               "--out", (r / "out").string(), "run", "sum", "--solutions", "sum_escape,sum_correct"};
