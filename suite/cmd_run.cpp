@@ -23,6 +23,7 @@
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
 #include "suite/run_store.hpp"
+#include "suite/statement.hpp"
 
 namespace suite {
 
@@ -253,6 +254,22 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
     return stop;
 }
 
+// The statement page beside the report, rendered from the package as loaded (problem.yaml's limits,
+// not --time-limit); empty when the package has no Markdown statement (an exported one). A
+// statement that does not render is said on standard error and in the report; the run goes on.
+statement_link write_statement_page(const options& o, const package& p) {
+    if (!fs::exists(fs::path(p.dir) / "statement/problem.en.md")) return {};
+    try {
+        const std::string page = statement_page(o, p.task);
+        fs::create_directories(fs::path(page).parent_path());
+        replace_file(page, statement_html(read_statement(p)));
+        return {fs::relative(page, o.out).generic_string(), ""};
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << p.task << ": statement: " << e.what() << "\n";
+        return {"", e.what()};
+    }
+}
+
 }  // namespace
 
 int cmd_run(const options& o) {
@@ -268,6 +285,7 @@ int cmd_run(const options& o) {
     std::vector<package> packages;
     std::vector<run_settings> settings;
     std::vector<bool> is_exported;
+    std::vector<statement_link> statements;
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
@@ -282,6 +300,7 @@ int cmd_run(const options& o) {
                 build_exported(p, bin, std::max(1, o.jobs), warnings);
                 if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
             }
+            statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
             apply_time_limit(o, p);
             for (const auto& t : p.tests)
                 if (!fs::is_regular_file(p.input(t)))
@@ -295,6 +314,7 @@ int cmd_run(const options& o) {
             s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
             settings.push_back(s);
             is_exported.push_back(exported);
+            statements.push_back(std::move(statement));
             packages.push_back(std::move(p));
         } catch (const std::exception& e) {
             std::cerr << "suite run: " << task << ": " << e.what() << "\n";
@@ -320,7 +340,8 @@ int cmd_run(const options& o) {
 
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
-    for (std::size_t ti = 0; ti < packages.size(); ++ti) reports[ti].p = &packages[ti], reports[ti].settings = settings[ti];
+    for (std::size_t ti = 0; ti < packages.size(); ++ti)
+        reports[ti].p = &packages[ti], reports[ti].settings = settings[ti], reports[ti].statement = statements[ti];
     std::size_t done = 0, reused = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const job& j = jobs[i];

@@ -40,6 +40,7 @@ int cmd_run(const options& o);
 int cmd_timelimit(const options& o);
 int cmd_stress(const options& o);
 int cmd_export(const options& o);
+int cmd_statement(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);
@@ -49,6 +50,7 @@ int default_jobs();
 std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task);
 bool matches(const std::vector<std::string>& globs, const std::string& name);  // empty: all
 std::string report_path(const options& o);  // the run record
+std::string statement_page(const options& o, const std::string& task);  // <out>/statements/<task>.html
 void apply_time_limit(const options& o, package& p);
 
 // While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under

@@ -14,7 +14,7 @@
 #include "suite/format.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/single_source.hpp"
-#include "suite/statement_tex.hpp"
+#include "suite/statement.hpp"
 #include "suite/yaml.hpp"
 
 namespace suite {
@@ -227,10 +227,7 @@ private:
     // LaTeX in both versions: the format allows Markdown in 2025-09, but tools that take only
     // one statement file per language read .tex.
     void write_statement() {
-        const fs::path md = fs::path(p_.dir) / "statement/problem.en.md";
-        if (!fs::exists(md)) throw std::runtime_error(md.string() + ": no statement");
-        put(dest_ / (legacy() ? "problem_statement" : "statement") / "problem.en.tex",
-            markdown_to_latex(read_file(md.string()), p_.title));
+        put(dest_ / (legacy() ? "problem_statement" : "statement") / "problem.en.tex", statement_latex(read_statement(p_)));
     }
 
     void write_data() {

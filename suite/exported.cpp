@@ -247,16 +247,7 @@ package load_exported(const std::string& dir) {
 namespace {
 
 std::string find_program(const std::string& name) {
-    if (name.find('/') != std::string::npos) return name;
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= dirs.size(); ++i)
-        if (i == dirs.size() || dirs[i] == ':') {
-            const std::string candidate = dirs.substr(start, i - start) + "/" + name;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate;
-            start = i + 1;
-        }
+    if (auto found = support::find_on_path(name)) return *found;
     throw std::runtime_error("compiler `" + name + "` not found on PATH");
 }
 

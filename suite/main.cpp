@@ -91,8 +91,9 @@ int main(int argc, char** argv) {
     auto* timelimit = app.add_subcommand("timelimit", "the time limit the measured runs allow, with its margins");
     auto* stress = app.add_subcommand("stress", "random tests until SOLUTION fails, then shrink and keep the test");
     auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
-    for (auto* c : {generate, run, timelimit, exp}) c->add_option("tasks", o.tasks, "tasks or package folders");
-    for (auto* c : {generate, run, timelimit, stress, exp}) c->fallthrough();
+    auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
+    for (auto* c : {generate, run, timelimit, exp, statement}) c->add_option("tasks", o.tasks, "tasks or package folders");
+    for (auto* c : {generate, run, timelimit, stress, exp, statement}) c->fallthrough();
 
     generate->add_flag("--write-checksums", o.write_checksums,
                        "rewrite checksums.txt from the data (default: check it; written when absent)");
@@ -166,5 +167,6 @@ int main(int argc, char** argv) {
     if (run->parsed()) return suite::cmd_run(o);
     if (timelimit->parsed()) return suite::cmd_timelimit(o);
     if (stress->parsed()) return suite::cmd_stress(o);
+    if (statement->parsed()) return suite::cmd_statement(o);
     return suite::cmd_export(o);
 }

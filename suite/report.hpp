@@ -13,6 +13,11 @@
 
 namespace suite {
 
+// The task's statement page, relative to the report's folder (empty: none), or why it failed.
+struct statement_link {
+    std::string href, error;
+};
+
 struct task_report {
     const package* p = nullptr;
     run_settings settings;
@@ -20,6 +25,7 @@ struct task_report {
     std::vector<expectation_result> expectations;
     bool first_failure = false;                   // each solution ran up to its first failure
     std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
+    statement_link statement;
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and

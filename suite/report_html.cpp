@@ -253,7 +253,12 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
     for (const auto& t : tasks) {
         int failed = 0, undecided = 0;
         for (const auto& e : t.expectations) failed += e.failed(), undecided += !e.met && !e.failed();
-        out << "<h2>" << html_escape(t.p->task) << "</h2>\n<p>time limit " << seconds_text(t.settings.time_limit, 2)
+        out << "<h2>" << html_escape(t.p->task) << "</h2>\n";
+        if (!t.statement.href.empty())
+            out << "<p><a href=\"" << html_escape(t.statement.href) << "\">statement</a> (rendered from the package)</p>\n";
+        if (!t.statement.error.empty())
+            out << "<p style=\"color:#b00\"><b>statement:</b> " << html_escape(t.statement.error) << "</p>\n";
+        out << "<p>time limit " << seconds_text(t.settings.time_limit, 2)
             << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
             << (failed ? std::to_string(failed) + " expectation(s) FAILED"
                        : undecided ? std::string("no expectation failed") : std::string("all expectations met"));

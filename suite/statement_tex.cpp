@@ -1,29 +1,18 @@
-// Markdown statement to a LaTeX body: block parse (headings, paragraphs, nested lists, fences)
-// then inline rendering (math, code, emphasis, escaping). Linear in the text, except that emphasis
-// look-ahead is quadratic in a paragraph full of unmatched `*` / `_`.
+// Markdown statement to a LaTeX body: md4c parses (CommonMark with `$` math spans, no inline raw
+// HTML), and its callbacks build the LaTeX block by block. Linear in the text.
 #include "suite/statement_tex.hpp"
 
-#include <cstddef>
-#include <map>
+#include <md4c.h>
+
+#include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace suite {
 
 namespace {
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-// Bytes of multi-byte UTF-8 count as word characters, so intraword `_` stays literal after letters.
-bool is_word(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;
-}
-bool is_ascii_punct(char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
-}
 
 // Escapes one character for text mode; `<`, `>` and `|` are named because OT1 fonts misprint them.
 void escape_char(char c, std::string& out) {
@@ -69,11 +58,9 @@ bool put_symbol(std::string_view s, std::size_t& i, bool math, std::string& out)
     return false;
 }
 
-std::string escape(std::string_view s) {
-    std::string out;
+void escape_to(std::string_view s, std::string& out) {
     for (std::size_t i = 0; i < s.size();)
         if (!put_symbol(s, i, false, out)) escape_char(s[i++], out);
-    return out;
 }
 
 std::string math_text(std::string_view s) {
@@ -83,373 +70,187 @@ std::string math_text(std::string_view s) {
     return out;
 }
 
-std::string trim(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && is_space(s[b])) ++b;
-    while (e > b && is_space(s[e - 1])) --e;
-    return std::string(s.substr(b, e - b));
-}
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// ---- inline ----
-
-class Inline {
-public:
-    explicit Inline(std::string_view s) : s_(s) {}
-
-    std::string render(std::size_t from, std::size_t to) const {
-        std::string out;
-        std::size_t i = from;
-        while (i < to) {
-            const char c = s_[i];
-            if (c == '\\' && i + 1 < to && is_ascii_punct(s_[i + 1])) {
-                escape_char(s_[i + 1], out);
-                i += 2;
-            } else if (c == '`') {
-                const std::size_t run = run_length(i, to);
-                if (auto close = code_close(i, run, to)) {
-                    out += "\\texttt{" + code_text(i + run, *close) + "}";
-                    i = *close + run;
-                } else {
-                    out.append(run, '`');
-                    i += run;
-                }
-            } else if (c == '$') {
-                if (auto end = math_end(i, to)) {
-                    out += math_text(s_.substr(i, *end - i));
-                    i = *end;
-                } else {
-                    out += "\\$";
-                    ++i;
-                }
-            } else if (c == '*' || c == '_') {
-                const std::size_t run = run_length(i, to);
-                std::optional<std::size_t> close;
-                if (run <= 2 && can_open(i, run, to)) close = find_close(i + run, c, run, to);
-                if (close) {
-                    out += run == 2 ? "\\textbf{" : "\\emph{";
-                    out += render(i + run, *close);
-                    out += '}';
-                    i = *close + run;
-                } else {
-                    for (std::size_t k = 0; k < run; ++k) escape_char(c, out);
-                    i += run;
-                }
-            } else if (!put_symbol(s_, i, false, out)) {
-                escape_char(c, out);
-                ++i;
-            }
-        }
-        return out;
-    }
-
-private:
-    std::size_t run_length(std::size_t i, std::size_t to) const {
-        std::size_t j = i;
-        while (j < to && s_[j] == s_[i]) ++j;
-        return j - i;
-    }
-
-    // Start of a closing backtick run of exactly `run` ticks.
-    std::optional<std::size_t> code_close(std::size_t i, std::size_t run, std::size_t to) const {
-        std::size_t j = i + run;
-        while (j < to) {
-            if (s_[j] != '`') {
-                ++j;
-                continue;
-            }
-            const std::size_t r = run_length(j, to);
-            if (r == run) return j;
-            j += r;
-        }
-        return std::nullopt;
-    }
-
-    std::string code_text(std::size_t from, std::size_t to) const {
-        std::string text(s_.substr(from, to - from));
-        for (char& c : text)
-            if (c == '\n') c = ' ';
-        // One padding space each side lets a span start or end with a backtick.
-        if (text.size() >= 2 && text.front() == ' ' && text.back() == ' ' &&
-            text.find_first_not_of(' ') != std::string::npos)
-            text = text.substr(1, text.size() - 2);
-        return escape(text);
-    }
-
-    // End (one past the closing dollars) of `$...$` or `$$...$$` starting at i. Like the usual
-    // Markdown dialects, `$` opens only before a non-blank and closes only after one and not before
-    // a digit, so prices such as "$5 and $10" stay text.
-    std::optional<std::size_t> math_end(std::size_t i, std::size_t to) const {
-        const bool display = i + 1 < to && s_[i + 1] == '$';
-        const std::size_t open = display ? 2 : 1;
-        const std::size_t body = i + open;
-        if (body >= to) return std::nullopt;
-        if (!display && is_space(s_[body])) return std::nullopt;
-        for (std::size_t j = body; j < to; ++j) {
-            if (s_[j] == '\\') {
-                ++j;
-                continue;
-            }
-            if (s_[j] != '$' || j == body) continue;
-            if (display) {
-                if (j + 1 < to && s_[j + 1] == '$') return j + 2;
-                continue;
-            }
-            if (is_space(s_[j - 1]) || (j + 1 < to && is_digit(s_[j + 1]))) continue;
-            return j + 1;
-        }
-        return std::nullopt;
-    }
-
-    bool can_open(std::size_t i, std::size_t run, std::size_t to) const {
-        if (i + run >= to || is_space(s_[i + run])) return false;
-        return s_[i] == '*' || i == 0 || !is_word(s_[i - 1]);
-    }
-
-    bool can_close(std::size_t j, std::size_t run, std::size_t to) const {
-        if (j == 0 || is_space(s_[j - 1])) return false;
-        return s_[j] == '*' || j + run >= to || !is_word(s_[j + run]);
-    }
-
-    // Start of the delimiter run that closes an opener of `run` x `c`; code spans, math and
-    // complete inner emphasis are skipped whole so their delimiters cannot close it.
-    std::optional<std::size_t> find_close(std::size_t from, char c, std::size_t run, std::size_t to) const {
-        // Memoised: unmatched openers would otherwise rescan each other's tails exponentially often.
-        const auto key = std::make_pair(from, to);
-        if (const auto hit = memo_.find(key); hit != memo_.end()) return hit->second;
-        return memo_[key] = scan_close(from, c, run, to);
-    }
-
-    std::optional<std::size_t> scan_close(std::size_t from, char c, std::size_t run, std::size_t to) const {
-        std::size_t j = from;
-        while (j < to) {
-            const char d = s_[j];
-            if (d == '\\') {
-                j += 2;
-            } else if (d == '`') {
-                const std::size_t r = run_length(j, to);
-                const auto close = code_close(j, r, to);
-                j = close ? *close + r : j + r;
-            } else if (d == '$') {
-                const auto end = math_end(j, to);
-                j = end ? *end : j + 1;
-            } else if (d == '*' || d == '_') {
-                const std::size_t r = run_length(j, to);
-                if (d == c && r == run && j > from && can_close(j, r, to)) return j;
-                std::optional<std::size_t> inner;
-                if (r <= 2 && can_open(j, r, to)) inner = find_close(j + r, d, r, to);
-                j = inner ? *inner + r : j + r;
-            } else {
-                ++j;
-            }
-        }
-        return std::nullopt;
-    }
-
-    std::string_view s_;
-    mutable std::map<std::pair<std::size_t, std::size_t>, std::optional<std::size_t>> memo_;
-};
-
-std::string render_inline(std::string_view s) { return Inline(s).render(0, s.size()); }
-
-// ---- blocks ----
-
-// Width of the leading blanks, with tab stops every four columns.
-std::size_t indent_of(std::string_view s) {
-    std::size_t col = 0;
-    for (char c : s) {
-        if (c == ' ') ++col;
-        else if (c == '\t') col += 4 - col % 4;
-        else break;
-    }
-    return col;
-}
-
-bool is_blank(std::string_view s) { return s.find_first_not_of(" \t") == std::string_view::npos; }
-
-// Drops `cols` columns of leading blanks; a tab straddling the cut leaves its remainder as spaces.
-std::string strip_cols(std::string_view s, std::size_t cols) {
-    std::size_t col = 0, i = 0;
-    while (i < s.size() && col < cols && (s[i] == ' ' || s[i] == '\t')) {
-        const std::size_t next = s[i] == ' ' ? col + 1 : col + 4 - col % 4;
-        ++i;
-        if (next > cols) return std::string(next - cols, ' ') + std::string(s.substr(i));
-        col = next;
-    }
-    return std::string(s.substr(i));
-}
-
-struct Marker {
-    bool ordered = false;
-    char symbol = '-';  // bullet character, or the `.` / `)` after a number
-    long number = 1;
-    std::size_t content_col = 0;
-    std::string rest;
-};
-
-std::optional<Marker> list_marker(std::string_view s) {
-    const std::size_t ind = indent_of(s);
-    if (ind > 3) return std::nullopt;
-    std::size_t p = s.find_first_not_of(" \t");
-    if (p == std::string_view::npos) return std::nullopt;
-    Marker m;
-    const std::size_t start = p;
-    if (s[p] == '-' || s[p] == '*' || s[p] == '+') {
-        m.symbol = s[p++];
+std::string utf8(unsigned long cp) {
+    if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
+    std::string s;
+    if (cp < 0x80) {
+        s += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        s += static_cast<char>(0xc0 | (cp >> 6));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        s += static_cast<char>(0xe0 | (cp >> 12));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
     } else {
-        long n = 0;
-        while (p < s.size() && is_digit(s[p]) && p - start < 9) n = n * 10 + (s[p++] - '0');
-        if (p == start || p >= s.size() || (s[p] != '.' && s[p] != ')')) return std::nullopt;
-        m.ordered = true;
-        m.number = n;
-        m.symbol = s[p++];
+        s += static_cast<char>(0xf0 | (cp >> 18));
+        s += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        s += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (cp & 0x3f));
     }
-    const std::size_t marker_end = ind + (p - start);
-    if (p < s.size() && s[p] != ' ' && s[p] != '\t') return std::nullopt;
-    const std::string rest = trim(s.substr(p));
-    const std::size_t gap = indent_of(s.substr(p));
-    // More than four blanks after the marker would be indented code, so the content starts at one.
-    m.content_col = marker_end + (rest.empty() || gap > 4 ? 1 : gap);
-    m.rest = rest;
-    return m;
+    return s;
 }
 
-struct Fence {
-    char ch;
-    std::size_t len;
-    std::size_t indent;
-};
-
-std::optional<Fence> fence_open(std::string_view s) {
-    const std::size_t ind = indent_of(s);
-    if (ind > 3) return std::nullopt;
-    const std::size_t p = s.find_first_not_of(" \t");
-    if (p == std::string_view::npos || (s[p] != '`' && s[p] != '~')) return std::nullopt;
-    std::size_t q = p;
-    while (q < s.size() && s[q] == s[p]) ++q;
-    if (q - p < 3) return std::nullopt;
-    if (s[p] == '`' && s.find('`', q) != std::string_view::npos) return std::nullopt;
-    return Fence{s[p], q - p, ind};
+// An entity md4c recognised (`&#65;`, `&#x41;`, `&amp;`): the numeric ones and the few named
+// ones of plain text are decoded; any other is kept as written.
+std::string entity_text(std::string_view e) {
+    if (e.size() > 3 && e[1] == '#') {
+        const bool hex = e[2] == 'x' || e[2] == 'X';
+        return utf8(std::stoul(std::string(e.substr(hex ? 3 : 2, e.size() - (hex ? 4 : 3))), nullptr, hex ? 16 : 10));
+    }
+    static constexpr std::pair<std::string_view, std::string_view> named[] = {
+        {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&nbsp;", "\u00a0"}};
+    for (const auto& [name, text] : named)
+        if (e == name) return std::string(text);
+    return std::string(e);
 }
 
-bool fence_closes(std::string_view s, const Fence& f) {
-    if (indent_of(s) > 3) return false;
-    const std::string t = trim(s);
-    return t.size() >= f.len && t.find_first_not_of(f.ch) == std::string::npos;
-}
-
-struct Heading {
-    int level;
+// One finished block inside its container; paragraphs are told apart because an item's first
+// paragraph follows `\item` on its line.
+struct piece {
+    bool paragraph;
     std::string text;
 };
 
-std::optional<Heading> heading(std::string_view s) {
-    if (indent_of(s) > 3) return std::nullopt;
-    std::size_t p = s.find_first_not_of(" \t");
-    if (p == std::string_view::npos || s[p] != '#') return std::nullopt;
-    const std::size_t start = p;
-    while (p < s.size() && s[p] == '#') ++p;
-    const int level = static_cast<int>(p - start);
-    if (level > 6 || (p < s.size() && s[p] != ' ' && s[p] != '\t')) return std::nullopt;
-    std::string text = trim(s.substr(p));
-    // A closing run of `#` is decoration when a blank separates it from the text.
-    std::size_t e = text.size();
-    while (e > 0 && text[e - 1] == '#') --e;
-    if (e == 0) text.clear();
-    else if (e < text.size() && (text[e - 1] == ' ' || text[e - 1] == '\t')) text = trim(text.substr(0, e));
-    return Heading{level, text};
-}
-
-struct Piece {
-    bool paragraph;
-    std::string text;  // without the final newline
+// A block being built: containers gather pieces, leaves gather text.
+struct open_block {
+    MD_BLOCKTYPE type;
+    unsigned detail = 0;  // heading level; first number of an ordered list
+    std::vector<piece> pieces;
+    std::string text;  // a leaf's text, or the running text of a tight list item (no paragraph block)
 };
 
-const char* const kEnumCounters[] = {"enumi", "enumii", "enumiii", "enumiv"};
-
-class Blocks {
+class writer {
 public:
-    // `enum_depth` counts the enclosing enumerate lists, to name the counter a start number sets.
-    std::vector<Piece> parse(const std::vector<std::string>& lines, int enum_depth) const {
-        std::vector<Piece> out;
-        std::size_t i = 0;
-        while (i < lines.size()) {
-            const std::string& line = lines[i];
-            if (is_blank(line)) {
-                ++i;
-            } else if (auto f = fence_open(line)) {
-                std::string text = "\\begin{verbatim}\n";
-                for (++i; i < lines.size() && !fence_closes(lines[i], *f); ++i)
-                    text += strip_cols(lines[i], f->indent) + "\n";
-                if (i < lines.size()) ++i;
-                out.push_back({false, text + "\\end{verbatim}"});
-            } else if (auto h = heading(line)) {
-                // `#` below the dropped title is still a section, so `#` and `##` coincide.
-                static const char* const kCommands[] = {"section*",       "section*",   "subsection*",
-                                                        "subsubsection*", "paragraph*", "paragraph*"};
-                out.push_back(
-                    {false, std::string("\\") + kCommands[h->level - 1] + "{" + render_inline(h->text) + "}"});
-                ++i;
-            } else if (list_marker(line)) {
-                out.push_back({false, list(lines, i, enum_depth)});
-            } else {
-                std::string text = trim(line);
-                for (++i; i < lines.size() && !interrupts_paragraph(lines[i]); ++i) text += "\n" + trim(lines[i]);
-                out.push_back({true, render_inline(text)});
-            }
-        }
+    explicit writer(const html_block_handler& on_html) : on_html_(on_html) {}
+
+    std::string run(const std::string& md, const std::string& title) {
+        MD_PARSER parser{};
+        parser.flags = statement_markdown_flags;
+        parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* w) { return static_cast<writer*>(w)->enter_block(t, d); };
+        parser.leave_block = [](MD_BLOCKTYPE t, void*, void* w) { return static_cast<writer*>(w)->leave_block(t); };
+        parser.enter_span = [](MD_SPANTYPE t, void* d, void* w) { return static_cast<writer*>(w)->enter_span(t, d); };
+        parser.leave_span = [](MD_SPANTYPE t, void*, void* w) { return static_cast<writer*>(w)->leave_span(t); };
+        parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* w) {
+            return static_cast<writer*>(w)->text(t, std::string_view(s, n));
+        };
+        // Callbacks do not throw through the C parser: they keep the reason and ask it to stop. It
+        // does not always stop (md4c 0.4.8 goes on after a failed leave_block), so once there is a
+        // reason every later callback does nothing.
+        const int status = md_parse(md.data(), static_cast<MD_SIZE>(md.size()), &parser, this);
+        if (!error_.empty()) throw std::runtime_error(error_);
+        if (status != 0) throw std::runtime_error("the Markdown parser failed");
+        std::string out = "\\problemname{";
+        escape_to(title, out);
+        out += "}\n";
+        for (const piece& p : doc_) out += "\n" + p.text + "\n";
         return out;
     }
 
 private:
-    static bool interrupts_paragraph(const std::string& line) {
-        if (is_blank(line) || fence_open(line) || heading(line)) return true;
-        // As in CommonMark, only a non-empty item (and for numbers only `1`) breaks into a paragraph,
-        // so a wrapped line that happens to start with "-" or "2." stays text.
-        const auto m = list_marker(line);
-        return m && !m->rest.empty() && (!m->ordered || m->number == 1);
+    const html_block_handler& on_html_;
+    std::vector<open_block> stack_;
+    std::vector<piece> doc_;
+    bool first_block_ = true;  // the next top-level block is the document's first
+    std::string math_;         // the text of the open math span
+    bool in_math_ = false;
+    std::vector<std::string> links_;  // destinations of the open links
+    std::string error_;
+
+    template <class F>
+    int guarded(F&& f) {
+        if (!error_.empty()) return 1;
+        try {
+            f();
+            return 0;
+        } catch (const std::exception& e) {
+            error_ = e.what();
+            return 1;
+        }
     }
 
-    std::string list(const std::vector<std::string>& lines, std::size_t& i, int enum_depth) const {
-        const Marker first = *list_marker(lines[i]);
-        const char* env = first.ordered ? "enumerate" : "itemize";
-        std::string text = std::string("\\begin{") + env + "}\n";
-        if (first.ordered && first.number != 1 && enum_depth < 4)
-            text += std::string("\\setcounter{") + kEnumCounters[enum_depth] + "}{" + std::to_string(first.number - 1) +
-                    "}\n";
-        const int inner_depth = enum_depth + (first.ordered ? 1 : 0);
-        while (i < lines.size()) {
-            // Blank lines between items keep the list going; before anything else they end it.
-            std::size_t next = i;
-            while (next < lines.size() && is_blank(lines[next])) ++next;
-            const auto m = next < lines.size() ? list_marker(lines[next]) : std::nullopt;
-            if (!m || m->ordered != first.ordered || m->symbol != first.symbol) break;
-            i = next;
-            std::vector<std::string> item{m->rest};
-            for (++i; i < lines.size(); ++i) {
-                const std::string& line = lines[i];
-                if (is_blank(line)) {
-                    std::size_t j = i;
-                    while (j < lines.size() && is_blank(lines[j])) ++j;
-                    if (j == lines.size() || indent_of(lines[j]) < m->content_col) break;
-                    item.insert(item.end(), j - i, std::string());
-                    i = j - 1;
-                } else if (indent_of(line) >= m->content_col) {
-                    item.push_back(strip_cols(line, m->content_col));
-                } else if (!item.back().empty() && !list_marker(line) && !fence_open(line) && !heading(line)) {
-                    item.push_back(trim(line));  // a lazy continuation of the item's text
-                } else {
-                    break;
-                }
+    // A tight item's text so far becomes its paragraph before a block inside it.
+    void end_running_text(open_block& b) {
+        if (b.type != MD_BLOCK_LI || b.text.empty()) return;
+        b.pieces.push_back({true, std::move(b.text)});
+        b.text.clear();
+    }
+
+    int enter_block(MD_BLOCKTYPE type, void* detail) {
+        return guarded([&] {
+            if (!stack_.empty()) end_running_text(stack_.back());
+            open_block b;
+            b.type = type;
+            if (type == MD_BLOCK_H) b.detail = static_cast<MD_BLOCK_H_DETAIL*>(detail)->level;
+            if (type == MD_BLOCK_OL) b.detail = static_cast<MD_BLOCK_OL_DETAIL*>(detail)->start;
+            stack_.push_back(std::move(b));
+        });
+    }
+
+    int leave_block(MD_BLOCKTYPE type) {
+        return guarded([&] {
+            open_block b = std::move(stack_.back());
+            stack_.pop_back();
+            if (type == MD_BLOCK_DOC) {
+                doc_ = std::move(b.pieces);
+                return;
             }
-            text += render_item(parse(item, inner_depth));
+            const bool top = stack_.size() == 1;
+            const bool title = top && first_block_ && type == MD_BLOCK_H && b.detail == 1;
+            if (top) first_block_ = false;
+            if (title) return;  // \problemname carries the title
+            std::optional<piece> p = finish(b);
+            if (p) stack_.back().pieces.push_back(std::move(*p));
+        });
+    }
+
+    std::optional<piece> finish(open_block& b) {
+        switch (b.type) {
+            case MD_BLOCK_P: return piece{true, std::move(b.text)};
+            case MD_BLOCK_H: {
+                static const char* const names[] = {"section", "section", "subsection", "subsubsection"};
+                return piece{false, std::string("\\") + names[std::min(b.detail, 4u) - 1] + "*{" + b.text + "}"};
+            }
+            case MD_BLOCK_CODE: return piece{false, "\\begin{verbatim}\n" + b.text + "\\end{verbatim}"};
+            case MD_BLOCK_HTML: {
+                std::string tex = on_html_ ? on_html_(b.text) : plain_html_block(b.text);
+                if (tex.empty()) return std::nullopt;
+                return piece{false, std::move(tex)};
+            }
+            case MD_BLOCK_HR: return piece{false, "\\noindent\\rule{\\linewidth}{0.4pt}"};
+            case MD_BLOCK_QUOTE: {
+                std::string text = "\\begin{quote}\n";
+                for (std::size_t k = 0; k < b.pieces.size(); ++k) text += (k ? "\n\n" : "") + b.pieces[k].text;
+                return piece{false, text + "\n\\end{quote}"};
+            }
+            case MD_BLOCK_UL:
+            case MD_BLOCK_OL: return piece{false, list(b)};
+            case MD_BLOCK_LI: end_running_text(b); return piece{false, item(b.pieces)};
+            default: throw std::runtime_error("tables are not supported in statements");
         }
+    }
+
+    std::string list(const open_block& b) const {
+        const bool ordered = b.type == MD_BLOCK_OL;
+        const char* env = ordered ? "enumerate" : "itemize";
+        std::string text = std::string("\\begin{") + env + "}\n";
+        if (ordered && b.detail != 1) {
+            int depth = 1;  // enumerate counters are per nesting level: enumi, enumii, ...
+            for (const open_block& o : stack_) depth += o.type == MD_BLOCK_OL;
+            static const char* const counters[] = {"enumi", "enumii", "enumiii", "enumiv"};
+            if (depth > 4) throw std::runtime_error("numbered lists nest at most four deep");
+            text += std::string("\\setcounter{") + counters[depth - 1] + "}{" + std::to_string(b.detail - 1) + "}\n";
+        }
+        for (const piece& p : b.pieces) text += p.text;
         return text + "\\end{" + env + "}";
     }
 
-    static std::string render_item(const std::vector<Piece>& pieces) {
+    static std::string item(const std::vector<piece>& pieces) {
         std::string text = "\\item";
         for (std::size_t k = 0; k < pieces.size(); ++k) {
-            const Piece& p = pieces[k];
+            const piece& p = pieces[k];
             if (k == 0 && p.paragraph) {
                 // `\item[` would read the text as an optional label.
                 text += !p.text.empty() && p.text.front() == '[' ? " {}" : " ";
@@ -460,31 +261,104 @@ private:
         }
         return text + "\n";
     }
+
+    static std::string plain_html_block(const std::string& block) {
+        if (is_html_comment(block)) return "";
+        throw std::runtime_error("raw HTML has no LaTeX form: " + block.substr(0, block.find('\n')));
+    }
+
+    int enter_span(MD_SPANTYPE type, void* detail) {
+        return guarded([&] {
+            std::string& out = stack_.back().text;
+            switch (type) {
+                case MD_SPAN_EM: out += "\\emph{"; break;
+                case MD_SPAN_STRONG: out += "\\textbf{"; break;
+                case MD_SPAN_CODE: out += "\\texttt{"; break;
+                case MD_SPAN_LATEXMATH:
+                case MD_SPAN_LATEXMATH_DISPLAY: in_math_ = true, math_.clear(); break;
+                case MD_SPAN_A: {
+                    const MD_ATTRIBUTE& href = static_cast<MD_SPAN_A_DETAIL*>(detail)->href;
+                    links_.emplace_back(href.text, href.size);
+                    break;
+                }
+                default: throw std::runtime_error("images are not supported in statements");
+            }
+        });
+    }
+
+    int leave_span(MD_SPANTYPE type) {
+        return guarded([&] { close_span(type); });
+    }
+
+    void close_span(MD_SPANTYPE type) {
+        std::string& out = stack_.back().text;
+        switch (type) {
+            case MD_SPAN_LATEXMATH:
+            case MD_SPAN_LATEXMATH_DISPLAY: {
+                in_math_ = false;
+                const std::string fence = type == MD_SPAN_LATEXMATH ? "$" : "$$";
+                // As in the usual Markdown dialects, math neither starts nor ends with a blank, so
+                // prices such as "$5 or $6" stay text.
+                if (!math_.empty() && !is_blank(math_.front()) && !is_blank(math_.back())) {
+                    out += fence + math_text(math_) + fence;
+                } else {
+                    escape_to(fence + math_ + fence, out);
+                }
+                break;
+            }
+            case MD_SPAN_A: {
+                const std::string href = std::move(links_.back());
+                links_.pop_back();
+                out += " (\\texttt{";
+                escape_to(href, out);
+                out += "})";
+                break;
+            }
+            default: out += '}';
+        }
+    }
+
+    int text(MD_TEXTTYPE type, std::string_view s) {
+        return guarded([&] { add_text(type, s); });
+    }
+
+    void add_text(MD_TEXTTYPE type, std::string_view s) {
+        if (in_math_) {
+            math_ += type == MD_TEXT_LATEXMATH ? s : std::string_view(" ");
+            return;
+        }
+        open_block& b = stack_.back();
+        switch (type) {
+            case MD_TEXT_NULLCHAR: b.text += '?'; break;
+            case MD_TEXT_BR: b.text += "\\\\\n"; break;
+            case MD_TEXT_SOFTBR: b.text += "\n"; break;
+            case MD_TEXT_ENTITY: escape_to(entity_text(s), b.text); break;
+            case MD_TEXT_CODE:
+            case MD_TEXT_HTML:
+                if (b.type == MD_BLOCK_CODE || b.type == MD_BLOCK_HTML) b.text += s;  // verbatim
+                else escape_to(s, b.text);
+                break;
+            default: escape_to(s, b.text);
+        }
+    }
 };
 
 }  // namespace
 
-std::string markdown_to_latex(const std::string& md, const std::string& title) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < md.size()) {
-        std::size_t end = md.find('\n', start);
-        if (end == std::string::npos) end = md.size();
-        std::string line = md.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    std::size_t first = 0;
-    while (first < lines.size() && is_blank(lines[first])) ++first;
-    if (first < lines.size()) {
-        const auto h = heading(lines[first]);
-        if (h && h->level == 1) lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(first) + 1);
-    }
-
-    std::string out = "\\problemname{" + escape(title) + "}\n";
-    for (const Piece& p : Blocks().parse(lines, 0)) out += "\n" + p.text + "\n";
+std::string latex_escape(std::string_view text) {
+    std::string out;
+    escape_to(text, out);
     return out;
+}
+
+bool is_html_comment(std::string_view block) {
+    while (!block.empty() && is_blank(block.back())) block.remove_suffix(1);
+    return block.substr(0, 4) == "<!--" && block.size() >= 7 && block.substr(block.size() - 3) == "-->" &&
+           block.find("-->", 4) == block.size() - 3;
+}
+
+std::string markdown_to_latex(const std::string& md, const std::string& title, const html_block_handler& on_html) {
+    return writer(on_html).run(md, title);
 }
 
 }  // namespace suite

@@ -586,6 +586,20 @@ std::string run_result::describe() const {
     return "exit " + std::to_string(exit_code);
 }
 
+std::optional<std::string> find_on_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return name;
+    const char* path = std::getenv("PATH");
+    const std::string dirs = path ? path : "/usr/bin:/bin";
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= dirs.size(); ++i)
+        if (i == dirs.size() || dirs[i] == ':') {
+            const std::string candidate = dirs.substr(start, i - start) + "/" + name;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            start = i + 1;
+        }
+    return std::nullopt;
+}
+
 run_result run(const std::string& path, const std::string& input, const run_options& opt) {
     limits lim;
     lim.wall_seconds = opt.wall_limit;

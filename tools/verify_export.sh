@@ -3,7 +3,10 @@
 # external package verifiers check them: the 2025-09 export with `bt`, the legacy one with
 # `verifyproblem`. Each verifier runs every submission on every test, so a full run takes minutes.
 #
-#   tools/verify_export.sh [--bin DIR] [--out DIR] [TASK...]
+#   tools/verify_export.sh [--bin DIR] [--out DIR] [--statements] [TASK...]
+#
+# --statements: problemtools also renders each legacy statement (its `problem2html`; the verifiers'
+# set-up then installs LaTeX).
 #
 # The verifiers are looked for in this order: $VERIFIERS_HOME (a folder with `setup` and `check`),
 # ../shared/verifiers beside the repository, then `bt` and `verifyproblem` on PATH. The data must
@@ -14,12 +17,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bin=$root/build/bin
 out=
+statements=0
 tasks=()
 while (($#)); do
     case $1 in
         --bin) bin=$2; shift 2 ;;
         --out) out=$2; shift 2 ;;
-        -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --statements) statements=1; shift ;;
+        -h|--help) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) tasks+=("$1"); shift ;;
     esac
 done
@@ -48,6 +53,10 @@ done
 echo "verify_export: packages in $out/2025-09 and $out/legacy"
 
 if [[ -n $verifiers ]]; then
+    if ((statements)); then
+        bash "$verifiers/setup" --statements
+        exec python3 "$verifiers/check" --statements "$out/2025-09" "$out/legacy" "${tasks[@]}"
+    fi
     bash "$verifiers/setup"
     exec python3 "$verifiers/check" "$out/2025-09" "$out/legacy" "${tasks[@]}"
 fi
@@ -59,7 +68,9 @@ for task in "${tasks[@]}"; do
     echo "== $task: bt (2025-09)"
     (cd "$out/2025-09" && bt validate --no-bar --problem "$task" && bt run --no-bar -aa --table --problem "$task") || status=1
     echo "== $task: verifyproblem (legacy)"
-    verifyproblem "$out/legacy/$task" -p config data graders validators submissions \
+    parts=(config data graders validators submissions)
+    ((statements)) && parts+=(statement)
+    verifyproblem "$out/legacy/$task" -p "${parts[@]}" \
         -t "$(cat "$out/legacy/$task/.timelimit")" || status=1
 done
 exit $status

@@ -259,6 +259,11 @@ void SuiteFixtures::matrix_and_reports() {
     EXPECT_NE(html.find(">sum_hog</text></g>"), std::string::npos);
     EXPECT_NE(html.find(">time limit 0.3 s</text>"), std::string::npos);
     EXPECT_NE(html.find("all expectations met"), std::string::npos);
+    // The statement page beside the report, rendered from the package and linked; the task without
+    // a Markdown statement has none.
+    EXPECT_NE(html.find("<a href=\"statements/sum.html\">statement</a>"), std::string::npos);
+    EXPECT_EQ(html.find("statements/pick.html"), std::string::npos);
+    EXPECT_NE(read(root / "out/statements/sum.html").find("Time limit: 0.3 seconds."), std::string::npos);
 }
 
 TEST_F(SuiteFixtures, FailedExpectationsSayWhichTestAndWhy) {
@@ -812,6 +817,25 @@ TEST_F(SuiteFixtures, EscapesFailForACallerWhoIsNotRoot) {
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
     EXPECT_NE(ran.out.find("a user namespace of its own"), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("expectations: 2 of 2 met"), std::string::npos) << ran.out;
+}
+
+// `suite statement`: the page under OUT/statements (a PDF too when pdflatex is on PATH), and a
+// statement without its limits marker stops with the file's name.
+TEST(SuiteStatement, WritesThePageAndNamesABrokenStatement) {
+    const fs::path r = fresh_root("statement");
+    fs::copy(fs::path(FIXTURE_DIR) / "sum", r / "sum", fs::copy_options::recursive);
+    const auto good = cli(r, {"statement", "sum"});
+    EXPECT_TRUE(good.exited(0)) << good.err;
+    EXPECT_NE(read(r / "out/statements/sum.html").find("<th>Sample input 1</th>"), std::string::npos);
+    EXPECT_EQ(fs::exists(r / "out/statements/sum.pdf"), support::find_on_path("pdflatex").has_value());
+    EXPECT_FALSE(fs::exists(r / "out/work") && !fs::is_empty(r / "out/work"));
+
+    const fs::path md = r / "sum/package/statement/problem.en.md";
+    replace_in(md, "<!-- limits -->", "Time limit: 7 seconds.");
+    const auto bad = cli(r, {"statement", "sum"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.err.find(md.string() + ": no `<!-- limits -->` marker"), std::string::npos) << bad.err;
+    fs::remove_all(r);
 }
 
 // Threads that start programs at the same moment: each child holds copies of the others' pipes

@@ -1,5 +1,6 @@
-// Markdown statement to LaTeX: each construct and the escaping on small inputs, a nested list, and
-// structural checks on the four real statements.
+// Markdown statement to LaTeX through md4c: each construct and the escaping on small inputs (the
+// regression table of the earlier hand-written converter), a nested list, and structural checks
+// on the four real statements rendered from their packages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "suite/package.hpp"
+#include "suite/statement.hpp"
 #include "suite/statement_tex.hpp"
 
 namespace {
@@ -29,7 +31,9 @@ TEST(StatementTex, Constructs) {
         {"later h1 is a section", "# Title\n\n# Again\n", "\n\\section*{Again}\n"},
         {"headings", "## Input\n### Detail ##\n#### Minor\n#no heading\n",
          "\n\\section*{Input}\n\n\\subsection*{Detail}\n\n\\subsubsection*{Minor}\n\n\\#no heading\n"},
-        {"paragraph lines join", "one\n  two  \nthree\n\n\nfour\n", "\none\ntwo\nthree\n\nfour\n"},
+        // Two trailing blanks (after "two") or a backslash end a line with a hard break.
+        {"paragraph lines join", "one\n  two  \nthree\n\n\nfour\n", "\none\ntwo\\\\\nthree\n\nfour\n"},
+        {"backslash line break", "one\\\ntwo\n", "\none\\\\\ntwo\n"},
         {"heading interrupts paragraph", "text\n## H\nmore\n", "\ntext\n\n\\section*{H}\n\nmore\n"},
         {"crlf and no final newline", "a\r\nb\r\n\r\nc", "\na\nb\n\nc\n"},
         {"text specials", "50% & #1 a_b ~x^2 {y} \\ <z> |w|",
@@ -37,11 +41,12 @@ TEST(StatementTex, Constructs) {
          "\\textless{}z\\textgreater{} \\textbar{}w\\textbar{}\n"},
         {"math untouched", "Let $a_1 \\le b^{2} \\& c$ and $$x_{i} = {y}_%$$ hold.",
          "\nLet $a_1 \\le b^{2} \\& c$ and $$x_{i} = {y}_%$$ hold.\n"},
-        {"math spans lines", "$a +\nb_1$ end", "\n$a +\nb_1$ end\n"},
+        {"math spans lines", "$a +\nb_1$ end", "\n$a + b_1$ end\n"},  // a line end in a span is a blank
         {"symbols in math and text", "$1 \u2264 n \u2264 2 \u00b7 10^5$, \u2212x \u2265 0 \u2013 ok\u2026",
          "\n$1 \\le  n \\le  2 \\cdot  10^5$, $-$x $\\ge$ 0 -- ok\\ldots{}\n"},
         {"math inside emphasis and code beside", "*see $x_1$ and `y_z`*", "\n\\emph{see $x_1$ and \\texttt{y\\_z}}\n"},
         {"lone and price dollars", "costs $5 or $ 6 and $7", "\ncosts \\$5 or \\$ 6 and \\$7\n"},
+        {"display math edge blanks", "$$ x $$ and $$y$$", "\n\\$\\$ x \\$\\$ and $$y$$\n"},
         {"code span specials", "`a_b #{}~^\\<>&%$|`",
          "\n\\texttt{a\\_b \\#\\{\\}\\textasciitilde{}\\textasciicircum{}\\textbackslash{}\\textless{}\\textgreater{}"
          "\\&\\%\\$\\textbar{}}\n"},
@@ -73,7 +78,9 @@ TEST(StatementTex, Constructs) {
          "\n\\begin{enumerate}\n\\setcounter{enumi}{2}\n\\item a\n\\item b\n\\end{enumerate}\n"},
         {"list right after paragraph", "Rules:\n- a\n- b\nlazy\n\nafter\n",
          "\nRules:\n\n\\begin{itemize}\n\\item a\n\\item b\nlazy\n\\end{itemize}\n\nafter\n"},
-        {"wrapped line is not an item", "take\n2. or\n- \n", "\ntake\n2. or\n-\n"},
+        {"wrapped line is not an item", "take\n2. or\n*\n", "\ntake\n2. or\n*\n"},
+        // A lone `-` under a paragraph underlines it: a heading.
+        {"setext headings", "take\n2. or\n- \n\nTop\n===\n", "\n\\section*{take\n2. or}\n\n\\section*{Top}\n"},
         {"loose list stays one list", "- a\n\n- b\n\n  second\n\nend\n",
          "\n\\begin{itemize}\n\\item a\n\\item b\n\nsecond\n\\end{itemize}\n\nend\n"},
         {"item opening with bracket", "- [x] done\n", "\n\\begin{itemize}\n\\item {}[x] done\n\\end{itemize}\n"},
@@ -82,7 +89,13 @@ TEST(StatementTex, Constructs) {
          "\n\\begin{enumerate}\n\\item run:\n\\begin{verbatim}\nx_1\n\\end{verbatim}\n\\end{enumerate}\n"},
         {"pipe table degrades to text", "| a | b |\n|---|---|\n",
          "\n\\textbar{} a \\textbar{} b \\textbar{}\n\\textbar{}---\\textbar{}---\\textbar{}\n"},
-        {"quote marker degrades to text", "> quoted\n", "\n\\textgreater{} quoted\n"},
+        {"block quote", "> quoted\n> on\n\n> > deeper\n",
+         "\n\\begin{quote}\nquoted\non\n\\end{quote}\n\n\\begin{quote}\n\\begin{quote}\ndeeper\n\\end{quote}\n\\end{quote}\n"},
+        {"inline tags and comments are text", "a <b>c</b> <!-- d -->", "\na \\textless{}b\\textgreater{}c\\textless{}/b\\textgreater{} \\textless{}!-- d --\\textgreater{}\n"},
+        {"comment block dropped", "a\n\n<!-- note\nfor authors -->\n\nb\n", "\na\n\nb\n"},
+        {"entities", "&amp; &#65;&#x42; &copy;", "\n\\& AB \\&copy;\n"},
+        {"link keeps its address", "[site](https://x.org/a_b)", "\nsite (\\texttt{https://x.org/a\\_b})\n"},
+        {"rule", "a\n\n---\n", "\na\n\n\\noindent\\rule{\\linewidth}{0.4pt}\n"},
         {"empty input", "", ""},
     };
     for (const Case& c : cases)
@@ -211,20 +224,17 @@ TEST(StatementTex, RealStatementsAreSound) {
     const auto root = std::filesystem::path(SOURCE_ROOT);
     for (const std::string& task : suite::default_tasks()) {
         SCOPED_TRACE(task);
-        std::ifstream file(root / task / "package/statement/problem.en.md", std::ios::binary);
-        ASSERT_TRUE(file) << "missing statement";
-        std::stringstream buffer;
-        buffer << file.rdbuf();
-        const std::string md = buffer.str();
-        const std::string tex = markdown_to_latex(md, "Title");
+        const suite::package p = suite::load_package((root / task / "package").string(), task);
+        const suite::statement_source s = suite::read_statement(p);
+        const std::string tex = suite::statement_latex(s);
 
-        EXPECT_EQ(tex.rfind("\\problemname{Title}\n", 0), 0u);
+        EXPECT_EQ(tex.rfind("\\problemname{" + p.title + "}\n", 0), 0u);
         ASSERT_FALSE(tex.empty());
         EXPECT_EQ(tex.back(), '\n');
         EXPECT_EQ(tex.find('\r'), std::string::npos);
         EXPECT_EQ(latex_problems(tex), "");
 
-        std::istringstream lines(md);
+        std::istringstream lines(s.markdown);
         std::string line;
         std::size_t fences = 0, verbatims = 0, sections = 0;
         while (std::getline(lines, line)) {
@@ -235,7 +245,8 @@ TEST(StatementTex, RealStatementsAreSound) {
             }
         }
         for (std::size_t at = 0; (at = tex.find("\\begin{verbatim}", at)) != std::string::npos; ++at) ++verbatims;
-        EXPECT_EQ(verbatims * 2, fences);
+        // A batch sample is its input and its answer, an interactive one its dialogue.
+        EXPECT_EQ(verbatims, fences / 2 + s.samples.size() * (p.interactive ? 1 : 2));
         std::size_t section_count = 0;
         for (std::size_t at = 0; (at = tex.find("\\section*{", at)) != std::string::npos; ++at) ++section_count;
         EXPECT_EQ(section_count, sections);

@@ -22,9 +22,18 @@ const char* const fakes[][2] = {
     {"apt-get", "echo \"apt-get $*\" >> \"$FAKE_LOG\"; [ \"$1\" = update ] && exit \"${FAKE_UPDATE_STATUS:-0}\"; exit 0"},
 };
 
-const std::string all =
-    "cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml-cpp-dev libcli11-dev nlohmann-json3-dev "
-    "libmd4c-dev libmd4c-html0-dev";
+// Every package of the script's list, from the script itself.
+std::string all_packages() {
+    std::ifstream in(SOURCE_ROOT "/tools/setup.sh");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string s = text.str();
+    const auto from = s.find("packages=(") + 10;
+    std::istringstream list(s.substr(from, s.find(')', from) - from));
+    std::string all;
+    for (std::string p; list >> p;) all += (all.empty() ? "" : " ") + p;
+    return all;
+}
 
 struct outcome {
     support::run_result r;
@@ -54,8 +63,11 @@ outcome setup(const std::string& installed, int uid, bool sudo, int update_statu
 }
 
 TEST(SetupScript, InstallsOnlyWhatIsMissingOrSaysWhy) {
-    const std::string most = all.substr(0, all.find(" libyaml-cpp-dev"));  // the libraries missing
-    const std::string missing = "libyaml-cpp-dev libcli11-dev nlohmann-json3-dev libmd4c-dev libmd4c-html0-dev";
+    const std::string all = all_packages();
+    ASSERT_NE(all.find("libyaml-cpp-dev libcli11-dev"), std::string::npos) << all;
+    const std::string missing = "libyaml-cpp-dev libcli11-dev";  // two libraries: the rest is there
+    std::string most = all;
+    most.erase(most.find(missing), missing.size());
     const struct {
         const char* what;
         std::string installed;
