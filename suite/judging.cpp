@@ -125,6 +125,7 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.capped = sol->cpu_killed || sol->wall_killed;
     rec.wall_capped = sol->wall_killed;
     rec.status = sol->describe();
+    rec.host = this_host();
     std::error_code ec;
     fs::remove_all(scratch, ec);
     return rec;
