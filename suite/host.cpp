@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 
 namespace suite {
@@ -138,6 +139,41 @@ void host_filter::remember(const std::vector<const host_info*>& seen) const {
     if (all == classes_) return;
     // A lost update between two concurrent runs costs only a rerun: the file is a hint.
     std::ofstream(file_) << nlohmann::json(all).dump(1) << "\n";
+}
+
+}  // namespace suite
+
+namespace suite {
+
+std::string hosts_text(const std::vector<const host_info*>& hosts) {
+    struct seen {
+        std::set<std::string> nodes;
+        double low = 0, high = 0;
+    };
+    std::vector<std::string> order = distinct_classes(hosts);
+    std::map<std::string, seen> by;
+    for (const host_info* h : hosts) {
+        seen& s = by[h->known() ? host_class(*h) : "host not on record"];
+        if (!h->node.empty()) s.nodes.insert(h->node);
+        if (h->calibration > 0) {
+            s.low = s.low == 0 ? h->calibration : std::min(s.low, h->calibration);
+            s.high = std::max(s.high, h->calibration);
+        }
+    }
+    std::string out;
+    for (const auto& c : order) {
+        const seen& s = by[c];
+        out += (out.empty() ? "" : "; ") + c;
+        std::string nodes;
+        for (const auto& n : s.nodes) nodes += (nodes.empty() ? "" : ", ") + n;
+        if (!nodes.empty()) out += " on " + nodes;
+        if (s.high > 0) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, s.low == s.high ? " (calibration %.0f)" : " (calibration %.0f-%.0f)", s.low, s.high);
+            out += buf;
+        }
+    }
+    return out;
 }
 
 }  // namespace suite

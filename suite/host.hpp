@@ -3,6 +3,8 @@
 // calibration loop (about 20 ms) per process; the rest reads /proc and uname once.
 #pragma once
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,10 @@ private:
     std::vector<std::string> classes_;
     std::string file_;  // the partition's classes; empty for a local run
 };
+
+// One line on where `runs`'s hosts are: "CPU, Linux K on node1, node2 (calibration 812-830)",
+// one such part per class, joined by "; ".
+std::string hosts_text(const std::vector<const host_info*>& hosts);
 
 // The distinct classes among `hosts`, in first-seen order; an unknown host counts as its own class.
 std::vector<std::string> distinct_classes(const std::vector<const host_info*>& hosts);
