@@ -78,7 +78,8 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
     if (!incomplete.empty()) doc["incomplete"] = incomplete;
     for (const task_report& t : tasks) {
         json task = {{"task", t.p->task},
-                     {"dir", std::filesystem::absolute(t.p->dir).lexically_normal().string()},
+                     // Where `suite merge` loads the package from.
+                     {"dir", t.p->dir.empty() ? "" : std::filesystem::absolute(t.p->dir).lexically_normal().string()},
                      {"time_limit", rounded(t.settings.time_limit)},
                      {"cpu_cap", rounded(t.settings.cpu_cap())},
                      {"wall_cap", rounded(t.settings.wall_cap())},

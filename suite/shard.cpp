@@ -67,7 +67,8 @@ void read_shard(const std::string& dir, std::map<std::string, merged_task>& task
         auto [it, fresh] = tasks.try_emplace(name);
         merged_task& m = it->second;
         if (fresh) {
-            const std::string pdir = t.value("dir", package_dir(o.root, name));
+            std::string pdir = t.value("dir", "");
+            if (pdir.empty()) pdir = package_dir(o.root, name);
             m.p = is_exported_package(pdir) ? load_exported(pdir) : load_package(pdir, name);
             m.p.lim.time_limit = t.at("time_limit").get<double>();
             m.settings = settings_for(m.p, o.bin, "");

@@ -98,8 +98,13 @@ int cmd_worker(const std::string& batch_dir, long index) {
                                          " than the submitting host (files changed since, or not shared?)");
             run_record rec = judge_run(p, solution, *tc, settings[t]);
             rec.near_limit = alone;
-            if (alone || reusable(rec, settings[t])) store.put(key, rec);
             result["result"] = run_json(rec);
+            try {
+                // Only a later run's speed depends on the store: its failure is the log's business.
+                if (alone || reusable(rec, settings[t])) store.put(key, rec);
+            } catch (const std::exception& e) {
+                std::cerr << "suite worker: cannot store a result: " << e.what() << "\n";
+            }
         } catch (const std::exception& e) {
             result["error"] = e.what();
         }
