@@ -67,8 +67,9 @@ json settings_json(const run_settings& s) {
             {"keep", s.keep.empty() ? "" : fs::absolute(s.keep).string()}};
 }
 
-// Runs per array task: few enough array tasks that Slurm's start-up cost per task (about half a
-// second on an idle one-node cluster) stays small against the runs, enough to fill many nodes.
+// Runs per array task: few enough array tasks that Slurm's cost per task (about a CPU-second on
+// the one-node development cluster, whose scheduler wakes once a second) stays small against the
+// runs, and at most 256 tasks' worth of parallelism: beyond 256 CPUs, set --runs-per-job.
 std::size_t runs_per_job(std::size_t runs, const options& o) {
     if (o.runs_per_job > 0) return static_cast<std::size_t>(o.runs_per_job);
     return std::max<std::size_t>(1, (runs + 255) / 256);
