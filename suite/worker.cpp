@@ -2,7 +2,10 @@
 // that each run's key is the one the coordinator computed (same files, suite and isolation as
 // on the submitting host), makes the runs one after another in node-local scratch, and writes
 // each result atomically: into the batch's results folder and, when reusable, into the store.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +38,19 @@ run_settings settings_from(const json& j, const std::string& work) {
     return s;
 }
 
+// Scratch folders ("batch-PID-N") of workers that are gone: what a cancelled job leaves behind,
+// since Slurm ends a worker with SIGKILL after its grace time. The folder is node-local, so the
+// pids are this node's.
+void remove_orphans(const std::string& parent) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(parent, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("batch-", 0) != 0) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + 6));
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
 // The first field in which two run keys differ, to say why a node sees another run.
 std::string first_difference(const json& want, const json& got) {
     for (const auto& [k, v] : want.items())
@@ -58,7 +74,9 @@ int cmd_worker(const std::string& batch_dir, long index) {
     std::vector<run_settings> settings;
     const char* tmp = std::getenv("TMPDIR");
     // Outputs are written node-locally; only results go to the shared folder.
-    const std::string scratch = make_scratch(std::string(tmp && *tmp ? tmp : "/tmp") + "/suite-worker", "batch");
+    const std::string parent = std::string(tmp && *tmp ? tmp : "/tmp") + "/suite-worker";
+    remove_orphans(parent);
+    const std::string scratch = make_scratch(parent, "batch");
     try {
         std::ifstream in(batch_dir + "/batch.json", std::ios::binary);
         batch = json::parse(in);
@@ -117,6 +135,7 @@ int cmd_worker(const std::string& batch_dir, long index) {
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    fs::remove(fs::path(scratch).parent_path(), ec);  // only when no other worker's scratch is in it
     return status;
 }
 

@@ -14,10 +14,11 @@ set -euo pipefail
 die() { echo "slurm_cluster: $*" >&2; exit 1; }
 
 # A TCP port nobody listens on: several clusters (other developers, parallel tests) may run at once.
+# Below the kernel's ephemeral range (from 32768 by default), where outgoing connections take theirs.
 free_port() {
   local p
   for _ in $(seq 50); do
-    p=$((20000 + RANDOM % 30000))
+    p=$((10000 + RANDOM % 22000))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then echo "$p"; return; fi
   done
   die "no free TCP port found"
@@ -88,10 +89,20 @@ EOF
   : >"$dir/plugstack.conf"
 }
 
+# False once a daemon of the folder has written its pid and gone: a controller that could not bind
+# its port has, and a node answering then would be another cluster's.
+none_gone() {
+  local f
+  for f in munged slurmctld slurmd; do
+    if [ -s "$dir/$f.pid" ] && ! kill -0 "$(cat "$dir/$f.pid")" 2>/dev/null; then return 1; fi
+  done
+}
+
 # Waits until the node is idle (takes jobs), at most $1 tenths of a second.
 wait_idle() {
   local tenths=$1
   for _ in $(seq "$tenths"); do
+    [ -z "${dir:-}" ] || none_gone || return 1
     if sinfo -h -o '%t' 2>/dev/null | grep -qx 'idle\|mix\|alloc'; then return 0; fi
     sleep 0.1
   done
@@ -108,6 +119,7 @@ start() {
   mkdir -p "$dir/state" "$dir/spool"
   chmod 0700 "$dir"
   dir=$(cd "$dir" && pwd)
+  echo "$dir"  # first, so that a caller can stop what did start even when the start fails
   local host
   host=$(hostname -s)
   rm -f "$dir/munge.key"
@@ -128,7 +140,6 @@ start() {
     die "the node did not come up within 30 s; logs in $dir (slurmctld.log, slurmd.log, munged.log)"
   fi
   trap - ERR
-  echo "$dir"
   echo "export SLURM_CONF=$dir/slurm.conf"
 }
 

@@ -104,8 +104,8 @@ protected:
             skip = "slurm-wlm and munge are not installed (tools/setup.sh installs them)";
         if (!skip.empty()) return;
         const auto r = tool("bash", {cluster_script, "start"}, 120);
+        dir = r.out.substr(0, r.out.find('\n'));  // named first: stopped in the end even after a failed start
         ASSERT_TRUE(r.exited(0)) << r.out << r.err;
-        dir = r.out.substr(0, r.out.find('\n'));
         setenv("SLURM_CONF", (dir + "/slurm.conf").c_str(), 1);
     }
 
