@@ -22,7 +22,10 @@
 #include "suite/exported.hpp"
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
+#include "suite/run_job.hpp"
 #include "suite/run_store.hpp"
+#include "suite/shard.hpp"
+#include "suite/slurm.hpp"
 #include "suite/statement.hpp"
 
 namespace suite {
@@ -30,20 +33,6 @@ namespace suite {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct job {
-    std::size_t task;
-    const test_case* test;
-    std::string solution;
-    std::size_t row = 0, pos = 0;  // the solution's row; the test's place among its selected tests
-    bool done = false;
-    run_record result;
-    std::string error;  // the run could not be done at all
-    nlohmann::json key;  // null: not to be stored
-    bool alone = false;  // its stored result was near the limit: measured alone straight away
-
-    bool failed() const { return !error.empty() || result.v != verdict::AC; }
-};
 
 constexpr std::size_t no_stop = static_cast<std::size_t>(-1);
 
@@ -100,7 +89,8 @@ void run_one(job& j, const std::vector<run_settings>& settings, const std::vecto
 // Keys every job and takes the stored result where there is one (unless `look` is off): a taken
 // result is done, and in first-failure mode it decides its row like a run made now.
 void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
-                 const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look) {
+                 const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look,
+                 const host_filter& hosts) {
     for (auto& j : jobs) {
         const package& p = packages[j.task];
         try {
@@ -109,7 +99,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
             continue;  // a file that cannot be hashed: the run itself will say what is wrong
         }
         const auto stored = look ? store.find(j.key) : std::nullopt;
-        if (!stored) continue;
+        if (!stored || !hosts.accepts(stored->host)) continue;  // another host's times decide nothing here
         if (!reusable(*stored, settings[j.task])) {
             // Never reused, but the run in parallel would only be repeated alone.
             j.alone = (stored->near_limit || settings[j.task].near_limit(stored->cpu)) && !stored->wall_capped &&
@@ -160,6 +150,14 @@ void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& set
     for (int w = 1; w < workers; ++w) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+}
+
+// The hosts that measured the runs made now.
+std::vector<const host_info*> jobs_hosts(const std::vector<job>& jobs) {
+    std::vector<const host_info*> out;
+    for (const auto& j : jobs)
+        if (j.done && j.error.empty() && !j.result.reused) out.push_back(&j.result.host);
+    return out;
 }
 
 // Runs kept from the previous record: what this run does not measure again. Read before
@@ -215,7 +213,7 @@ std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_
 // another round. Returns each row's stop (all no_stop in full mode).
 std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
                                   const std::vector<run_settings>& settings, const std::vector<package>& packages,
-                                  const run_store& store, const options& o) {
+                                  const run_store& store, const options& o, const remote_runner& remote) {
     // Results taken from the store may already have stopped a row.
     std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
     std::atomic_flag warned;
@@ -228,7 +226,8 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             if (!j->alone) parallel.push_back(j);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
-        run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
+        if (remote) remote(parallel, false);
+        else run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
@@ -239,6 +238,11 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
                 near.push_back(j);
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
         progress_line again(o.progress, near.size());
+        if (remote && !near.empty()) {
+            remote(near, true);  // each array task on a node of its own; the workers store the results
+            for (job* j : near) j->alone = false;
+            near.clear();
+        }
         for (job* j : near) {
             if (stop_signal()) break;
             run_one(*j, settings, packages);
@@ -286,6 +290,7 @@ int cmd_run(const options& o) {
     std::vector<run_settings> settings;
     std::vector<bool> is_exported;
     std::vector<statement_link> statements;
+    std::vector<std::string> dirs;
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
@@ -315,6 +320,7 @@ int cmd_run(const options& o) {
             settings.push_back(s);
             is_exported.push_back(exported);
             statements.push_back(std::move(statement));
+            dirs.push_back(dir);
             packages.push_back(std::move(p));
         } catch (const std::exception& e) {
             std::cerr << "suite run: " << task << ": " << e.what() << "\n";
@@ -331,17 +337,31 @@ int cmd_run(const options& o) {
                 if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
             ++rows;
         }
+    if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
     std::cout << "isolation: " << support::isolation_level() << std::endl;
     // Kept outputs exist only for runs made now.
     const run_store store(o.out + "/store");
     file_hashes hashes(store.memo_path());
-    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty());
-    const auto stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o);
+    const host_filter hosts = o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
+    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    remote_runner remote;
+    const slurm_context cluster{o, packages, settings, dirs, is_exported, store.dir()};
+    if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
+    std::vector<std::size_t> stop;
+    try {
+        stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o, remote);
+    } catch (const slurm_unreachable& e) {
+        std::cerr << "suite run: the Slurm cluster cannot take the runs: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.slurm) hosts.remember(jobs_hosts(jobs));
 
     std::vector<task_report> reports(packages.size());
     std::vector<run_record> all;
-    for (std::size_t ti = 0; ti < packages.size(); ++ti)
+    for (std::size_t ti = 0; ti < packages.size(); ++ti) {
         reports[ti].p = &packages[ti], reports[ti].settings = settings[ti], reports[ti].statement = statements[ti];
+        if (o.shard_count) reports[ti].shard = std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
+    }
     std::size_t done = 0, reused = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const job& j = jobs[i];
@@ -355,6 +375,7 @@ int cmd_run(const options& o) {
         reused += j.result.reused;
         if (!j.error.empty()) {
             std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
+            reports[j.task].not_run[{j.solution, j.test->name}] = j.error;
             status = 1;
             continue;
         }

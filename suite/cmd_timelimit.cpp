@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "suite/commands.hpp"
+#include "suite/host.hpp"
 #include "suite/report.hpp"
 #include "suite/timelimit.hpp"
 
@@ -23,10 +24,26 @@ int cmd_timelimit(const options& o) {
     for (const auto& task : selected_tasks(o)) {
         try {
             const package p = load_package(package_dir(o.root, task), task);
-            const time_limit_result r = choose_time_limit(p, runs);
+            // Times from different host classes are not comparable: one class, or none.
+            std::vector<run_record> mine;
+            std::vector<const host_info*> hosts;
+            for (const auto& run : runs)
+                if (run.task == p.task && (o.host.empty() || host_class(run.host) == o.host)) mine.push_back(run);
+            for (const auto& run : mine) hosts.push_back(&run.host);
+            const auto classes = distinct_classes(hosts);
+            if (classes.size() > 1) {
+                std::printf("%s: NO time limit: the runs come from %zu host classes, whose times are not comparable:\n",
+                            p.task.c_str(), classes.size());
+                for (const auto& c : classes) std::printf("  %s\n", c.c_str());
+                std::printf("  choose one with --host CLASS (or measure again on one class)\n");
+                status = 1;
+                continue;
+            }
+            const time_limit_result r = choose_time_limit(p, mine);
             std::printf("%s: ", p.task.c_str());
             if (!r.ok && r.low_solution.empty()) {
                 std::printf("%s\n", r.message.c_str());
+                if (!hosts.empty()) std::printf("  measured on: %s\n", hosts_text(hosts).c_str());
                 status = 1;
                 continue;
             }
@@ -35,6 +52,7 @@ int cmd_timelimit(const options& o) {
                         p.lim.time_resolution, p.time_limit());
             std::printf("  lower bound: %s on %s, %.3f s; margin %.2f (needs >= %.2f)\n", r.low_solution.c_str(),
                         r.low_test.c_str(), r.t_low, r.ac_margin(), p.lim.ac_to_time_limit);
+            std::printf("  measured on: %s\n", hosts_text(hosts).c_str());
             if (r.tle_solution.empty())
                 std::printf("  upper bound: none (no solution is required to time out)\n");
             else if (std::isinf(r.t_tle))

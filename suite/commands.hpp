@@ -23,6 +23,16 @@ struct options {
     bool fresh = false;                         // `run`: every run made anew, none reused
     bool colour = false;
     bool progress = false;
+    // `run` on a Slurm cluster (suite/slurm.hpp)
+    bool slurm = false;
+    std::string partition;                 // empty: the cluster's default
+    std::vector<std::string> sbatch_args;  // passed to sbatch as they are
+    int at_once = 0;                       // array tasks running at once; 0: as many as Slurm starts
+    int runs_per_job = 0;                  // runs per array task; 0: chosen from the number of runs
+    bool any_host = false;                 // `run`: reuse stored results measured on any host
+    int shard_index = 0, shard_count = 0;  // `run --shard K/N`: only the K-th of N parts (1-based)
+    std::vector<std::string> shards;       // `merge`: the shards' output folders
+    std::string host;                      // `timelimit`: only runs of this host class
     // stress
     std::string solution;
     std::vector<std::string> generator;  // name and arguments
@@ -41,6 +51,7 @@ int cmd_timelimit(const options& o);
 int cmd_stress(const options& o);
 int cmd_export(const options& o);
 int cmd_statement(const options& o);
+int cmd_merge(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);

@@ -189,6 +189,7 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.status = sol->describe();
     // What a program wrote reaches terminals and reports: its control characters are escaped.
     rec.message = support::printable(rec.message);
+    rec.host = this_host();
     return rec;
 }
 

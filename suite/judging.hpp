@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "suite/host.hpp"
 #include "suite/package.hpp"
 #include "suite/sandbox.hpp"
 #include "suite/verdict.hpp"
@@ -48,6 +49,7 @@ struct run_record {
     bool reused = false;      // taken from the run store, not run in this invocation
     std::string status;       // how the solution ended
     std::string message;      // checker or judge message, or the cause
+    host_info host;           // where it was measured
 };
 
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "suite/commands.hpp"
+#include "suite/slurm.hpp"
 #include "support/isolation.hpp"
 
 namespace {
@@ -92,8 +93,16 @@ int main(int argc, char** argv) {
     auto* stress = app.add_subcommand("stress", "random tests until SOLUTION fails, then shrink and keep the test");
     auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
     auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
+    auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");
+    // One array task of a `run --slurm` batch, started by Slurm on a node; not for people.
+    auto* worker = app.add_subcommand("worker", "")->group("");
     for (auto* c : {generate, run, timelimit, exp, statement}) c->add_option("tasks", o.tasks, "tasks or package folders");
-    for (auto* c : {generate, run, timelimit, stress, exp, statement}) c->fallthrough();
+    for (auto* c : {generate, run, timelimit, stress, exp, statement, merge}) c->fallthrough();
+    merge->add_option("shards", o.shards, "the shards' output folders (their --out)")->required();
+    std::string worker_batch, worker_index;
+    long worker_task = -1;
+    worker->add_option("batch", worker_batch)->required();
+    worker->add_option("index", worker_index);
 
     generate->add_flag("--write-checksums", o.write_checksums,
                        "rewrite checksums.txt from the data (default: check it; written when absent)");
@@ -108,6 +117,16 @@ int main(int argc, char** argv) {
     run->add_flag("--colour,--color", colour, "colour the matrix");
     run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
     for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
+    std::string at_once, runs_per_job, shard;
+    run->add_flag("--slurm", o.slurm, "make the runs on a Slurm cluster (--out must be on a file system the nodes share)");
+    run->add_option("--partition", o.partition, "--slurm: the partition (default: the cluster's)");
+    run->add_option("--sbatch-arg", o.sbatch_args, "--slurm: one more sbatch argument, e.g. --sbatch-arg=--time=30 (repeatable)")
+        ->allow_extra_args(false);
+    run->add_option("--at-once", at_once, "--slurm: array tasks running at once (default: as many as Slurm starts)");
+    run->add_option("--runs-per-job", runs_per_job, "--slurm: runs per array task (default: runs / 256, at least 1)");
+    run->add_flag("--any-host", o.any_host, "reuse stored results measured on any host (default: only this host class's)");
+    run->add_option("--shard", shard, "K/N: only the K-th of N deterministic parts of the runs (join with `suite merge`)");
+    timelimit->add_option("--host", o.host, "only the runs measured on this host class (as the report names it)");
 
     stress->add_option("solution", o.solution, "the deliverable to break")->required();
     stress->add_option("tasks", o.tasks, "its task (default: the name's prefix)");
@@ -136,6 +155,18 @@ int main(int argc, char** argv) {
         if (!shrink_budget.empty()) o.shrink_budget = whole("--shrink-budget", shrink_budget, 0, 1'000'000'000);
         if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
         if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
+        if (!worker_index.empty()) worker_task = whole("index", worker_index, 0L, 1L << 40);
+        if (!at_once.empty()) o.at_once = whole("--at-once", at_once, 1, 1'000'000);
+        if (!runs_per_job.empty()) o.runs_per_job = whole("--runs-per-job", runs_per_job, 1, 1'000'000);
+        if (!o.slurm && (!o.partition.empty() || !o.sbatch_args.empty() || o.at_once || o.runs_per_job))
+            throw usage_error("--partition, --sbatch-arg, --at-once and --runs-per-job belong to --slurm");
+        if (!shard.empty()) {
+            const auto slash = shard.find('/');
+            if (slash == std::string::npos) throw usage_error("--shard must be K/N, not `" + shard + "`");
+            o.shard_count = whole("--shard's N", shard.substr(slash + 1), 1, 100'000);
+            o.shard_index = whole("--shard's K", shard.substr(0, slash), 1, o.shard_count);
+            if (o.first_failure) throw usage_error("--shard and --first-failure do not go together (a row's stop needs all of it)");
+        }
         try {
             support::turn_off_isolation(isolation_off);
         } catch (const std::invalid_argument& e) {
@@ -168,5 +199,8 @@ int main(int argc, char** argv) {
     if (timelimit->parsed()) return suite::cmd_timelimit(o);
     if (stress->parsed()) return suite::cmd_stress(o);
     if (statement->parsed()) return suite::cmd_statement(o);
+    if (merge->parsed()) return suite::cmd_merge(o);
+    if (worker->parsed())
+        return suite::cmd_worker(worker_batch, worker_task);
     return suite::cmd_export(o);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "suite/expect.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
@@ -26,6 +28,8 @@ struct task_report {
     bool first_failure = false;                   // each solution ran up to its first failure
     std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
     statement_link statement;
+    std::map<std::pair<std::string, std::string>, std::string> not_run;  // (solution, test) -> why it has no result
+    std::string shard;  // "K/N" when only the K-th of N parts of the matrix ran
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and
@@ -54,5 +58,10 @@ run_history read_report(const std::string& path);
 void replace_file(const std::string& path, const std::string& text);
 
 std::string html_escape(const std::string& s);
+
+// One run as report.json holds it (also how Slurm workers hand results back); run_from throws
+// on a malformed run.
+nlohmann::json run_json(const run_record& r);
+run_record run_from(const nlohmann::json& j);
 
 }  // namespace suite

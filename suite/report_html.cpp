@@ -55,6 +55,7 @@ void matrix_table(std::ostream& out, const task_report& t) {
                 << (r.near_limit ? " class=near" : r.reused ? " class=reused" : "") << " title=\""
                 << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
                                bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.reused ? ", reused" : "") +
+                               (r.host.node.empty() ? "" : ", on " + r.host.node) +
                                (r.message.empty() ? "" : ", " + r.message))
                 << "\">" << letter(r.v) << "</td>";
         }
@@ -267,6 +268,20 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
             out << "; each solution stopped at its first test that is not AC (- marks tests not run), so a "
                    "required verdict not seen before the stop is undecided";
         out << "</p>\n";
+        std::vector<const host_info*> hosts;
+        for (const auto& r : t.runs) hosts.push_back(&r.host);
+        if (!hosts.empty()) {
+            const auto classes = distinct_classes(hosts);
+            out << "<p>measured on " << html_escape(hosts_text(hosts))
+                << (classes.size() > 1 ? " <b style=\"color:#b00\">(times from different host classes: not comparable)</b>" : "")
+                << "</p>\n";
+        }
+        if (!t.not_run.empty()) {
+            out << "<p style=\"color:#b00\"><b>not run</b> (no result; the matrix leaves them blank):</p><ul>\n";
+            for (const auto& [cell, why] : t.not_run)
+                out << "<li>" << html_escape(cell.first + " on " + cell.second + ": " + why) << "</li>\n";
+            out << "</ul>\n";
+        }
         matrix_table(out, t);
         out << "<h3>CPU time against test size (log scales; hover a marker for its run, a legend entry to single out "
                "a solution)</h3>\n";

@@ -23,12 +23,14 @@ namespace {
 // Four decimals: the clock's resolution is far coarser, and the file stays diffable.
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
 
+}  // namespace
+
 json run_json(const run_record& r) {
     return {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
             {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
             {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
             {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
-            {"message", r.message},   {"reused", r.reused}};
+            {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)}};
 }
 
 run_record run_from(const json& j) {
@@ -49,10 +51,9 @@ run_record run_from(const json& j) {
     j.at("status").get_to(r.status);
     j.at("message").get_to(r.message);
     r.reused = j.value("reused", false);  // absent in records written before the run store
+    r.host = host_from(j.value("host", json()));  // absent in records written before host records
     return r;
 }
-
-}  // namespace
 
 void replace_file(const std::string& path, const std::string& text) {
     // Unique per process and call: the run store's workers write side by side.
@@ -77,6 +78,8 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
     if (!incomplete.empty()) doc["incomplete"] = incomplete;
     for (const task_report& t : tasks) {
         json task = {{"task", t.p->task},
+                     // Where `suite merge` loads the package from.
+                     {"dir", t.p->dir.empty() ? "" : std::filesystem::absolute(t.p->dir).lexically_normal().string()},
                      {"time_limit", rounded(t.settings.time_limit)},
                      {"cpu_cap", rounded(t.settings.cpu_cap())},
                      {"wall_cap", rounded(t.settings.wall_cap())},
@@ -94,6 +97,12 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
                                             {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}});
         }
         for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
+        if (!t.shard.empty()) task["shard"] = t.shard;
+        if (!t.not_run.empty()) {
+            task["not_run"] = json::array();
+            for (const auto& [cell, why] : t.not_run)
+                task["not_run"].push_back({{"solution", cell.first}, {"test", cell.second}, {"reason", why}});
+        }
         doc["tasks"].push_back(std::move(task));
     }
     for (const auto& r : earlier) doc["earlier_runs"].push_back(run_json(r));

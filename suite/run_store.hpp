@@ -57,6 +57,7 @@ public:
     std::optional<run_record> find(const nlohmann::json& key) const;
     void put(const nlohmann::json& key, const run_record& r) const;  // thread-safe
     std::string memo_path() const { return dir_ + "/file-hashes.json"; }
+    const std::string& dir() const { return dir_; }
 
 private:
     std::string dir_;
