@@ -1,10 +1,12 @@
 // `suite generate`: generator output (run twice: it must be deterministic), the input validator
-// on every test, the main solution's answers, and checksums.txt. An answer is rewritten unless
+// on every test with its bounds record, the main solution's answers, checksums.txt, and the
+// validator's and checker's proofs (suite/selfcheck.hpp: bounds table, mutants, self-tests). An answer is rewritten unless
 // its recorded key (input, main solution binary and arguments) still holds; each test's files
 // are renamed into place before their key is recorded, so an interrupted run never leaves an
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
 // changed test, and a SHA-256 pass over the data.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -14,6 +16,7 @@
 #include "suite/judging.hpp"
 #include "suite/report.hpp"
 #include "suite/sandbox.hpp"
+#include "suite/selfcheck.hpp"
 #include "support/sha256.hpp"
 
 namespace suite {
@@ -97,10 +100,18 @@ std::string check_checksums(const package& p, bool rewrite) {
 
 // Throws with the reason when the input is invalid.
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what) {
+                    const std::string& what, std::string* bounds_record) {
     if (p.validator.empty()) return;
     const std::string scratch = make_scratch(s.work, "validator");
+    // The validator inherits the environment: the one way to ask for the record without an
+    // argument that judges running the exported validator would not pass. One run at a time.
+    const std::string record = fs::absolute(scratch + "/bounds").string();
+    if (bounds_record) setenv("VALIDATOR_BOUNDS", record.c_str(), 1);
     const process_outcome v = run_limited(bin + "/" + p.validator, {}, in, scratch + "/out", s.tool_limits());
+    if (bounds_record) {
+        unsetenv("VALIDATOR_BOUNDS");
+        *bounds_record = read_file(record);
+    }
     std::error_code ec;
     fs::remove_all(scratch, ec);
     if (!v.exited(42))
@@ -138,6 +149,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
     const std::string main_key = p.interactive ? "judge" : support::sha256(read_file(o.bin + "/" + p.main));
     answer_keys keys(p);
     int made = 0, kept = 0;
+    std::vector<std::pair<std::string, std::string>> records;  // each test's bounds record
     for (const auto& t : p.tests) {
         if (stop_signal()) return;
         const std::string in = p.input(t), ans = p.answer(t);
@@ -162,7 +174,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
         }
         const bool in_changed = !t.generate.empty() && (!fs::is_regular_file(in) || read_file(in) != text);
         const std::string candidate = in_changed ? new_in : in;
-        validate_input(p, o.bin, candidate, s, t.name);
+        validate_input(p, o.bin, candidate, s, t.name, &records.emplace_back(t.name, "").second);
         const std::string key = support::sha256(support::sha256(text) + "\n" + p.main + "\n" + main_key);
         if (!in_changed && fs::is_regular_file(ans) && keys.holds(t.name, key)) {
             if (!t.generate.empty()) fs::remove(new_in);
@@ -184,6 +196,13 @@ void generate_task(const options& o, const std::string& task, const std::string&
     if (!diff.empty())
         throw std::runtime_error("the data differs from checksums.txt (after a deliberate change, rerun with "
                                  "--write-checksums):\n" + diff.substr(0, diff.size() - 1));
+    const selfcheck_result r = check_package(p, o.bin, s, records);
+    print_selfcheck(std::cout, task, r);
+    fs::create_directories(o.out + "/selfcheck");
+    replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
+    if (!r.errors.empty())
+        throw std::runtime_error(std::to_string(r.errors.size()) + " self-check error(s): the validator or checker " +
+                                 "does not do what its tests say (above)");
 }
 
 }  // namespace

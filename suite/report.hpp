@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "suite/expect.hpp"
+#include "suite/growth.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 
@@ -20,6 +23,8 @@ struct task_report {
     std::vector<expectation_result> expectations;
     bool first_failure = false;                   // each solution ran up to its first failure
     std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
+    run_analysis analysis;       // growth per solution, kill flags, checker coverage
+    nlohmann::json selfcheck;    // the last `suite generate`'s bounds, mutants and self-tests; null when absent
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and

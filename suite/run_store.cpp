@@ -146,6 +146,7 @@ std::optional<run_record> run_store::find(const json& key) const {
         rec.status = r.at("status").get<std::string>();
         rec.message = r.at("message").get<std::string>();
         rec.near_limit = r.value("near_limit", false);
+        rec.differs = r.value("differs", false);
         return rec;
     } catch (const json::exception&) {
         return std::nullopt;
@@ -157,7 +158,7 @@ void run_store::put(const json& key, const run_record& r) const {
                          {"wall", r.wall},                {"memory_kib", r.memory_kib},
                          {"capped", r.capped},            {"wall_capped", r.wall_capped},
                          {"status", r.status},            {"message", r.message},
-                         {"near_limit", r.near_limit}};
+                         {"near_limit", r.near_limit},    {"differs", r.differs}};
     replace_file(path_of(key), json{{"key", key}, {"result", result}}.dump(1, ' ', false, json::error_handler_t::replace));
 }
 

@@ -169,6 +169,10 @@ TEST(OverlapChecker, TableOfOutputs) {
         {"99999999999999999999\n1 2\n2\n1 2\n", kWrong, "expected the value"},
         {"-4\n1 2\n2\n1 2\n", kWrong, "value -4, expected 4"},
         {"4\n1 2\n2\n1 +2\n", kWrong, "got `+2`"},
+        {"04\n1 2\n2\n1 2\n", kWrong, "got `04`"},  // canonical numbers only, as a token comparison
+        {"4\n1 2\n2\n1 02\n", kWrong, "got `02`"},
+        {"4\n1 2\n-0\n1 2\n", kWrong, "got `-0`"},
+        {"4\n1 2\n2\n1\nx\n", kWrong, "test 2 (output line 5): expected the second position"},
         {"4\n1 2 2\n1 2 3\n", kWrong, "extra output `3`"},  // tokens, not lines, are read
         {std::string("4\n1 \0\xff\n", 7), kWrong, "got `??`"},
         {std::string(100000, '7'), kWrong, "..."},
@@ -187,6 +191,16 @@ TEST(OverlapChecker, AnyPairReachingTheValue) {
     EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n3 2\n").code, kAccepted);
     EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n1 2\n").code, kWrong);
     EXPECT_EQ(pkg.check(s, "1\n3\nab\nba\nxab\n", "4\n1 2\n", "4\n2 1\n").code, kAccepted);
+}
+
+// A pair that truly beats the answer file proves the file wrong: a judge error, not a wrong answer.
+// One that only claims more is the solution's fault.
+TEST(OverlapChecker, AnOutputBetterThanTheAnswerFileIsAJudgeError) {
+    scratch s;
+    const std::string input = "1\n3\nab\nba\nb\n";  // 1 2 reaches 4
+    const auto better = pkg.check(s, input, "2\n2 3\n", "4\n1 2\n");
+    EXPECT_TRUE(better.code != kAccepted && better.code != kWrong) << better.code;
+    EXPECT_EQ(pkg.check(s, input, "2\n2 3\n", "4\n1 3\n").code, kWrong);  // claims 4, measures less
 }
 
 TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {
