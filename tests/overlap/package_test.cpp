@@ -197,10 +197,13 @@ TEST(OverlapChecker, AnyPairReachingTheValue) {
 // One that only claims more is the solution's fault.
 TEST(OverlapChecker, AnOutputBetterThanTheAnswerFileIsAJudgeError) {
     scratch s;
-    const std::string input = "1\n3\nab\nba\nb\n";  // 1 2 reaches 4
-    const auto better = pkg.check(s, input, "2\n2 3\n", "4\n1 2\n");
-    EXPECT_TRUE(better.code != kAccepted && better.code != kWrong) << better.code;
-    EXPECT_EQ(pkg.check(s, input, "2\n2 3\n", "4\n1 3\n").code, kWrong);  // claims 4, measures less
+    spill(s.path("in"), "1\n3\nab\nba\nb\n");  // 1 2 reaches 4
+    spill(s.path("ans"), "2\n2 3\n");
+    const auto opt = pkg.with_args({s.path("in"), s.path("ans"), s.dir});
+    const auto better = run_bin("overlap_checker", "4\n1 2\n", opt);
+    EXPECT_TRUE(better.signal == 0 && better.exit_code != kAccepted && better.exit_code != kWrong) << better.describe();
+    EXPECT_NE(better.err.find("more than the answer file's 2"), std::string::npos) << better.err;
+    EXPECT_EQ(run_bin("overlap_checker", "4\n1 3\n", opt).exit_code, kWrong);  // claims 4, measures less
 }
 
 TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {

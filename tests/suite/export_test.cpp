@@ -384,8 +384,11 @@ void check_layout(const std::string& task, const std::string& format) {
         const bool output = t.kind != "invalid_input";
         const fs::path at = pkg / (legacy ? "self_tests" : "data") / t.kind / (t.name + ".in");
         EXPECT_EQ(fs::exists(at), legacy || !output || !src.interactive) << at;
-        if (fs::exists(at)) EXPECT_EQ(suite::read_file(at), suite::read_file(src.self_test_stem(t) + ".in")) << at;
-        if (fs::exists(at) && output) EXPECT_TRUE(fs::exists(fs::path(at).replace_extension(".out"))) << at;
+        if (!fs::exists(at)) continue;
+        EXPECT_EQ(suite::read_file(at), suite::read_file(src.self_test_stem(t) + ".in")) << at;
+        if (output) {
+            EXPECT_TRUE(fs::exists(fs::path(at).replace_extension(".out"))) << at;
+        }
     }
     const std::string group_config = legacy ? "testdata.yaml" : "test_group.yaml";
     const bool grouped = std::any_of(src.tests.begin(), src.tests.end(), [](const auto& t) { return !t.args.empty(); });

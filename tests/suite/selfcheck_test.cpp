@@ -77,16 +77,16 @@ TEST(Mutants, OnePastEachEndAndCountsOffByOne) {
     EXPECT_EQ(declared.back().text, "2\n0 9\n");
 }
 
-// Times t = c * size^k plus nothing: the fit finds k; points under the floor and capped runs are
-// left out; one size alone is no fit.
+// Times t = c * size^k with 10% noise either way: the fit finds k; points under the floor are left
+// out; one size alone is no fit.
 TEST(Growth, FitFindsKnownSlopes) {
-    for (double k : {0.5, 1.0, 2.0}) {
+    for (double k : {0.5, 1.0, 1.5, 2.0}) {
         std::vector<std::pair<double, double>> pts;
-        for (double s = 1e3; s <= 1e6; s *= 3) pts.emplace_back(s, 1e-6 * std::pow(s, k) + 0.03);
+        int i = 0;
+        for (double s = 1e3; s <= 1e6; s *= 2) pts.emplace_back(s, 1e-6 * std::pow(s, k) * (++i % 2 ? 1.1 : 0.9));
         const growth_fit f = fit_growth(pts, 0.0);
         ASSERT_TRUE(f.ok());
-        // The constant start-up time bends the small end; the slope stays near k.
-        EXPECT_NEAR(f.slope, k, k < 1 ? 0.35 : 0.25) << k;
+        EXPECT_NEAR(f.slope, k, 0.05) << k;
     }
     std::vector<std::pair<double, double>> exact;
     for (double s : {1e3, 1e4, 1e5}) exact.emplace_back(s, 2e-7 * s * s);
