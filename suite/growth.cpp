@@ -32,12 +32,30 @@ growth_fit fit_growth(const std::vector<std::pair<double, double>>& size_time, d
     return f;
 }
 
+std::string test_shape(const test_case& t) {
+    if (t.generate.empty()) return "committed";
+    return t.generate[0] + (t.generate.size() > 1 && t.generate[1].rfind("--", 0) != 0 ? " " + t.generate[1] : "");
+}
+
+namespace {
+
+// The fit of one solution's uncapped runs on the tests of one shape.
+growth_fit shape_fit(const package& p, const std::vector<const run_record*>& runs, const std::string& shape) {
+    std::vector<std::pair<double, double>> points;
+    for (const run_record* r : runs) {
+        const test_case* t = p.find_test(r->test);
+        if (t && !r->capped && test_shape(*t) == shape) points.emplace_back(r->size, r->cpu);
+    }
+    return fit_growth(points);
+}
+
+}  // namespace
+
 run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit, double tle_margin) {
     run_analysis a;
     std::map<std::string, std::vector<const run_record*>> by_solution;
     for (const auto& r : runs)
         if (r.task == p.task) by_solution[r.solution].push_back(&r);
-    std::optional<growth_fit> main_fit;
     for (const auto& [name, e] : p.solutions) {
         const auto it = by_solution.find(name);
         if (it == by_solution.end()) continue;
@@ -49,28 +67,41 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
         for (const run_record* r : it->second)
             if (!r->capped) points.emplace_back(r->size, r->cpu);  // a capped time is a lower bound: it would flatten the fit
         g.fit = fit_growth(points);
-        if (name == p.main) main_fit = g.fit;
-        // The killing test: the largest best estimate, the measured time or, where the cap cut it
-        // short, the fit's.
-        double best = -1;
-        for (const run_record* r : it->second) {
-            const double fitted = g.fit.ok() ? g.fit.at(r->size) : 0;
-            const double estimate = r->capped ? std::max(r->cpu, fitted) : r->cpu;
-            if (!g.must_time_out || estimate <= best) continue;
-            best = estimate;
-            g.kill_test = r->test, g.kill_time = r->cpu, g.kill_capped = r->capped, g.kill_fitted = fitted;
+        if (g.must_time_out) {
+            // The killing test: the largest best estimate, the measured time or, where the cap cut
+            // it short, the fit of its shape.
+            double best = -1;
+            for (const run_record* r : it->second) {
+                const test_case* t = p.find_test(r->test);
+                const std::string shape = t ? test_shape(*t) : "";
+                const growth_fit f = shape_fit(p, it->second, shape);
+                const double fitted = f.ok() ? f.at(r->size) : 0;
+                const double estimate = r->capped ? std::max(r->cpu, fitted) : r->cpu;
+                if (estimate <= best) continue;
+                best = estimate;
+                g.kill_test = r->test, g.kill_time = r->cpu, g.kill_capped = r->capped, g.kill_fitted = fitted;
+                g.shape = shape, g.shape_fit = f;
+            }
         }
         a.growth.push_back(std::move(g));
     }
+    const auto main_runs = by_solution.find(p.main);
     for (auto& g : a.growth) {
-        if (!g.must_time_out) continue;
-        if (g.fit.ok() && main_fit && main_fit->ok() && g.fit.slope < main_fit->slope + growth_slope_margin) {
+        if (!g.must_time_out || g.kill_test.empty()) continue;
+        if (main_runs != by_solution.end()) g.main_shape_fit = shape_fit(p, main_runs->second, g.shape);
+        if (g.shape_fit.ok() && g.main_shape_fit.ok() && g.shape_fit.slope < g.main_shape_fit.slope + growth_slope_margin) {
             g.constant_factor = true;
-            a.warnings.push_back(g.solution + ": grows as size^" + fixed_text(g.fit.slope, 2) + ", the main solution as size^" +
-                                 fixed_text(main_fit->slope, 2) + ": its time-out is a constant factor");
+            a.warnings.push_back(g.solution + ": on the `" + g.shape + "` tests it grows as size^" + fixed_text(g.shape_fit.slope, 2) +
+                                 ", the main solution as size^" + fixed_text(g.main_shape_fit.slope, 2) +
+                                 ": its time-out is a constant factor");
         }
+        g.margin_unknown = g.kill_capped && !g.shape_fit.ok();
         const double estimate = g.kill_capped ? std::max(g.kill_time, g.kill_fitted) : g.kill_time;
-        if (estimate / 2 < tle_margin * time_limit) {
+        if (g.margin_unknown) {
+            a.warnings.push_back(g.solution + ": killed at the cap on " + g.kill_test + " (" + seconds_text(g.kill_time) +
+                                 "), too few timed `" + g.shape + "` runs for a fit: whether it survives hardware twice as "
+                                 "fast is not measured");
+        } else if (estimate / 2 < tle_margin * time_limit) {
             g.margin_at_2x = true;
             a.warnings.push_back(g.solution + ": about " + seconds_text(estimate) + " on " + g.kill_test +
                                  "; on hardware twice as fast it would finish within " + fixed_text(tle_margin, 2) +
@@ -99,7 +130,11 @@ json analysis_json(const run_analysis& a) {
         if (g.must_time_out)
             j["kill"] = {{"test", g.kill_test},           {"cpu", g.kill_time},
                          {"capped", g.kill_capped},       {"fitted", g.kill_fitted},
-                         {"constant_factor", g.constant_factor}, {"margin_at_2x", g.margin_at_2x}};
+                         {"shape", g.shape},
+                         {"shape_slope", g.shape_fit.ok() ? json(g.shape_fit.slope) : json(nullptr)},
+                         {"main_shape_slope", g.main_shape_fit.ok() ? json(g.main_shape_fit.slope) : json(nullptr)},
+                         {"constant_factor", g.constant_factor}, {"margin_at_2x", g.margin_at_2x},
+                         {"margin_unknown", g.margin_unknown}};
         growth.push_back(std::move(j));
     }
     return {{"growth", growth},

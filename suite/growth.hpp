@@ -2,6 +2,10 @@
 // line on the log-log plot), whether each "too slow" solution is rejected by growth or only by a
 // constant factor, and how often an accepted run printed a correct answer other than the answer
 // file's (the checker's coverage). Linear in the number of runs.
+//
+// A kill is judged on the tests of its killing test's shape (same generator and subcommand):
+// sizes of different shapes say little about each other. Where that shape has too few timed runs
+// for a fit, the kill is not judged ("no fit") rather than judged on a mixed fit.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,6 +34,9 @@ struct growth_fit {
 // Least squares on (log size, log time) over the points with time >= floor and size > 0.
 growth_fit fit_growth(const std::vector<std::pair<double, double>>& size_time, double floor = growth_time_floor);
 
+// A test's shape: its generator and subcommand ("overlap_gen window"); "committed" without one.
+std::string test_shape(const test_case& t);
+
 struct solution_growth {
     std::string solution, role;
     growth_fit fit;
@@ -39,8 +46,11 @@ struct solution_growth {
     std::string kill_test;
     double kill_time = 0, kill_fitted = 0;
     bool kill_capped = false;
-    bool constant_factor = false;  // its slope is not steeper than the main solution's
-    bool margin_at_2x = false;     // at half its time the kill would fall below the TLE margin
+    std::string shape;             // the killing test's generator and subcommand
+    growth_fit shape_fit, main_shape_fit;  // on that shape: this solution's and the main solution's
+    bool constant_factor = false;  // on that shape its slope is not steeper than the main solution's
+    bool margin_at_2x = false;     // at half its (estimated) time the kill would fall below the TLE margin
+    bool margin_unknown = false;   // capped and no fit of its shape: its real time is not known
 };
 
 struct coverage {

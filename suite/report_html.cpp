@@ -275,8 +275,12 @@ void analysis_section(std::ostream& out, const task_report& t) {
         out << "<tr><td class=n>" << html_escape(g.solution) << "</td><td class=n>" << html_escape(g.role) << "</td><td>"
             << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << "</td><td>" << g.fit.points << "</td><td class=n>";
         if (g.must_time_out)
-            out << html_escape(g.kill_test) << ": " << seconds_text(g.kill_time) << (g.kill_capped ? " (capped)" : "")
-                << (g.constant_factor ? "; <b>constant factor</b>" : "") << (g.margin_at_2x ? "; <b>margin gone at 2x</b>" : "");
+            out << html_escape(g.kill_test) << " (" << html_escape(g.shape) << "): " << seconds_text(g.kill_time)
+                << (g.kill_capped ? " (capped)" : "") << "; slope on its shape "
+                << (g.shape_fit.ok() ? fixed_text(g.shape_fit.slope, 2) : std::string("-")) << ", main "
+                << (g.main_shape_fit.ok() ? fixed_text(g.main_shape_fit.slope, 2) : std::string("-"))
+                << (g.constant_factor ? "; <b>constant factor</b>" : "") << (g.margin_at_2x ? "; <b>margin gone at 2x</b>" : "")
+                << (g.margin_unknown ? "; margin at 2x not measured" : "");
         out << "</td></tr>\n";
     }
     out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
