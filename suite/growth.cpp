@@ -89,18 +89,21 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
     for (auto& g : a.growth) {
         if (!g.must_time_out || g.kill_test.empty()) continue;
         if (main_runs != by_solution.end()) g.main_shape_fit = shape_fit(p, main_runs->second, g.shape);
-        if (g.shape_fit.ok() && g.main_shape_fit.ok() && g.shape_fit.slope < g.main_shape_fit.slope + growth_slope_margin) {
+        // A fit that puts the capped kill below its cap does not describe the killing test: the
+        // test is slower than the growth of its shape explains, so neither flag can be read off it.
+        const bool explained = g.shape_fit.ok() && (!g.kill_capped || g.kill_fitted >= g.kill_time);
+        if (explained && g.main_shape_fit.ok() && g.shape_fit.slope < g.main_shape_fit.slope + growth_slope_margin) {
             g.constant_factor = true;
             a.warnings.push_back(g.solution + ": on the `" + g.shape + "` tests it grows as size^" + fixed_text(g.shape_fit.slope, 2) +
                                  ", the main solution as size^" + fixed_text(g.main_shape_fit.slope, 2) +
                                  ": its time-out is a constant factor");
         }
-        g.margin_unknown = g.kill_capped && !g.shape_fit.ok();
+        g.margin_unknown = !explained;
         const double estimate = g.kill_capped ? std::max(g.kill_time, g.kill_fitted) : g.kill_time;
         if (g.margin_unknown) {
             a.warnings.push_back(g.solution + ": killed at the cap on " + g.kill_test + " (" + seconds_text(g.kill_time) +
-                                 "), too few timed `" + g.shape + "` runs for a fit: whether it survives hardware twice as "
-                                 "fast is not measured");
+                                 "), and no fit of the `" + g.shape + "` runs reaches that: whether the kill survives "
+                                 "hardware twice as fast is not measured");
         } else if (estimate / 2 < tle_margin * time_limit) {
             g.margin_at_2x = true;
             a.warnings.push_back(g.solution + ": about " + seconds_text(estimate) + " on " + g.kill_test +

@@ -5,7 +5,8 @@
 //
 // A kill is judged on the tests of its killing test's shape (same generator and subcommand):
 // sizes of different shapes say little about each other. Where that shape has too few timed runs
-// for a fit, the kill is not judged ("no fit") rather than judged on a mixed fit.
+// for a fit, or the fit stays below a capped kill's time, the kill is not judged (its margin "not
+// measured") rather than judged on a fit that does not describe it.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -50,7 +51,7 @@ struct solution_growth {
     growth_fit shape_fit, main_shape_fit;  // on that shape: this solution's and the main solution's
     bool constant_factor = false;  // on that shape its slope is not steeper than the main solution's
     bool margin_at_2x = false;     // at half its (estimated) time the kill would fall below the TLE margin
-    bool margin_unknown = false;   // capped and no fit of its shape: its real time is not known
+    bool margin_unknown = false;   // capped, and no fit of its shape reaches the cap: its real time is not known
 };
 
 struct coverage {

@@ -114,7 +114,7 @@ TEST(Growth, KillFlagsOnSyntheticRuns) {
     ac.permitted = {verdict::AC};
     slow.permitted = {verdict::AC, verdict::TLE};
     slow.required = {verdict::TLE};
-    p.solutions = {{"main", ac}, {"linear_slow", slow}, {"quadratic", slow}, {"blind", slow}};
+    p.solutions = {{"main", ac}, {"linear_slow", slow}, {"quadratic", slow}, {"blind", slow}, {"cliff", slow}};
     std::vector<run_record> runs;
     int i = 0;
     for (double s : {1e5, 2e5, 4e5, 8e5, 1.6e6, 3.2e6, 6.4e6, 1e7}) {
@@ -123,6 +123,8 @@ TEST(Growth, KillFlagsOnSyntheticRuns) {
         t.name = test, t.generate = {"gen", "line", "--n", std::to_string(s)};
         p.tests.push_back(t);
         runs.push_back(run("blind", test, s, 1.53, verdict::TLE, true));  // never timed: no fit
+        // Linear and fast until the last test, where it hits the cap: the fit does not explain the kill.
+        runs.push_back(s < 1e7 ? run("cliff", test, s, 2e-8 * s) : run("cliff", test, s, 1.53, verdict::TLE, true));
         runs.push_back(run("main", test, s, 1e-7 * s));
         // 2.5 times the main solution: 2.5 s at the top, under 1.5 s on hardware twice as fast.
         const double linear = 2.5e-7 * s;
@@ -131,7 +133,7 @@ TEST(Growth, KillFlagsOnSyntheticRuns) {
         runs.push_back(run("quadratic", test, s, std::min(quad, 1.53), quad > 1 ? verdict::TLE : verdict::AC, quad > 1.53));
     }
     const run_analysis a = analyse_runs(p, runs, 1.0, 1.5);
-    ASSERT_EQ(a.growth.size(), 4u);
+    ASSERT_EQ(a.growth.size(), 5u);
     EXPECT_EQ(a.growth[1].shape, "gen line");
     EXPECT_NEAR(a.growth[0].fit.slope, 1.0, 1e-6);
     EXPECT_NEAR(a.growth[1].fit.slope, 1.0, 1e-6);
@@ -145,8 +147,11 @@ TEST(Growth, KillFlagsOnSyntheticRuns) {
     EXPECT_NEAR(a.growth[2].kill_fitted, 400.0, 1e-6);
     EXPECT_TRUE(a.growth[3].margin_unknown);
     EXPECT_FALSE(a.growth[3].margin_at_2x || a.growth[3].constant_factor);
-    EXPECT_EQ(a.warnings.size(), 3u);
-    EXPECT_EQ(a.checker.accepted, 8u + 6 + 3);
+    EXPECT_TRUE(a.growth[4].fit.ok());
+    EXPECT_TRUE(a.growth[4].margin_unknown);
+    EXPECT_FALSE(a.growth[4].margin_at_2x || a.growth[4].constant_factor);
+    EXPECT_EQ(a.warnings.size(), 4u);
+    EXPECT_EQ(a.checker.accepted, 8u + 6 + 3 + 7);
     EXPECT_EQ(a.checker.differing, 0u);
 }
 
