@@ -267,9 +267,8 @@ json selfcheck_json(const selfcheck_result& r) {
 std::string selfcheck_path(const std::string& out, const std::string& task) { return out + "/selfcheck/" + task + ".json"; }
 
 json read_selfcheck(const std::string& out, const std::string& task) {
-    const std::string text = read_file(selfcheck_path(out, task));
-    return text.empty() ? json(nullptr) : json::parse(text, nullptr, false, true).is_discarded() ? json(nullptr)
-                                                                                                : json::parse(text);
+    const json j = json::parse(read_file(selfcheck_path(out, task)), nullptr, false);
+    return j.is_discarded() ? json(nullptr) : j;  // missing (empty) or unreadable: not part of the report
 }
 
 }  // namespace suite
