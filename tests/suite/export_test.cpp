@@ -327,6 +327,8 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_TRUE(std::regex_match(name, name_rule)) << rel;
         }
         if (!e.is_regular_file()) continue;
+        // The self-tests' bytes are the point (a missing final line feed, a carriage return).
+        if (std::regex_search(rel, std::regex("^(data/)?(self_tests/)?(invalid_input|valid_output|invalid_output)/"))) continue;
         const std::string text = suite::read_file(e.path());
         EXPECT_TRUE(is_utf8(text)) << rel;
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << rel << ": BOM";
