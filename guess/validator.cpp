@@ -25,18 +25,23 @@ void hidden_permutation(strict_input::reader& in, std::int64_t n) {
 
 int main() {
     strict_input::reader in({12, false, strict_input::wording::detailed});
-    const std::int64_t t = in.integer("the test count T", 1, guess_limits::max_tests);
+    const std::int64_t t = in.count("the test count T", 1, guess_limits::max_tests);
     in.expect('\n', "a line feed after T");
     std::int64_t total = 0;
     for (std::int64_t i = 0; i < t; ++i) {
         const std::int64_t n = in.integer("n", guess_limits::min_n, guess_limits::max_n);
-        in.expect('\n', "a line feed after n");
+        // The sum is checked before the line feed, so that the rejection names n's own line.
         total += n;
         if (total > guess_limits::max_total_n)
             in.reject("sum of n exceeds " + std::to_string(guess_limits::max_total_n));
-        if (!in.accept("adaptive")) hidden_permutation(in, n);
+        in.expect('\n', "a line feed after n");
+        if (!in.accept("adaptive")) {
+            in.counted("n");  // only a listed permutation makes n a count of what follows
+            hidden_permutation(in, n);
+        }
         in.expect('\n', "a line feed at the end of the test");
     }
     if (!in.at_end()) in.reject("data after the last test");
+    in.note("the sum of n", guess_limits::min_n, guess_limits::max_total_n, total);
     return strict_input::valid;
 }

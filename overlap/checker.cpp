@@ -1,7 +1,10 @@
 // Output validator of the overlap-pair task: per test, the value must equal the answer file's and the
 // pair must name two different positions in 1..n whose overlap measure is that value; nothing may
-// follow the last test. O(input + output). Usage: overlap_checker input answer feedback_dir < output;
-// exit 42 accepted, 43 wrong answer, 1 judge error (unreadable or malformed input or answer file).
+// follow the last test. Numbers are canonical decimals (no sign but a leading minus, no leading
+// zero, never "-0"), tokens separated by any whitespace. O(input + output).
+// Usage: overlap_checker input answer feedback_dir < output; exit 42 accepted, 43 wrong answer,
+// 1 judge error (unreadable or malformed input or answer file, or an output whose pair beats the
+// answer file's value: the answer file is then not optimal).
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -19,12 +22,15 @@ namespace {
 
 using namespace checker_io;
 
-// A decimal integer with an optional minus; anything else, or more than 18 digits, is no number here.
+// A canonical decimal integer: an optional minus, no leading zero, not "-0", at most 18 digits; the
+// same tokens the exact checkers and a plain token comparison accept.
 std::optional<std::int64_t> number(const std::string& token) {
     const std::size_t digits = token.size() > 0 && token[0] == '-' ? 1 : 0;
     if (token.size() == digits || token.size() - digits > 18) return std::nullopt;
     for (std::size_t i = digits; i < token.size(); ++i)
         if (token[i] < '0' || token[i] > '9') return std::nullopt;
+    if (token[digits] == '0' && token.size() > digits + 1) return std::nullopt;  // leading zero
+    if (token == "-0") return std::nullopt;
     return std::strtoll(token.c_str(), nullptr, 10);
 }
 
@@ -67,22 +73,28 @@ int main(int argc, char** argv) {
         if (!second) return judge_fault("malformed answer file at " + test);
 
         auto read = [&](const char* what, std::optional<std::int64_t>& v) -> std::string {
-            const long line = output.line;
             if (!output.next(token)) return test + ": output ends, expected " + what;
+            // After next(): the line the token starts on, past any line feeds before it.
             if (!(v = number(token)))
-                return test + " (output line " + std::to_string(line) + "): expected " + what + ", got `" + shown(token) + "`";
+                return test + " (output line " + std::to_string(output.line) + "): expected " + what + ", got `" +
+                       shown(token) + "`";
             return "";
         };
         std::optional<std::int64_t> value, p, q;
         for (auto [what, slot] : {std::pair{"the value", &value}, {"the first position", &p}, {"the second position", &q}})
             if (auto why = read(what, *slot); !why.empty()) return fb.verdict(wrong_answer, why);
-        if (*value != *best)
-            return fb.verdict(wrong_answer, test + ": value " + std::to_string(*value) + ", expected " + std::to_string(*best));
         for (auto x : {*p, *q})
             if (x < 1 || x > *n)
                 return fb.verdict(wrong_answer, test + ": position " + std::to_string(x) + " outside 1.." + std::to_string(*n));
         if (*p == *q) return fb.verdict(wrong_answer, test + ": the pair names position " + std::to_string(*p) + " twice");
         const auto reached = overlap::get(strings[*p - 1], strings[*q - 1]);
+        // The pair is checked before the value: a pair that truly beats the answer file proves the
+        // file wrong, which is the judge's fault, not the solution's.
+        if (reached == *value && *value > *best)
+            return judge_fault(test + ": the output's pair " + std::to_string(*p) + " " + std::to_string(*q) + " reaches " +
+                               std::to_string(*value) + ", more than the answer file's " + std::to_string(*best));
+        if (*value != *best)
+            return fb.verdict(wrong_answer, test + ": value " + std::to_string(*value) + ", expected " + std::to_string(*best));
         if (reached != *value)
             return fb.verdict(wrong_answer, test + ": the pair " + std::to_string(*p) + " " + std::to_string(*q) +
                                              " measures " + std::to_string(reached) + ", not " + std::to_string(*value));

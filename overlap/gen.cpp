@@ -7,7 +7,7 @@
 //                                                        first K letters (K = 1: all start and end with a)
 //   overlap_gen window --tests T --decoys D --h H --seed S   best pair hidden behind decoy blocks
 //   overlap_gen collision --filler F --seed S       two strings with equal 64-bit bisection hashes
-//   overlap_gen unary  --n N --len L                a^L, a^(L-1), ..., a^(L-N+1)
+//   overlap_gen unary  --n N --len L [--step D]     a^L, a^(L-D), ..., a^(L-(N-1)D) (D: 1 when absent)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -198,10 +198,10 @@ void collision_tests() {
 
 // Strings of one letter: every pair measures twice the shorter length; the deepest tries and walks.
 void unary_tests() {
-    const std::int64_t n = option("n"), len = option("len");
-    if (n < 2 || len < n) fail("need 2 <= n <= len");
+    const std::int64_t n = option("n"), len = option("len"), step = gen_util::given("step") ? option("step") : 1;
+    if (n < 2 || step < 1 || len - (n - 1) * step < 1) fail("need n >= 2, step >= 1 and len - (n - 1) * step >= 1");
     test_case t;
-    for (std::int64_t i = 0; i < n; ++i) t.push_back(std::string(static_cast<std::size_t>(len - i), 'a'));
+    for (std::int64_t i = 0; i < n; ++i) t.push_back(std::string(static_cast<std::size_t>(len - i * step), 'a'));
     write({t});
 }
 

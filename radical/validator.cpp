@@ -10,7 +10,7 @@
 int main() {
     using namespace radical::limits;
     strict_input::reader in({19});
-    const std::int64_t queries = in.integer("the query count Q", 1, max_queries);
+    const std::int64_t queries = in.count("the query count Q", 1, max_queries);
     in.expect('\n', "a line feed after Q");
     for (std::int64_t i = 0; i < queries; ++i) {
         const std::int64_t x = in.integer("x", 1, max_x);

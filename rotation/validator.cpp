@@ -10,11 +10,11 @@
 int main() {
     using namespace rotation::limits;
     strict_input::reader in({18, true});
-    const std::int64_t tests = in.integer("the test count T", 1, max_tests);
+    const std::int64_t tests = in.count("the test count T", 1, max_tests);
     in.expect('\n', "a line feed after T");
     std::int64_t total = 0;
     for (std::int64_t t = 0; t < tests; ++t) {
-        const std::int64_t n = in.integer("n", 1, max_n);
+        const std::int64_t n = in.count("n", 1, max_n);
         total += n;
         if (total > max_total_n) in.reject("the sum of n exceeds " + std::to_string(max_total_n));
         in.expect('\n', "a line feed after n");
@@ -25,5 +25,6 @@ int main() {
         in.expect('\n', "a line feed after the last value");
     }
     if (!in.at_end()) in.reject("data after the last test");
+    in.note("the sum of n", 1, max_total_n, total);
     return strict_input::valid;
 }

@@ -1,10 +1,12 @@
 // `suite generate`: generator output (run twice: it must be deterministic), the input validator
-// on every test, the main solution's answers, and checksums.txt. An answer is rewritten unless
+// on every test with its bounds record, the main solution's answers, checksums.txt, and the
+// validator's and checker's proofs (suite/selfcheck.hpp: bounds table, mutants, self-tests). An answer is rewritten unless
 // its recorded key (input, main solution binary and arguments) still holds; each test's files
 // are renamed into place before their key is recorded, so an interrupted run never leaves an
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
 // changed test, and a SHA-256 pass over the data.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -15,6 +17,7 @@
 #include "suite/report.hpp"
 #include "suite/sandbox.hpp"
 #include "support/format.hpp"
+#include "suite/selfcheck.hpp"
 #include "support/sha256.hpp"
 
 namespace suite {
@@ -102,12 +105,17 @@ std::string check_checksums(const package& p, bool rewrite) {
 
 // Throws with the reason when the input is invalid.
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what) {
+                    const std::string& what, std::string* bounds_record) {
     if (p.validator.empty()) return;
     const scratch_guard scratch{make_scratch(s.work, "validator")};
-    const std::string program = bin + "/" + p.validator;
-    const process_outcome v =
-        run_limited(program, {}, in, scratch.dir + "/out", confined(s.tool_limits(), program, scratch.dir + "/own"));
+    const std::string program = bin + "/" + p.validator, own = scratch.dir + "/own";
+    sandbox_limits lim = confined(s.tool_limits(), program, own);
+    // The bounds record: a file in its own folder, named by a variable (an argument would reach
+    // the exported validator from judges that do not pass it); on disk, so that it can be read.
+    lim.confine->private_scratch_bytes = 0;
+    if (bounds_record) lim.environment.push_back("VALIDATOR_BOUNDS=bounds");
+    const process_outcome v = run_limited(program, {}, in, scratch.dir + "/out", lim);
+    if (bounds_record) *bounds_record = read_file(own + "/bounds");
     if (!v.exited(42))
         throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
 }
@@ -145,6 +153,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
     const std::string main_key = p.interactive ? "judge" : support::sha256(read_file(o.bin + "/" + p.main));
     answer_keys keys(p);
     int made = 0, kept = 0;
+    std::vector<std::pair<std::string, std::string>> records;  // each test's bounds record
     for (const auto& t : p.tests) {
         if (stop_signal()) return;
         const std::string in = p.input(t), ans = p.answer(t);
@@ -169,7 +178,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
         }
         const bool in_changed = !t.generate.empty() && (!fs::is_regular_file(in) || read_file(in) != text);
         const std::string candidate = in_changed ? new_in : in;
-        validate_input(p, o.bin, candidate, s, t.name);
+        validate_input(p, o.bin, candidate, s, t.name, &records.emplace_back(t.name, "").second);
         const std::string key = support::sha256(support::sha256(text) + "\n" + p.main + "\n" + main_key);
         if (!in_changed && fs::is_regular_file(ans) && keys.holds(t.name, key)) {
             if (!t.generate.empty()) fs::remove(new_in);
@@ -191,6 +200,13 @@ void generate_task(const options& o, const std::string& task, const std::string&
     if (!diff.empty())
         throw std::runtime_error("the data differs from checksums.txt (after a deliberate change, rerun with "
                                  "--write-checksums):\n" + diff.substr(0, diff.size() - 1));
+    const selfcheck_result r = check_package(p, o.bin, s, records);
+    print_selfcheck(std::cout, task, r);
+    fs::create_directories(o.out + "/selfcheck");
+    replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
+    if (!r.errors.empty())
+        throw std::runtime_error(std::to_string(r.errors.size()) + " self-check error(s): the validator or checker " +
+                                 "does not do what its tests say (above)");
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "suite/shard.hpp"
 #include "suite/slurm.hpp"
 #include "suite/statement.hpp"
+#include "suite/selfcheck.hpp"
 
 namespace suite {
 
@@ -393,6 +394,9 @@ int cmd_run(const options& o) {
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
+        r.analysis = analyse_runs(packages[ti], r.runs, r.settings.time_limit, r.settings.tle_margin);
+        r.selfcheck = read_selfcheck(o.out, packages[ti].task);
+        print_analysis(std::cout, r.analysis);
         for (const auto& e : r.expectations) {
             ++checked;
             if (e.met) continue;

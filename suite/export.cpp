@@ -165,6 +165,7 @@ public:
         write_problem();
         write_statement();
         write_data();
+        write_self_tests();
         write_programs();
         write_submissions();
         write_notes();
@@ -281,6 +282,23 @@ private:
         }
     }
 
+    // The validator's and checker's self-tests: 2025-09 in the format's own data/ folders (the
+    // output ones only for a batch task: the format feeds a .out to an output validator, not to
+    // an interactive one); legacy allows no other data/ folder, so they go to self_tests/.
+    void write_self_tests() {
+        for (const auto& t : p_.self_tests) {
+            const bool output = t.kind != "invalid_input";
+            if (output && p_.interactive && !legacy()) continue;
+            const fs::path to = dest_ / (legacy() ? "self_tests" : "data") / t.kind / t.name;
+            for (const char* ext : {".in", ".ans", ".out"}) {
+                if (!output && std::string(ext) != ".in") break;
+                const fs::path from = p_.self_test_stem(t) + ext;
+                if (!fs::exists(from)) throw std::runtime_error(from.string() + ": missing self-test file");
+                copy_into(from, to.string() + ext);
+            }
+        }
+    }
+
     void write_programs() {
         write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
         const std::string& out = p_.interactive ? p_.judge : p_.checker;
@@ -352,6 +370,11 @@ private:
                             "  folders cannot say; the 2025-09 export carries them.\n"
                           : ". No folder's defaults allow their expected verdicts.\n";
         }
+        if (!p_.self_tests.empty())
+            n += legacy() ? "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
+                            "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
+                            "  against its `.in` and `.ans`; this version has no data folder for them.\n"
+                          : "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n";
         const fs::path notes = fs::path(p_.dir) / "notes.md";
         if (fs::exists(notes)) n += "\n" + demoted(read_file(notes.string()));
         put(dest_ / "notes.md", n);

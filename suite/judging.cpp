@@ -175,6 +175,8 @@ run_record judge_files(const package& p, const std::string& solution, const std:
         if (!support::solution_fault(batch, s.judged(), rec.message))
             checker = run_limited(tool, vargs, out, scratch + "/checker.out", tl);
         rec.v = batch_verdict(batch, checker ? &*checker : nullptr, feedback, s.judged(), rec.message);
+        // The checker's coverage: an accepted output that is not the answer file's, token for token.
+        rec.differs = rec.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
         sol = &batch;
         if (!keep_as.empty()) {
             fs::create_directories(fs::path(keep_as).parent_path());

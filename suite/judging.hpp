@@ -47,6 +47,7 @@ struct run_record {
     bool capped = false;      // killed at a cap: its time is a lower bound
     bool wall_capped = false; // killed at the wall-clock cap: it would not have finished at all
     bool reused = false;      // taken from the run store, not run in this invocation
+    bool differs = false;     // accepted with output tokens other than the answer file's
     std::string status;       // how the solution ended
     std::string message;      // checker or judge message, or the cause
     host_info host;           // where it was measured

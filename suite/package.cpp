@@ -23,6 +23,12 @@ const test_case* package::find_test(const std::string& name) const {
     return nullptr;
 }
 
+const declared_bound* package::find_bound(const std::string& name) const {
+    for (const auto& b : bounds)
+        if (b.bound == name) return &b;
+    return nullptr;
+}
+
 const expectation* package::find_solution(const std::string& name) const {
     for (const auto& [n, e] : solutions)
         if (n == name) return &e;
@@ -143,12 +149,69 @@ void read_problem(package& p) {
 
 namespace {
 
+// The manifest's self-tests and bound waivers; every entry needs a name and a purpose or reason.
+void read_self_tests(package& p, const yaml::node& doc, const std::string& file) {
+    for (const char* kind : {"invalid_input", "valid_output", "invalid_output"}) {
+        const yaml::node* list = doc.find(kind);
+        if (!list) continue;
+        if (!list->is_sequence()) fail(file, list->line, std::string(kind) + " must be a list");
+        for (const auto& item : list->items) {
+            if (!item.is_mapping()) fail(file, item.line, "a self-test must be a mapping");
+            check_keys(item, file, {"name", "purpose", "line"});
+            self_test t{kind, "", "", std::nullopt, item.line};
+            if (auto* n = item.find("name")) t.name = scalar(*n, file, "name");
+            if (auto* n = item.find("purpose")) t.purpose = scalar(*n, file, "purpose");
+            if (!is_program_name(t.name) || t.purpose.empty()) fail(file, item.line, "a self-test needs a plain `name` and a `purpose`");
+            if (auto* n = item.find("line")) {
+                if (std::string(kind) != "invalid_input") fail(file, n->line, "`line` is for invalid_input");
+                t.line = static_cast<long>(number(*n, file, "line", size_range));
+            }
+            for (const auto& other : p.self_tests)
+                if (other.kind == t.kind && other.name == t.name) fail(file, item.line, "duplicate self-test `" + t.name + "`");
+            p.self_tests.push_back(std::move(t));
+        }
+    }
+    if (const yaml::node* map = doc.find("bounds")) {
+        if (!map->is_mapping()) fail(file, map->line, "bounds must be a mapping: bound: [lo, hi]");
+        for (const auto& [name, range] : map->fields) {
+            if (!range.is_sequence() || range.items.size() != 2) fail(file, range.line, "bound `" + name + "`: expected [lo, hi]");
+            declared_bound b{name, std::nullopt, std::nullopt, range.line};
+            // An integer, or a word for an end that depends on the input.
+            auto end = [&](const yaml::node& n) -> std::optional<std::int64_t> {
+                const std::string s = scalar(n, file, "a bound's end");
+                std::int64_t v = 0;
+                const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                if (ec == std::errc() && ptr == s.data() + s.size()) return v;
+                return std::nullopt;
+            };
+            b.lo = end(range.items[0]), b.hi = end(range.items[1]);
+            p.bounds.push_back(std::move(b));
+        }
+    }
+    if (const yaml::node* list = doc.find("waive_bounds")) {
+        if (!list->is_sequence()) fail(file, list->line, "waive_bounds must be a list");
+        for (const auto& item : list->items) {
+            if (!item.is_mapping()) fail(file, item.line, "a waiver must be a mapping");
+            check_keys(item, file, {"bound", "end", "reason"});
+            bound_waiver w;
+            w.line = item.line;
+            if (auto* n = item.find("bound")) w.bound = scalar(*n, file, "bound");
+            if (auto* n = item.find("end")) w.end = scalar(*n, file, "end");
+            if (auto* n = item.find("reason")) w.reason = scalar(*n, file, "reason");
+            if (w.bound.empty() || (w.end != "low" && w.end != "high") || w.reason.empty())
+                fail(file, item.line, "a waiver needs `bound`, `end` (low or high) and a `reason`");
+            p.waivers.push_back(std::move(w));
+        }
+    }
+}
+
 void read_tests(package& p) {
     const std::string file = p.dir + "/tests.yaml";
     if (!fs::exists(file)) throw std::runtime_error(file + ": no test manifest");
     const yaml::node doc = yaml::parse_file(file);
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
-    check_keys(doc, file, {"main", "validator", "checker", "judge", "tests"});
+    check_keys(doc, file, {"main", "validator", "checker", "judge", "tests", "invalid_input", "valid_output",
+                           "invalid_output", "waive_bounds", "several_answers", "bounds"});
     auto tool = [&](const char* key) {
         const yaml::node* n = doc.find(key);
         return n ? program(scalar(*n, file, key), file, n->line, key) : std::string();
@@ -160,6 +223,11 @@ void read_tests(package& p) {
     if (p.main.empty()) fail(file, doc.line, "`main` is missing");
     if (p.judge.empty() == p.checker.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
     p.interactive = !p.judge.empty();
+    if (auto* n = doc.find("several_answers")) {
+        const std::string v = scalar(*n, file, "several_answers");
+        if (v != "true" && v != "false") fail(file, n->line, "several_answers is true or false");
+        p.several_answers = v == "true";
+    }
     const yaml::node* tests = doc.find("tests");
     if (!tests || !tests->is_sequence()) fail(file, doc.line, "`tests` must be a list");
     for (const auto& item : tests->items) {
@@ -190,6 +258,7 @@ void read_tests(package& p) {
         p.tests.push_back(std::move(t));
     }
     if (p.tests.empty()) fail(file, tests->line, "no tests");
+    read_self_tests(p, doc, file);
 }
 
 std::set<verdict> verdicts(const yaml::node& n, const std::string& file) {

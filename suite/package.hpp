@@ -2,6 +2,7 @@
 // expected verdicts (submissions.yaml), read from <root>/<task>/package/.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,35 @@ struct test_case {
     std::optional<double> size;        // measure for the time plots; input bytes when absent
     std::vector<std::string> targets;  // deliverables the test is built to reject
     std::vector<std::string> args;     // extra output-validator or judge arguments
+    int line = 0;
+};
+
+// A self-test of the validator or the output validator, in the format's own folders:
+// data/invalid_input/<name>.in (must be rejected), data/valid_output/<name>.{in,ans,out} (must be
+// accepted), data/invalid_output/<name>.{in,ans,out} (must be judged a wrong answer). For an
+// interactive task the .out is what the solution sends, fed to the judge as it stands.
+struct self_test {
+    std::string kind;  // "invalid_input", "valid_output" or "invalid_output"
+    std::string name;
+    std::string purpose;
+    std::optional<long> line;  // invalid_input: the input line the rejection must name
+    int yaml_line = 0;
+};
+
+// A bound as the statement gives it (tests.yaml `bounds`): the validator's record must show the
+// same range, and the mutants go one past these ends. An end that depends on the input ("n")
+// is unset: the validator's own value for each read stands.
+struct declared_bound {
+    std::string bound;  // as the validator names it
+    std::optional<std::int64_t> lo, hi;
+    int line = 0;
+};
+
+// An end of a validator's bound that no test need reach, and why (tests.yaml `waive_bounds`).
+struct bound_waiver {
+    std::string bound;  // as the validator names it ("n", "the test count T")
+    std::string end;    // "low" or "high"
+    std::string reason;
     int line = 0;
 };
 
@@ -48,15 +78,22 @@ struct package {
     std::string dir;   // the package folder
     std::string title;
     bool interactive = false;
+    bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
     limits lim;
     std::string main, validator, checker, judge;  // executables of the bin folder
     std::vector<test_case> tests;
+    std::vector<self_test> self_tests;  // in manifest order, by kind
+    std::vector<bound_waiver> waivers;
+    std::vector<declared_bound> bounds;
+    const declared_bound* find_bound(const std::string& name) const;
     std::vector<std::pair<std::string, expectation>> solutions;  // submissions.yaml order
     // Exported packages: each program's source (a file, or a folder compiled together).
     std::vector<std::pair<std::string, std::string>> programs;
 
     std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
     std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
+    // data/<kind>/<name> without the extension.
+    std::string self_test_stem(const self_test& t) const { return dir + "/data/" + t.kind + "/" + t.name; }
     const test_case* find_test(const std::string& name) const;
     const expectation* find_solution(const std::string& name) const;
     double time_limit() const { return lim.time_limit.value_or(1.0); }

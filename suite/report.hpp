@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/expect.hpp"
+#include "suite/growth.hpp"
 #include "suite/judging.hpp"
 #include "suite/package.hpp"
 
@@ -30,6 +31,8 @@ struct task_report {
     statement_link statement;
     std::map<std::pair<std::string, std::string>, std::string> not_run;  // (solution, test) -> why it has no result
     std::string shard;  // "K/N" when only the K-th of N parts of the matrix ran
+    run_analysis analysis;       // growth per solution, kill flags, checker coverage
+    nlohmann::json selfcheck;    // the last `suite generate`'s bounds, mutants and self-tests; null when absent
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and

@@ -234,6 +234,64 @@ void time_plot(std::ostream& out, const task_report& t) {
     out << "</svg>\n";
 }
 
+// The validator's and checker's proofs from the last `suite generate`: bounds, mutants, self-tests.
+void selfcheck_section(std::ostream& out, const nlohmann::json& s) {
+    out << "<h3>Validator and checker</h3>\n";
+    if (s.is_null()) {
+        out << "<p>No record of <code>suite generate</code> in this report folder.</p>\n";
+        return;
+    }
+    auto tests = [](const nlohmann::json& list, const nlohmann::json& waiver) {
+        if (list.empty()) return waiver.get<std::string>().empty() ? std::string("<b style=\"color:#b00\">not reached</b>")
+                                                                   : "waived: " + html_escape(waiver.get<std::string>());
+        std::string t;
+        for (const auto& x : list) t += (t.empty() ? "" : ", ") + html_escape(x.get<std::string>());
+        return t;
+    };
+    out << "<table class=m><tr><th>bound</th><th>range</th><th>smallest seen</th><th>largest seen</th><th>tests at the low end</th>"
+           "<th>tests at the high end</th></tr>\n";
+    for (const auto& b : s.at("bounds"))
+        out << "<tr><td class=n>" << html_escape(b.at("bound").get<std::string>()) << "</td><td>" << b.at("lo").get<long long>()
+            << (b.at("lo_varies").get<bool>() ? "*" : "") << ".." << b.at("hi").get<long long>() << (b.at("hi_varies").get<bool>() ? "*" : "")
+            << "</td><td>" << b.at("smallest").get<long long>() << " (" << html_escape(b.at("smallest_test").get<std::string>())
+            << ")</td><td>" << b.at("largest").get<long long>() << " (" << html_escape(b.at("largest_test").get<std::string>())
+            << ")</td><td class=n>" << tests(b.at("low_tests"), b.at("low_waiver")) << "</td><td class=n>"
+            << tests(b.at("high_tests"), b.at("high_waiver")) << "</td></tr>\n";
+    std::size_t passed = 0;
+    for (const auto& t : s.at("self_tests")) passed += t.at("ok").get<bool>();
+    out << "</table>\n<p>* the range depends on the input. Mutants one past each end: " << s.at("mutants_rejected").get<long>()
+        << " of " << s.at("mutants").get<long>() << " rejected. Self-tests (invalid inputs, valid and invalid outputs): "
+        << passed << " of " << s.at("self_tests").size() << " as expected.</p>\n";
+    for (const char* key : {"errors", "warnings"})
+        for (const auto& w : s.at(key))
+            out << "<p class=" << (std::string(key) == "errors" ? "bad" : "open") << ">" << html_escape(w.get<std::string>()) << "</p>\n";
+}
+
+// Growth per solution beside its role, the kill flags, and the checker's coverage.
+void analysis_section(std::ostream& out, const task_report& t) {
+    const run_analysis& a = t.analysis;
+    out << "<h3>Growth and checker coverage</h3>\n<table class=m><tr><th>solution</th><th>role</th><th>slope (log time on "
+           "log size)</th><th>points</th><th>kill</th></tr>\n";
+    for (const auto& g : a.growth) {
+        out << "<tr><td class=n>" << html_escape(g.solution) << "</td><td class=n>" << html_escape(g.role) << "</td><td>"
+            << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << "</td><td>" << g.fit.points << "</td><td class=n>";
+        if (g.must_time_out)
+            out << html_escape(g.kill_test) << " (" << html_escape(g.shape) << "): " << seconds_text(g.kill_time)
+                << (g.kill_capped ? " (capped)" : "") << "; slope on its shape "
+                << (g.shape_fit.ok() ? fixed_text(g.shape_fit.slope, 2) : std::string("-")) << ", main "
+                << (g.main_shape_fit.ok() ? fixed_text(g.main_shape_fit.slope, 2) : std::string("-"))
+                << (g.constant_factor ? "; <b>constant factor</b>" : "") << (g.margin_at_2x ? "; <b>margin gone at 2x</b>" : "")
+                << (g.margin_unknown ? "; margin at 2x not measured" : "");
+        out << "</td></tr>\n";
+    }
+    out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
+        << " accepted runs printed a correct answer other than the answer file's";
+    for (std::size_t i = 0; i < a.checker.differing_runs.size() && i < 8; ++i)
+        out << (i ? ", " : ": ") << html_escape(a.checker.differing_runs[i]);
+    out << (a.checker.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
+    for (const auto& w : a.warnings) out << "<p class=open>" << html_escape(w) << "</p>\n";
+}
+
 }  // namespace
 
 void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete) {
@@ -242,7 +300,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
            "body{font-family:sans-serif;margin:1em 2em}table.m{border-collapse:collapse;font-family:monospace}"
            "table.m td,table.m th{border:1px solid #ccc;padding:1px 4px;text-align:center}td.n{text-align:left}"
            "td.near{outline:2px solid #000;outline-offset:-3px}td.reused{opacity:.55}td.ok{color:#060}td.bad{color:#b00;text-align:left}"
-           "td.open{color:#a60;text-align:left}td.skip{color:#999}svg.plot g.key{cursor:default}"
+           "td.open{color:#a60;text-align:left}p.bad{color:#b00}p.open{color:#a60}td.skip{color:#999}svg.plot g.key{cursor:default}"
            "</style><script>"
            // Legend hover: the solution's runs stay, the others fade.
            "function spot(key,i){key.ownerSVGElement.querySelectorAll('g.pts').forEach("
@@ -286,6 +344,8 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         out << "<h3>CPU time against test size (log scales; hover a marker for its run, a legend entry to single out "
                "a solution)</h3>\n";
         time_plot(out, t);
+        analysis_section(out, t);
+        selfcheck_section(out, t.selfcheck);
     }
     out << "</body></html>\n";
     replace_file(path, out.str());

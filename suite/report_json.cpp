@@ -30,7 +30,8 @@ json run_json(const run_record& r) {
             {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
             {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
             {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
-            {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)}};
+            {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)},
+            {"differs", r.differs}};
 }
 
 run_record run_from(const json& j) {
@@ -52,6 +53,7 @@ run_record run_from(const json& j) {
     j.at("message").get_to(r.message);
     r.reused = j.value("reused", false);  // absent in records written before the run store
     r.host = host_from(j.value("host", json()));  // absent in records written before host records
+    r.differs = j.value("differs", false);
     return r;
 }
 
@@ -86,6 +88,8 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
                      {"memory_mib", t.settings.memory_bytes >> 20},
                      {"first_failure", t.first_failure},
                      {"expectations", json::array()},
+                     {"analysis", analysis_json(t.analysis)},
+                     {"selfcheck", t.selfcheck},
                      {"runs", json::array()}};
         for (const auto& e : t.expectations) {
             const auto stop = t.stopped.find(e.solution);

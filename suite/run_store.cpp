@@ -160,6 +160,7 @@ std::optional<run_record> run_store::find(const json& key) const {
         rec.message = r.at("message").get<std::string>();
         rec.near_limit = r.value("near_limit", false);
         rec.host = host_from(r.value("host", json()));
+        rec.differs = r.value("differs", false);
         return rec;
     } catch (const json::exception&) {
         return std::nullopt;
@@ -171,7 +172,8 @@ void run_store::put(const json& key, const run_record& r) const {
                          {"wall", r.wall},                {"memory_kib", r.memory_kib},
                          {"capped", r.capped},            {"wall_capped", r.wall_capped},
                          {"status", r.status},            {"message", r.message},
-                         {"near_limit", r.near_limit},    {"host", host_json(r.host)}};
+                         {"near_limit", r.near_limit},    {"host", host_json(r.host)},
+                         {"differs", r.differs}};
     const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
     std::error_code ec;
     if (fs::is_directory(path_of(key), ec)) fs::remove_all(path_of(key), ec);  // damage in the store's own folder

@@ -169,6 +169,10 @@ TEST(OverlapChecker, TableOfOutputs) {
         {"99999999999999999999\n1 2\n2\n1 2\n", kWrong, "expected the value"},
         {"-4\n1 2\n2\n1 2\n", kWrong, "value -4, expected 4"},
         {"4\n1 2\n2\n1 +2\n", kWrong, "got `+2`"},
+        {"04\n1 2\n2\n1 2\n", kWrong, "got `04`"},  // canonical numbers only, as a token comparison
+        {"4\n1 2\n2\n1 02\n", kWrong, "got `02`"},
+        {"4\n1 2\n-0\n1 2\n", kWrong, "got `-0`"},
+        {"4\n1 2\n2\n1\nx\n", kWrong, "test 2 (output line 5): expected the second position"},
         {"4\n1 2 2\n1 2 3\n", kWrong, "extra output `3`"},  // tokens, not lines, are read
         {std::string("4\n1 \0\xff\n", 7), kWrong, "got `??`"},
         {std::string(100000, '7'), kWrong, "..."},
@@ -187,6 +191,19 @@ TEST(OverlapChecker, AnyPairReachingTheValue) {
     EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n3 2\n").code, kAccepted);
     EXPECT_EQ(pkg.check(s, input, "4\n2 3\n", "4\n1 2\n").code, kWrong);
     EXPECT_EQ(pkg.check(s, "1\n3\nab\nba\nxab\n", "4\n1 2\n", "4\n2 1\n").code, kAccepted);
+}
+
+// A pair that truly beats the answer file proves the file wrong: a judge error, not a wrong answer.
+// One that only claims more is the solution's fault.
+TEST(OverlapChecker, AnOutputBetterThanTheAnswerFileIsAJudgeError) {
+    scratch s;
+    spill(s.path("in"), "1\n3\nab\nba\nb\n");  // 1 2 reaches 4
+    spill(s.path("ans"), "2\n2 3\n");
+    const auto opt = pkg.with_args({s.path("in"), s.path("ans"), s.dir});
+    const auto better = run_bin("overlap_checker", "4\n1 2\n", opt);
+    EXPECT_TRUE(better.signal == 0 && better.exit_code != kAccepted && better.exit_code != kWrong) << better.describe();
+    EXPECT_NE(better.err.find("more than the answer file's 2"), std::string::npos) << better.err;
+    EXPECT_EQ(run_bin("overlap_checker", "4\n1 3\n", opt).exit_code, kWrong);  // claims 4, measures less
 }
 
 TEST(OverlapChecker, JudgeErrorsAreNeitherVerdict) {

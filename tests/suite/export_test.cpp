@@ -327,6 +327,8 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_TRUE(std::regex_match(name, name_rule)) << rel;
         }
         if (!e.is_regular_file()) continue;
+        // The self-tests' bytes are the point (a missing final line feed, a carriage return).
+        if (std::regex_search(rel, std::regex("^(data/)?(self_tests/)?(invalid_input|valid_output|invalid_output)/"))) continue;
         const std::string text = suite::read_file(e.path());
         EXPECT_TRUE(is_utf8(text)) << rel;
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << rel << ": BOM";
@@ -363,16 +365,32 @@ void check_layout(const std::string& task, const std::string& format) {
     }
     EXPECT_EQ(src.interactive, task == "guess");
 
-    // Data: pairs, only sample/ and secret/, one level of groups each with its config.
+    // Data: pairs, only sample/ and secret/ (2025-09 also the self-test folders), one level of
+    // groups each with its config.
     std::map<std::string, std::set<std::string>> stems;  // "data/secret/x/1" -> {".in", ".ans"}
-    for (const auto& e : fs::recursive_directory_iterator(pkg / "data"))
-        if (e.is_regular_file() && (e.path().extension() == ".in" || e.path().extension() == ".ans"))
-            stems[(e.path().parent_path() / e.path().stem()).string()].insert(e.path().extension().string());
+    for (const char* part : {"sample", "secret"})
+        for (const auto& e : fs::recursive_directory_iterator(pkg / "data" / part))
+            if (e.is_regular_file() && (e.path().extension() == ".in" || e.path().extension() == ".ans"))
+                stems[(e.path().parent_path() / e.path().stem()).string()].insert(e.path().extension().string());
     for (const auto& [stem, ext] : stems) EXPECT_EQ(ext.size(), 2u) << stem << " is not paired";
     EXPECT_EQ(stems.size(), src.tests.size());
     for (const auto& e : fs::directory_iterator(pkg / "data")) {
         const std::string n = e.path().filename().string();
-        EXPECT_TRUE(n == "sample" || n == "secret") << "data/" << n;
+        EXPECT_TRUE(n == "sample" || n == "secret" ||
+                    (!legacy && (n == "invalid_input" || (!src.interactive && (n == "valid_output" || n == "invalid_output")))))
+            << "data/" << n;
+    }
+    // Every self-test is carried: 2025-09 in data/ (outputs only for a batch task), legacy in self_tests/.
+    EXPECT_FALSE(src.self_tests.empty()) << task;
+    for (const auto& t : src.self_tests) {
+        const bool output = t.kind != "invalid_input";
+        const fs::path at = pkg / (legacy ? "self_tests" : "data") / t.kind / (t.name + ".in");
+        EXPECT_EQ(fs::exists(at), legacy || !output || !src.interactive) << at;
+        if (!fs::exists(at)) continue;
+        EXPECT_EQ(suite::read_file(at), suite::read_file(src.self_test_stem(t) + ".in")) << at;
+        if (output) {
+            EXPECT_TRUE(fs::exists(fs::path(at).replace_extension(".out"))) << at;
+        }
     }
     const std::string group_config = legacy ? "testdata.yaml" : "test_group.yaml";
     const bool grouped = std::any_of(src.tests.begin(), src.tests.end(), [](const auto& t) { return !t.args.empty(); });

@@ -325,9 +325,9 @@ TEST_F(SuiteFixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
         const char* said;
     } rows[] = {
         {"sum_gen_unseeded --t 5", "secret/01-small: generator is not deterministic"},
-        {"sum_gen --t 0", "secret/01-small: invalid (sum_validator exit 43): invalid: number out of range"},
+        {"sum_gen --t 0", "secret/01-small: invalid (sum_validator exit 43): line 1: t 0 outside [1, 100000]"},
         {"sum_gen --bad 1", "secret/01-small: generator exit 1"},
-        {"sum_gen --t 3 --max 2000000000", "invalid: number out of range"},
+        {"sum_gen --t 3 --max 2000000000", "outside [0, 1000000000]"},
     };
     for (const auto& row : rows) {
         const fs::path tests = r / "sum/package/tests.yaml";
@@ -337,6 +337,47 @@ TEST_F(SuiteFixtures, GenerateSkipsUnchangedAndRefusesBadTests) {
         EXPECT_EQ(out.exit_code, 1) << row.generate;
         EXPECT_NE(out.err.find(row.said), std::string::npos) << out.err;
         std::ofstream(tests) << keep;
+    }
+}
+
+// The fixture's strict validator records its bounds: the table says which ends the tests reach,
+// every mutant is rejected and the self-test folders pass; a lax validator (a up to 10^9 + 1) and
+// a checker that rejects a valid output each fail generate, naming what went wrong.
+TEST_F(SuiteFixtures, GenerateProvesValidatorAndChecker) {
+    ASSERT_TRUE(generated.exited(0)) << generated.out << generated.err;
+    const auto s = nlohmann::json::parse(read(root / "out/selfcheck/sum.json"));
+    EXPECT_GT(s["mutants"].get<int>(), 0);
+    EXPECT_EQ(s["mutants"], s["mutants_rejected"]);
+    EXPECT_EQ(s["self_tests"].size(), 4u);
+    for (const auto& t : s["self_tests"]) EXPECT_TRUE(t["ok"].get<bool>()) << t.dump();
+    EXPECT_TRUE(s["errors"].empty()) << s.dump();
+    std::map<std::string, nlohmann::json> rows;
+    for (const auto& b : s["bounds"]) rows[b["bound"]] = b;
+    ASSERT_EQ(rows.size(), 3u) << s.dump();
+    // t: 2, 5 and 20000 lines; its high end waived, its low end warned about.
+    EXPECT_EQ(rows["t"]["smallest"], 2);
+    EXPECT_EQ(rows["t"]["largest"], 20000);
+    EXPECT_TRUE(rows["t"]["low_tests"].empty());
+    EXPECT_NE(rows["t"]["high_waiver"], "");
+    EXPECT_EQ(rows["a"]["high_tests"][0], "sample/1");  // the sample's 10^9
+    EXPECT_NE(generated.out.find("warning: no test reaches the low end of `t`"), std::string::npos) << generated.out;
+    EXPECT_EQ(generated.out.find("high end of `t`"), std::string::npos) << generated.out;
+
+    const struct {
+        const char *from, *to, *said;
+    } rows_broken[] = {
+        {"validator: sum_validator", "validator: sum_validator_lax", "(`a` high + 1) not rejected by sum_validator_lax"},
+        {"validator: sum_validator", "validator: sum_validator_lax", "the validator reads `a` in 0..1000000001"},
+        {"checker: sum_checker", "checker: sum_checker_picky", "valid_output/no-final-line-feed"},
+        {"line: 1,", "line: 2,", "invalid_input/t-zero (t one below its range): rejected, but the message does not name line 2"},
+    };
+    for (const auto& row : rows_broken) {
+        const fs::path r = copy_of_root("selfcheck");
+        replace_in(r / "sum/package/tests.yaml", row.from, row.to);
+        const auto out = cli(r, {"generate", "sum"});
+        EXPECT_EQ(out.exit_code, 1) << row.to;
+        EXPECT_NE(out.out.find(row.said), std::string::npos) << out.out << out.err;
+        EXPECT_NE(out.err.find("self-check error"), std::string::npos) << out.err;
     }
 }
 

@@ -205,7 +205,8 @@ TEST_F(Cluster, InterruptCancelsWhatWasSubmitted) {
     lim.wall_seconds = 300;
     lim.no_new_processes = false;
     support::watched w(SUITE_EXE, o.args, devnull, devnull, devnull, lim);
-    while (jobs_in("RUNNING").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // has_exited() also lets the traced suite go on from each stop (a signal such as SIGCHLD).
+    while (jobs_in("RUNNING").empty() && !w.has_exited()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     kill(w.pid(), SIGINT);
     while (!w.has_exited()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto& outcome = w.finish();
