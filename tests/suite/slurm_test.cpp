@@ -24,6 +24,7 @@
 #include "suite/report.hpp"
 #include "suite/shard.hpp"
 #include "support/process.hpp"
+#include "support/sha256.hpp"
 
 namespace {
 
@@ -232,6 +233,13 @@ TEST_F(Cluster, StoppedControllerIsOneClearLine) {
     EXPECT_NE(r.err.find("Unable to contact slurm controller"), std::string::npos) << r.err;
 }
 
+// A store record faked to come from another host, with its checksum made to match, as a store
+// written on that host would have it.
+void reseal(json& rec) {
+    rec["check"] = support::sha256(rec["key"].dump(-1, ' ', false, json::error_handler_t::replace) + "\n" +
+                                   rec["result"].dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 // Store records are rewritten with another CPU model: they decide nothing on this host, unless
 // --any-host; `suite timelimit` refuses a mix of classes and takes one with --host.
 TEST(HostRecords, AnotherHostClassIsNotReusedForTiming) {
@@ -247,6 +255,7 @@ TEST(HostRecords, AnotherHostClassIsNotReusedForTiming) {
         json rec = json::parse(std::ifstream(e.path()));
         if (!rec.contains("result")) continue;
         rec["result"]["host"]["cpu"] = "Other CPU 9000";
+        reseal(rec);
         std::ofstream(e.path()) << rec.dump();
         ++rewritten;
     }
@@ -258,6 +267,7 @@ TEST(HostRecords, AnotherHostClassIsNotReusedForTiming) {
         if (e.path().extension() != ".json" || e.path().filename() == "file-hashes.json") continue;
         json rec = json::parse(std::ifstream(e.path()));
         rec["result"]["host"]["cpu"] = "Other CPU 9000";
+        reseal(rec);
         std::ofstream(e.path()) << rec.dump();
     }
     r = cli(root, "hosts", {"run", "sum", "--solutions", "sum_correct", "--any-host"});
