@@ -553,7 +553,9 @@ process_outcome run_limited(const std::string& path, const std::vector<std::stri
         close(in);
         throw std::runtime_error("cannot write " + stdout_path);
     }
-    fchmod(out_file, 0644);  // an isolated checker of another user reads it, whatever the umask
+    // An isolated checker of another user reads it, whatever the umask (a file, not /dev/null).
+    struct stat st {};
+    if (fstat(out_file, &st) == 0 && S_ISREG(st.st_mode)) fchmod(out_file, 0644);
     std::optional<pipe_pair> out, err;
     std::optional<watched> w;
     try {

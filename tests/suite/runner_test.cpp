@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -877,6 +878,17 @@ TEST(SuiteStatement, WritesThePageAndNamesABrokenStatement) {
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.err.find(md.string() + ": no `<!-- limits -->` marker"), std::string::npos) << bad.err;
     fs::remove_all(r);
+}
+
+// Output to /dev/null stays output to /dev/null: the file's mode is set only for a regular file.
+TEST(ProcessLayer, DeviceOutputKeepsItsMode) {
+    struct stat before {}, after {};
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    suite::sandbox_limits lim;
+    lim.no_new_processes = false;
+    EXPECT_TRUE(suite::run_limited("/bin/true", {}, "/dev/null", "/dev/null", lim).exited(0));
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
 // Threads that start programs at the same moment: each child holds copies of the others' pipes
