@@ -1,6 +1,7 @@
 // The caller's memory cgroup is found once from /proc/self/mountinfo and /proc/self/cgroup; each
 // run's cgroup is a folder below it, named after this process and a counter.
 #include "support/cgroup.hpp"
+#include "support/process.hpp"  // read_file
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -25,13 +25,6 @@ struct hierarchy {
     bool v2 = false;
 };
 
-std::string read_all(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool put(const std::string& path, const std::string& text) {
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -42,7 +35,7 @@ bool put(const std::string& path, const std::string& text) {
 
 // The caller's cgroup path in the v1 memory hierarchy ("memory" among the controllers) or v2 ("").
 std::string own_path(bool v2) {
-    std::istringstream in(read_all("/proc/self/cgroup"));
+    std::istringstream in(read_file("/proc/self/cgroup"));
     for (std::string line; std::getline(in, line);) {
         const auto a = line.find(':'), b = line.find(':', a + 1);
         if (a == std::string::npos || b == std::string::npos) continue;
@@ -57,7 +50,7 @@ std::string own_path(bool v2) {
 
 // The mount of the hierarchy: its folder and the cgroup path that is its root.
 bool find_mount(bool v2, std::string& mount_dir, std::string& mount_root) {
-    std::istringstream in(read_all("/proc/self/mountinfo"));
+    std::istringstream in(read_file("/proc/self/mountinfo"));
     for (std::string line; std::getline(in, line);) {
         std::istringstream f(line);
         std::string id, parent, dev, root, point, opts, field;
@@ -83,7 +76,7 @@ std::string own_dir(bool v2) {
     if (root != "/" && path.compare(0, root.size(), root) == 0) path = path.substr(root.size());
     const std::string dir = point + (path == "/" ? "" : path);
     // v2 gives a child the memory controller only where the caller's cgroup hands it down.
-    if (v2 && read_all(dir + "/cgroup.subtree_control").find("memory") == std::string::npos) return "";
+    if (v2 && read_file(dir + "/cgroup.subtree_control").find("memory") == std::string::npos) return "";
     return dir;
 }
 
@@ -108,7 +101,7 @@ std::uint64_t field_of(const std::string& text, const std::string& key) {
 }
 
 std::uint64_t number_in(const std::string& path) {
-    std::istringstream in(read_all(path));
+    std::istringstream in(read_file(path));
     std::uint64_t v = 0;
     in >> v;
     return v;
@@ -167,8 +160,8 @@ std::uint64_t memory_cgroup::peak_bytes() const {
 }
 
 bool memory_cgroup::oom_killed() const {
-    return found().v2 ? field_of(read_all(dir_ + "/memory.events"), "oom_kill") > 0
-                      : field_of(read_all(dir_ + "/memory.oom_control"), "oom_kill") > 0;
+    return found().v2 ? field_of(read_file(dir_ + "/memory.events"), "oom_kill") > 0
+                      : field_of(read_file(dir_ + "/memory.oom_control"), "oom_kill") > 0;
 }
 
 }  // namespace support
