@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "support/gen_util.hpp"
+#include "toolkit/gen_util.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "support/checker_io.hpp"
+#include "toolkit/checker_io.hpp"
 
 namespace {
 

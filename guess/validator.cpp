@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "guess/limits.hpp"
-#include "support/strict_input.hpp"
+#include "toolkit/strict_input.hpp"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "overlap/contract.hpp"
-#include "support/checker_io.hpp"
+#include "toolkit/checker_io.hpp"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "overlap/limits.hpp"
-#include "support/gen_util.hpp"
+#include "toolkit/gen_util.hpp"
 
 namespace {
 

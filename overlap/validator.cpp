@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "overlap/limits.hpp"
-#include "support/strict_input.hpp"
+#include "toolkit/strict_input.hpp"
 
 int main() {
     using namespace overlap::limits;

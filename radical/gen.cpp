@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "radical/limits.hpp"
-#include "support/gen_util.hpp"
+#include "toolkit/gen_util.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "radical/limits.hpp"
-#include "support/strict_input.hpp"
+#include "toolkit/strict_input.hpp"
 
 int main() {
     using namespace radical::limits;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "rotation/limits.hpp"
-#include "support/gen_util.hpp"
+#include "toolkit/gen_util.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "rotation/limits.hpp"
-#include "support/strict_input.hpp"
+#include "toolkit/strict_input.hpp"
 
 int main() {
     using namespace rotation::limits;

@@ -55,8 +55,8 @@ std::string pair_outcome::judge_output() const {
     return s;
 }
 
-pair_outcome run_pair(const std::string& solution, const limits& solution_limits, const std::string& judge,
-                      const std::vector<std::string>& judge_args, const limits& judge_limits, const pair_options& opt) {
+pair_outcome run_pair(const std::string& solution, const run_limits& solution_limits, const std::string& judge,
+                      const std::vector<std::string>& judge_args, const run_limits& judge_limits, const pair_options& opt) {
     pipe_pair s_in, s_out, s_err, j_in, j_out, j_err;
     std::optional<watched> sol, jud;
     try {
@@ -221,7 +221,7 @@ dialogue_result dialogue(const std::string& solution, const std::string& judge, 
     std::filesystem::create_directory(feedback);
     std::vector<std::string> judge_args{input, answer, feedback};
     judge_args.insert(judge_args.end(), opt.judge_args.begin(), opt.judge_args.end());
-    limits sl, jl;
+    run_limits sl, jl;
     sl.wall_seconds = jl.wall_seconds = opt.wall_limit;
     sl.no_new_processes = jl.no_new_processes = false;
     sl.sanitizer_defaults = jl.sanitizer_defaults = false;

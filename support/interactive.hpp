@@ -39,8 +39,8 @@ struct pair_outcome {
 // The judge gets `judge_args` (input, answer, feedback folder, extra arguments). Once the judge
 // has ended with `stop_code` first, the solution is killed; once either side has ended, the
 // other's input is closed after the pending messages, so neither can wait forever.
-pair_outcome run_pair(const std::string& solution, const limits& solution_limits, const std::string& judge,
-                      const std::vector<std::string>& judge_args, const limits& judge_limits,
+pair_outcome run_pair(const std::string& solution, const run_limits& solution_limits, const std::string& judge,
+                      const std::vector<std::string>& judge_args, const run_limits& judge_limits,
                       const pair_options& opt = {});
 
 struct dialogue_options {

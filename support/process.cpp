@@ -214,7 +214,7 @@ void fixed_environment(prepared& p, const std::string& home) {
         p.strings.push_back(e);
 }
 
-prepared prepare(const std::string& path, const std::vector<std::string>& args, const limits& lim) {
+prepared prepare(const std::string& path, const std::vector<std::string>& args, const run_limits& lim) {
     prepared p;
     if (lim.stack_bytes) p.stack = *lim.stack_bytes;
     if (lim.file_bytes) p.fsize = *lim.file_bytes;
@@ -258,7 +258,7 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
 }  // namespace
 
 watched::watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
-                 const limits& lim)
+                 const run_limits& lim)
     : lim_(lim) {
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
     signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
@@ -479,7 +479,7 @@ struct streams {
 
 // Feeds and drains until the process has ended and its pipes are closed (a straggler of its
 // group that holds them gets half a second), enforcing the output cap and the other limits.
-void pump(watched& w, streams s, const limits& lim) {
+void pump(watched& w, streams s, const run_limits& lim) {
     if (s.to >= 0) fcntl(s.to, F_SETFL, O_NONBLOCK);
     if (s.to >= 0 && (!s.input || s.input->empty())) close_fd(s.to);
     std::size_t fed = 0;
@@ -545,7 +545,7 @@ struct pipe_pair {
 }  // namespace
 
 process_outcome run_limited(const std::string& path, const std::vector<std::string>& args, const std::string& stdin_path,
-                            const std::string& stdout_path, const limits& lim) {
+                            const std::string& stdout_path, const run_limits& lim) {
     const int in = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) throw std::runtime_error("cannot read " + stdin_path);
     const int out_file = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -603,7 +603,7 @@ std::optional<std::string> find_on_path(const std::string& name) {
 }
 
 run_result run(const std::string& path, const std::string& input, const run_options& opt) {
-    limits lim;
+    run_limits lim;
     lim.wall_seconds = opt.wall_limit;
     lim.no_new_processes = false;
     lim.sanitizer_defaults = false;  // the tests' own leak checks stay on

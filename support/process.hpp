@@ -18,7 +18,7 @@
 
 namespace support {
 
-struct limits {
+struct run_limits {
     std::optional<double> cpu_seconds;          // killed once user + sys time passes it
     double wall_seconds = 60;                   // killed once running this long while idle
     std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: none)
@@ -54,7 +54,7 @@ class watched {
 public:
     // Starts `path args...` with the given descriptors as 0, 1, 2 (the caller keeps and closes
     // them). Throws std::runtime_error when it cannot start.
-    watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err, const limits& lim);
+    watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err, const run_limits& lim);
     watched(const watched&) = delete;
     watched& operator=(const watched&) = delete;
     ~watched();  // kills the group if still running
@@ -73,7 +73,7 @@ public:
 private:
     pid_t pid_ = -1;
     int pidfd_ = -1;
-    limits lim_;
+    run_limits lim_;
     std::chrono::steady_clock::time_point start_;
     bool reaped_ = false;
     process_outcome out_;
@@ -93,7 +93,7 @@ bool asan_binary(const std::string& path);
 // Standard input from a file, standard output to a file; standard error is kept in the
 // outcome. Never leaves a process behind.
 process_outcome run_limited(const std::string& path, const std::vector<std::string>& args, const std::string& stdin_path,
-                            const std::string& stdout_path, const limits& lim);
+                            const std::string& stdout_path, const run_limits& lim);
 
 // The same with standard input and output as text, for tests, benchmarks and tooling.
 struct run_options {

@@ -16,19 +16,18 @@
 
 #include "support/interactive.hpp"
 #include "support/process.hpp"
-#include "suite/export.hpp"
-#include "suite/exported.hpp"
-#include "suite/package.hpp"
-#include "suite/sandbox.hpp"
-#include "suite/single_source.hpp"
-#include "suite/yaml.hpp"
+#include "suite/export/export.hpp"
+#include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
+#include "suite/export/single_source.hpp"
+#include "suite/package/yaml.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using suite::verdict;
+using support::verdict;
 using vset = std::set<verdict>;
-using enum suite::verdict;
+using enum support::verdict;
 
 void write(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
@@ -37,7 +36,7 @@ void write(const fs::path& p, const std::string& text) {
 
 std::string names(const vset& s) {
     std::string out;
-    for (verdict v : s) out += (out.empty() ? "" : ",") + std::string(suite::name(v));
+    for (verdict v : s) out += (out.empty() ? "" : ",") + std::string(support::name(v));
     return "{" + out + "}";
 }
 
@@ -175,7 +174,7 @@ struct compiled {
 // both formats are built once.
 const compiled& compile(const fs::path& source, const std::vector<std::string>& flags) {
     static std::map<std::string, compiled> cache;
-    std::string key = suite::read_file(source);
+    std::string key = support::read_file(source);
     for (const auto& f : flags) key += '\0' + f;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     compiled& c = cache[key];
@@ -329,7 +328,7 @@ void check_layout(const std::string& task, const std::string& format) {
         if (!e.is_regular_file()) continue;
         // The self-tests' bytes are the point (a missing final line feed, a carriage return).
         if (std::regex_search(rel, std::regex("^(data/)?(self_tests/)?(invalid_input|valid_output|invalid_output)/"))) continue;
-        const std::string text = suite::read_file(e.path());
+        const std::string text = support::read_file(e.path());
         EXPECT_TRUE(is_utf8(text)) << rel;
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << rel << ": BOM";
         EXPECT_EQ(text.find('\r'), std::string::npos) << rel;
@@ -352,15 +351,15 @@ void check_layout(const std::string& task, const std::string& format) {
         for (const char* key : {"problem_format_version", "type", "credits"}) EXPECT_EQ(y.find(key), nullptr) << key;
         EXPECT_EQ(lim->find("time_limit"), nullptr);
         EXPECT_EQ(scalar(y.find("validation")), src.interactive ? "custom interactive" : "custom");
-        EXPECT_EQ(suite::read_file(pkg / ".timelimit"), seconds + "\n");
-        EXPECT_EQ(suite::read_file(pkg / "problem_statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
+        EXPECT_EQ(support::read_file(pkg / ".timelimit"), seconds + "\n");
+        EXPECT_EQ(support::read_file(pkg / "problem_statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
     } else {
         EXPECT_EQ(scalar(y.find("problem_format_version")), "2025-09");
         EXPECT_EQ(scalar(lim->find("time_limit")), seconds);
         EXPECT_EQ(scalar(y.find("type")), src.interactive ? "interactive" : "<absent>");
         EXPECT_EQ(y.find("validation"), nullptr);
         EXPECT_FALSE(fs::exists(pkg / ".timelimit"));
-        EXPECT_EQ(suite::read_file(pkg / "statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
+        EXPECT_EQ(support::read_file(pkg / "statement/problem.en.tex").rfind("\\problemname{", 0), 0u);
         EXPECT_FALSE(fs::exists(pkg / "statement/problem.en.md")) << "one statement file per language";
     }
     EXPECT_EQ(src.interactive, task == "guess");
@@ -387,7 +386,7 @@ void check_layout(const std::string& task, const std::string& format) {
         const fs::path at = pkg / (legacy ? "self_tests" : "data") / t.kind / (t.name + ".in");
         EXPECT_EQ(fs::exists(at), legacy || !output || !src.interactive) << at;
         if (!fs::exists(at)) continue;
-        EXPECT_EQ(suite::read_file(at), suite::read_file(src.self_test_stem(t) + ".in")) << at;
+        EXPECT_EQ(support::read_file(at), support::read_file(src.self_test_stem(t) + ".in")) << at;
         if (output) {
             EXPECT_TRUE(fs::exists(fs::path(at).replace_extension(".out"))) << at;
         }
@@ -415,7 +414,7 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_EQ(args, t.args) << t.name;
         }
         ASSERT_TRUE(fs::exists(in)) << t.name;
-        EXPECT_EQ(suite::read_file(in), suite::read_file(src.input(t))) << t.name;
+        EXPECT_EQ(support::read_file(in), support::read_file(src.input(t))) << t.name;
         (t.name.rfind("sample/", 0) == 0 ? samples : secrets)++;
     }
     EXPECT_GT(samples, 0u);
@@ -450,7 +449,7 @@ void check_layout(const std::string& task, const std::string& format) {
     }
     std::string notes_line;
     {
-        std::istringstream notes(suite::read_file(pkg / "notes.md"));
+        std::istringstream notes(support::read_file(pkg / "notes.md"));
         for (std::string line; std::getline(notes, line);)
             if (line.rfind("- Not in submissions/", 0) == 0) notes_line = line;
     }
@@ -512,12 +511,12 @@ void check_layout(const std::string& task, const std::string& format) {
         const std::string in = stem + ".in", ans = stem + ".ans";
         support::run_options o;
         o.wall_limit = 120;
-        const auto v = support::run(iv.binary, suite::read_file(in), o);
+        const auto v = support::run(iv.binary, support::read_file(in), o);
         EXPECT_TRUE(v.exited(42)) << in << ": " << v.describe() << " " << v.err;
         if (src.interactive) continue;
         o.args = {in, ans, feedback.string()};
-        const auto c = support::run(ov.binary, suite::read_file(ans), o);
-        EXPECT_TRUE(c.exited(42)) << ans << " as team output: " << c.describe() << " " << suite::read_file(feedback / "judgemessage.txt");
+        const auto c = support::run(ov.binary, support::read_file(ans), o);
+        EXPECT_TRUE(c.exited(42)) << ans << " as team output: " << c.describe() << " " << support::read_file(feedback / "judgemessage.txt");
     }
 }
 
@@ -539,7 +538,7 @@ std::string interaction_arrows(const fs::path& pkg, bool legacy) {
     std::string faults;
     for (const auto& file : files_ending(pkg / "data", ".interaction")) {
         std::string from_submission, from_judge;
-        std::istringstream in(suite::read_file(file));
+        std::istringstream in(support::read_file(file));
         for (std::string l; std::getline(in, l);) {
             if (l.size() < 2 || (l[0] != '<' && l[0] != '>') || l[1] == ' ') faults += file.string() + ": line `" + l + "`\n";
             (l[0] == '>' ? from_submission : from_judge) += l.substr(1) + "\n";
@@ -565,7 +564,7 @@ std::string string_arguments(const fs::path& pkg, bool legacy) {
     std::string faults;
     const std::regex quoted_list(R"(output_validator_args: \[("[^"\\]*"(, "[^"\\]*")*)?\]\n)");
     for (const auto& file : files_ending(pkg / "data", "test_group.yaml"))
-        if (const std::string text = suite::read_file(file); !std::regex_match(text, quoted_list)) faults += file.string() + ": " + text;
+        if (const std::string text = support::read_file(file); !std::regex_match(text, quoted_list)) faults += file.string() + ": " + text;
     return faults;
 }
 
@@ -578,7 +577,7 @@ std::string download_files(const fs::path& pkg, bool legacy) {
             const fs::path download = fs::path(file).replace_extension(std::string(ext) + ".download");
             if (legacy ? fs::exists(download)
                        : !fs::exists(download) ||
-                             suite::read_file(download) != suite::read_file(fs::path(file).replace_extension(ext)))
+                             support::read_file(download) != support::read_file(fs::path(file).replace_extension(ext)))
                 faults += download.string() + (legacy ? ": present\n" : ": missing or not the sample's file\n");
         }
     if (legacy && !files_ending(pkg / "data", ".download").empty()) faults += "download files in a legacy package\n";
@@ -655,8 +654,8 @@ TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
     for (const auto& t : src.tests) {
         SCOPED_TRACE(t.name);
         support::dialogue_options o;
-        o.input = suite::read_file(src.input(t));
-        o.answer = suite::read_file(src.answer(t));
+        o.input = support::read_file(src.input(t));
+        o.answer = support::read_file(src.answer(t));
         o.judge_args = t.args;
         o.wall_limit = 60;
         const auto a = support::dialogue(from_export.binary, judge.binary, o);

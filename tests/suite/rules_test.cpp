@@ -8,18 +8,18 @@
 #include <fstream>
 #include <map>
 
-#include "suite/expect.hpp"
-#include "suite/exported.hpp"
-#include "suite/format.hpp"
-#include "suite/report.hpp"
-#include "suite/judging.hpp"
-#include "suite/package.hpp"
-#include "suite/timelimit.hpp"
+#include "suite/report/expect.hpp"
+#include "suite/package/exported.hpp"
+#include "suite/report/report.hpp"
+#include "suite/running/judging.hpp"
+#include "suite/package/package.hpp"
+#include "suite/report/timelimit.hpp"
 #include "support/format.hpp"
 
 namespace {
 
 using namespace suite;
+using namespace support;
 
 process_outcome exited(int code, double cpu = 0.01) {
     process_outcome p;
@@ -118,7 +118,7 @@ TEST(SuiteVerdicts, InteractivePrecedence) {
         {"i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done; echo 1", "read x; exit 42", verdict::TLE,
          "finished, but over the limit", 0.01},
     };
-    support::limits sl, jl;
+    support::run_limits sl, jl;
     sl.cpu_seconds = 2;
     sl.wall_seconds = 1.5;
     sl.no_new_processes = jl.no_new_processes = false;  // the shell starts `sleep`

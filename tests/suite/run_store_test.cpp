@@ -10,13 +10,13 @@
 #include <functional>
 #include <set>
 
-#include "suite/run_store.hpp"
-#include "suite/sandbox.hpp"
+#include "suite/running/run_store.hpp"
 #include "support/sha256.hpp"
 
 namespace {
 
 using namespace suite;
+using namespace support;
 namespace fs = std::filesystem;
 
 // One batch task with one test, its two programs as plain files (only their bytes matter here).

@@ -23,8 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/report.hpp"
-#include "suite/sandbox.hpp"
+#include "suite/report/report.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -181,7 +180,7 @@ void SuiteFixtures::every_fixture_gets_its_verdict() {
     for (const auto& [key, r] : runs) {
         if (!want.count(key.first)) continue;
         ++seen;
-        EXPECT_NE(("|" + want.at(key.first) + "|").find("|" + std::string(suite::name(r.v)) + "|"), std::string::npos) << key.first << " on " << key.second << ": " << r.status << ", "
+        EXPECT_NE(("|" + want.at(key.first) + "|").find("|" + std::string(support::name(r.v)) + "|"), std::string::npos) << key.first << " on " << key.second << ": " << r.status << ", "
                                                          << r.message;
     }
     EXPECT_EQ(seen, (memory_counted() ? 19 : 16) * 3 + 5 * 2);
@@ -211,10 +210,10 @@ TEST_F(SuiteFixtures, NothingLeftRunning) {
     // and the child with it.
     const fs::path dir = fresh_root("straggler");
     std::ofstream(dir / "in") << "1\n1 2\n";
-    suite::sandbox_limits lim;
+    support::run_limits lim;
     lim.no_new_processes = false;
     lim.wall_seconds = 20;
-    const auto r = suite::run_limited(std::string(FIXTURE_BIN) + "/sum_straggler", {}, (dir / "in").string(),
+    const auto r = support::run_limited(std::string(FIXTURE_BIN) + "/sum_straggler", {}, (dir / "in").string(),
                                       (dir / "out").string(), lim);
     EXPECT_TRUE(r.exited(0)) << r.describe();
     EXPECT_LT(r.wall_seconds, 5);
@@ -308,7 +307,7 @@ TEST_F(SuiteFixtures, BrokenValidatorsAreJudgeErrors) {
     const auto out = cli(r, {"run", "sum", "pick", "--solutions", "sum_correct,pick_correct"});
     EXPECT_EQ(out.exit_code, 1);
     std::map<std::string, std::string> got;
-    for (const auto& rec : suite::read_report((r / "out/report.json").string()).runs) got[rec.solution + " " + rec.test] = suite::name(rec.v);
+    for (const auto& rec : suite::read_report((r / "out/report.json").string()).runs) got[rec.solution + " " + rec.test] = support::name(rec.v);
     EXPECT_EQ(got["sum_correct secret/01-small"], "JE");
     EXPECT_EQ(got["sum_correct sample/1"], "AC");
     EXPECT_EQ(got["pick_correct sample/1"], "JE");
@@ -884,9 +883,9 @@ TEST(SuiteStatement, WritesThePageAndNamesABrokenStatement) {
 TEST(ProcessLayer, DeviceOutputKeepsItsMode) {
     struct stat before {}, after {};
     ASSERT_EQ(stat("/dev/null", &before), 0);
-    suite::sandbox_limits lim;
+    support::run_limits lim;
     lim.no_new_processes = false;
-    EXPECT_TRUE(suite::run_limited("/bin/true", {}, "/dev/null", "/dev/null", lim).exited(0));
+    EXPECT_TRUE(support::run_limited("/bin/true", {}, "/dev/null", "/dev/null", lim).exited(0));
     ASSERT_EQ(stat("/dev/null", &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);
 }

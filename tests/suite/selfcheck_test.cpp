@@ -4,12 +4,13 @@
 
 #include <cmath>
 
-#include "suite/growth.hpp"
-#include "suite/selfcheck.hpp"
+#include "suite/report/growth.hpp"
+#include "suite/testdata/selfcheck.hpp"
 
 namespace {
 
 using namespace suite;
+using namespace support;
 
 // Two tests of a validator with bounds t (a count, 1..5), a (0..9) and a computed total.
 const std::vector<std::pair<std::string, std::string>> records = {

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "suite/shrink.hpp"
+#include "suite/testdata/shrink.hpp"
 
 namespace {
 

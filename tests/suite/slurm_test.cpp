@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "suite/report.hpp"
-#include "suite/shard.hpp"
+#include "suite/report/report.hpp"
+#include "suite/running/shard.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
 
@@ -163,13 +163,15 @@ TEST_F(Cluster, CancelledJobsAreResubmittedOrReported) {
         SCOPED_TRACE(every_time ? "cancelled every time" : "cancelled once");
         const std::string out = every_time ? "cancel-all" : "cancel-once";
         support::run_result r;
-        std::thread suite([&] {
-            r = cli(root, out, {"run", "sum", "--slurm", "--solutions", "sum_sleeper,sum_correct", "--tests",
-                                "secret/01-small", "--time-limit", "2"});
-        });
+        std::vector<std::string> args{"run", "sum", "--slurm", "--solutions", "sum_sleeper,sum_correct", "--tests",
+                                      "secret/01-small", "--time-limit", "2"};
+        // Cancelled every time, the jobs are held a few seconds and cancelled while they wait: a job
+        // cancelled while running may already have finished the quick run on a loaded machine.
+        if (every_time) args.push_back("--sbatch-arg=--begin=now+3");
+        std::thread suite([&] { r = cli(root, out, args); });
         std::set<std::string> cancelled;
         for (int i = 0; i < 600 && (every_time ? cancelled.size() < 2 : cancelled.empty()); ++i) {
-            for (const auto& id : jobs_in("RUNNING"))
+            for (const auto& id : jobs_in(every_time ? "PENDING" : "RUNNING"))
                 if (cancelled.insert(id).second) tool("scancel", {id});
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -202,7 +204,7 @@ TEST_F(Cluster, InterruptCancelsWhatWasSubmitted) {
     o.args = {"--root", root.string(), "--bin", FIXTURE_BIN, "--out", (root / "interrupt").string(), "run", "sum",
               "--slurm", "--solutions", "sum_sleeper", "--time-limit", "5"};
     const int devnull = open("/dev/null", O_RDWR);
-    support::limits lim;
+    support::run_limits lim;
     lim.wall_seconds = 300;
     lim.no_new_processes = false;
     support::watched w(SUITE_EXE, o.args, devnull, devnull, devnull, lim);

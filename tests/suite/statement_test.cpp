@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "suite/package.hpp"
-#include "suite/statement.hpp"
+#include "suite/package/package.hpp"
+#include "suite/export/statement.hpp"
 
 namespace {
 

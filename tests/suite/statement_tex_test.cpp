@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "suite/package.hpp"
-#include "suite/statement.hpp"
-#include "suite/statement_tex.hpp"
+#include "suite/package/package.hpp"
+#include "suite/export/statement.hpp"
+#include "suite/export/statement_tex.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-#include "suite/report.hpp"
+#include "suite/report/report.hpp"
 #include "support/process.hpp"
 
 namespace {
@@ -70,7 +70,7 @@ std::map<std::pair<std::string, std::string>, run_row> read_run_table(const fs::
     std::map<std::pair<std::string, std::string>, run_row> out;
     for (const auto& r : suite::read_report(file.string()).runs) {
         const std::string test = r.test.substr(0, r.test.find('/')) + "/" + fs::path(r.test).filename().string();
-        out[{r.solution, test}] = {std::string(suite::name(r.v)), r.capped};
+        out[{r.solution, test}] = {std::string(support::name(r.v)), r.capped};
     }
     return out;
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "suite/yaml.hpp"
+#include "suite/package/yaml.hpp"
 
 namespace {
 

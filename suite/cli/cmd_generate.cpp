@@ -1,0 +1,244 @@
+// `suite generate`: generator output (run twice: it must be deterministic), the input validator
+// on every test with its bounds record, the main solution's answers, checksums.txt, and the
+// validator's and checker's proofs (suite/testdata/selfcheck.hpp: bounds table, mutants, self-tests). An answer is rewritten unless
+// its recorded key (input, main solution binary and arguments) still holds; each test's files
+// are renamed into place before their key is recorded, so an interrupted run never leaves an
+// answer that the next one would keep. Cost: two generator runs per test, one main run per
+// changed test, and a SHA-256 pass over the data.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "suite/cli/commands.hpp"
+#include "suite/running/judging.hpp"
+#include "suite/report/report.hpp"
+#include "support/format.hpp"
+#include "suite/testdata/selfcheck.hpp"
+#include "support/sha256.hpp"
+#include "support/process.hpp"
+
+namespace suite {
+
+using support::process_outcome;
+using support::read_file;
+using support::run_limited;
+using support::write_file;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program's first line of standard error, for a message: its control characters escaped.
+std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
+
+// Runs the generator of `t` into `dest`; throws on failure.
+void run_generator(const options& o, const test_case& t, const std::string& dest, const run_settings& s) {
+    std::vector<std::string> args(t.generate.begin() + 1, t.generate.end());
+    const std::string program = o.bin + "/" + t.generate[0];
+    const scratch_guard scratch{make_scratch(s.work, "generator")};
+    const process_outcome r =
+        run_limited(program, args, "/dev/null", dest, confined(s.tool_limits(), program, scratch.dir + "/own"));
+    if (!r.exited(0)) throw std::runtime_error(t.name + ": generator " + r.describe() + ": " + first_line(r.err));
+}
+
+// Which main solution wrote each answer: "<test>\t<key>" lines in data/answer-keys.tsv, beside
+// the data so that it describes the files actually there (whichever build wrote them).
+class answer_keys {
+public:
+    explicit answer_keys(const package& p) : path_(p.dir + "/data/answer-keys.tsv") {
+        std::istringstream in(read_file(path_));
+        for (std::string line; std::getline(in, line);) {
+            const auto tab = line.find('\t');
+            if (tab != std::string::npos) keys_[line.substr(0, tab)] = line.substr(tab + 1);
+        }
+    }
+    bool holds(const std::string& test, const std::string& key) const {
+        const auto it = keys_.find(test);
+        return it != keys_.end() && it->second == key;
+    }
+    void set(const std::string& test, const std::string& key) {
+        if (key.empty()) keys_.erase(test);
+        else keys_[test] = key;
+        std::string text;
+        for (const auto& [t, k] : keys_) text += t + "\t" + k + "\n";
+        replace_file(path_, text);
+    }
+
+private:
+    std::string path_;
+    std::map<std::string, std::string> keys_;
+};
+
+// "<file digest>  data/<name>" lines, as sha256sum writes them.
+std::string checksum_lines(const package& p) {
+    std::string out;
+    for (const auto& t : p.tests) {
+        if (t.generate.empty()) continue;
+        for (const auto& path : {p.input(t), p.answer(t)})
+            out += support::sha256(read_file(path)) + "  " + fs::path(path).lexically_relative(p.dir).generic_string() + "\n";
+    }
+    return out;
+}
+
+// Checks the data against checksums.txt (written when absent or when asked); the differing
+// files, one a line, or empty.
+std::string check_checksums(const package& p, bool rewrite) {
+    const std::string file = p.dir + "/checksums.txt";
+    const std::string now = checksum_lines(p);
+    if (rewrite || !fs::exists(file)) {
+        replace_file(file, now);
+        return "";
+    }
+    std::map<std::string, std::string> want, got;
+    for (auto* m : {&want, &got}) {
+        std::istringstream in(m == &want ? read_file(file) : now);
+        for (std::string sum, path; in >> sum >> path;) (*m)[path] = sum;
+    }
+    std::string diff;
+    for (const auto& [path, sum] : got)
+        if (!want.count(path)) diff += "  " + path + ": not in checksums.txt\n";
+        else if (want[path] != sum) diff += "  " + path + ": differs from checksums.txt\n";
+    for (const auto& [path, sum] : want)
+        if (!got.count(path)) diff += "  " + path + ": in checksums.txt but not generated\n";
+    return diff;
+}
+
+}  // namespace
+
+// Throws with the reason when the input is invalid.
+void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
+                    const std::string& what, std::string* bounds_record) {
+    if (p.validator.empty()) return;
+    const scratch_guard scratch{make_scratch(s.work, "validator")};
+    const std::string program = bin + "/" + p.validator, own = scratch.dir + "/own";
+    support::run_limits lim = confined(s.tool_limits(), program, own);
+    // The bounds record: a file in its own folder, named by a variable (an argument would reach
+    // the exported validator from judges that do not pass it); on disk, so that it can be read.
+    lim.confine->private_scratch_bytes = 0;
+    if (bounds_record) lim.environment.push_back("VALIDATOR_BOUNDS=bounds");
+    const process_outcome v = run_limited(program, {}, in, scratch.dir + "/out", lim);
+    if (bounds_record) *bounds_record = read_file(own + "/bounds");
+    if (!v.exited(42))
+        throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
+}
+
+// The main solution's answer to `in`, written to `ans`; throws when it fails.
+void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
+                  const run_settings& s, const std::string& what) {
+    if (p.interactive) {
+        write_file(ans, "");  // the judge holds the answer; the file only has to exist
+        return;
+    }
+    const std::string program = bin + "/" + p.main;
+    const scratch_guard scratch{make_scratch(s.work, "main")};
+    support::run_limits lim = confined(s.solution_limits(), program, scratch.dir + "/own");
+    lim.cpu_seconds = std::max(60.0, *lim.cpu_seconds);
+    lim.wall_seconds = 2 * *lim.cpu_seconds;
+    const process_outcome r = run_limited(program, {}, in, ans + ".tmp", lim);
+    if (!r.exited(0)) {
+        fs::remove(ans + ".tmp");
+        throw std::runtime_error(what + ": main solution " + p.main + " " + r.describe() + ": " + first_line(r.err));
+    }
+    fs::rename(ans + ".tmp", ans);
+}
+
+namespace {
+
+// One package: every test's input checked and its answer brought up to date.
+void generate_task(const options& o, const std::string& task, const std::string& scratch) {
+    const package p = load_package(package_dir(o.root, task), task);
+    const run_settings s = settings_for(p, o.bin, scratch);
+    // The main solution is part of every answer's key: another binary (or other arguments)
+    // means every answer is written again.
+    if (!p.interactive && !fs::is_regular_file(o.bin + "/" + p.main))
+        throw std::runtime_error("main solution " + p.main + " is not built in " + o.bin);
+    const std::string main_key = p.interactive ? "judge" : support::sha256(read_file(o.bin + "/" + p.main));
+    answer_keys keys(p);
+    int made = 0, kept = 0;
+    std::vector<std::pair<std::string, std::string>> records;  // each test's bounds record
+    for (const auto& t : p.tests) {
+        if (stop_signal()) return;
+        const std::string in = p.input(t), ans = p.answer(t);
+        const std::string new_in = in + ".new", new_ans = ans + ".new";
+        fs::create_directories(fs::path(in).parent_path());
+        std::string text;
+        if (t.generate.empty()) {
+            if (!fs::is_regular_file(in)) throw std::runtime_error(t.name + ": no generate command and no committed " + in);
+            text = read_file(in);
+        } else {
+            const std::string again = scratch + "/again.in";
+            run_generator(o, t, new_in, s);
+            run_generator(o, t, again, s);
+            text = read_file(new_in);
+            const bool same = text == read_file(again);
+            fs::remove(again);
+            if (!same) {
+                fs::remove(new_in);
+                throw std::runtime_error(t.name + ": generator is not deterministic (two runs of `" + t.generate[0] +
+                                         " ...` differ)");
+            }
+        }
+        const bool in_changed = !t.generate.empty() && (!fs::is_regular_file(in) || read_file(in) != text);
+        const std::string candidate = in_changed ? new_in : in;
+        validate_input(p, o.bin, candidate, s, t.name, &records.emplace_back(t.name, "").second);
+        const std::string key = support::sha256(support::sha256(text) + "\n" + p.main + "\n" + main_key);
+        if (!in_changed && fs::is_regular_file(ans) && keys.holds(t.name, key)) {
+            if (!t.generate.empty()) fs::remove(new_in);
+            ++kept;
+        } else {
+            write_answer(p, o.bin, candidate, new_ans, s, t.name);
+            keys.set(t.name, "");  // from here until both files are in place, no answer is trusted
+            if (in_changed) fs::rename(new_in, in);
+            else if (!t.generate.empty()) fs::remove(new_in);
+            fs::rename(new_ans, ans);
+            keys.set(t.name, key);
+            ++made;
+        }
+        if (o.progress) std::fprintf(stderr, "\r\033[K%s: %s", task.c_str(), t.name.c_str());
+    }
+    if (o.progress) std::fprintf(stderr, "\r\033[K");
+    const std::string diff = check_checksums(p, o.write_checksums);
+    std::cout << task << ": " << p.tests.size() << " tests valid, " << made << " answers written, " << kept << " unchanged\n";
+    if (!diff.empty())
+        throw std::runtime_error("the data differs from checksums.txt (after a deliberate change, rerun with "
+                                 "--write-checksums):\n" + diff.substr(0, diff.size() - 1));
+    const selfcheck_result r = check_package(p, o.bin, s, records);
+    print_selfcheck(std::cout, task, r);
+    fs::create_directories(o.out + "/selfcheck");
+    replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
+    if (!r.errors.empty())
+        throw std::runtime_error(std::to_string(r.errors.size()) + " self-check error(s): the validator or checker " +
+                                 "does not do what its tests say (above)");
+}
+
+}  // namespace
+
+int cmd_generate(const options& o) {
+    const stop_on_signals stopper;
+    const std::string scratch = make_scratch(o.out + "/work", "generate");
+    int status = 0;
+    for (const auto& task : selected_tasks(o)) {
+        if (stop_signal()) break;
+        try {
+            generate_task(o, task, scratch);
+        } catch (const std::exception& e) {
+            if (o.progress) std::fprintf(stderr, "\r\033[K");
+            std::cerr << "suite generate: " << task << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::remove(o.out + "/work", ec);  // only when no other invocation's scratch is in it
+    if (stop_signal()) {
+        std::cerr << "suite generate: interrupted by signal " << stop_signal() << "; the tests not reached keep their "
+                  << "files, and answers not known to be current are rewritten next time\n";
+        return 128 + stop_signal();
+    }
+    return status;
+}
+
+}  // namespace suite

@@ -1,0 +1,448 @@
+// `suite run`: every selected solution on every selected test (or, with --first-failure, each up
+// to its first failure), in parallel workers, except what the run store already holds; runs near
+// the limit are then rerun alone; then the expectation check, the matrices and the reports.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <mutex>
+#include <set>
+#include <tuple>
+#include <thread>
+
+#include "suite/cli/commands.hpp"
+#include "suite/report/expect.hpp"
+#include "suite/package/exported.hpp"
+#include "suite/running/judging.hpp"
+#include "suite/report/report.hpp"
+#include "suite/running/run_job.hpp"
+#include "suite/running/run_store.hpp"
+#include "suite/running/shard.hpp"
+#include "suite/running/slurm.hpp"
+#include "suite/export/statement.hpp"
+#include "suite/testdata/selfcheck.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::verdict;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t no_stop = static_cast<std::size_t>(-1);
+
+class progress_line {
+public:
+    progress_line(bool on, std::size_t total) : on_(on), total_(total) {}
+    void update(const job& j) {
+        if (!on_) return;
+        std::lock_guard<std::mutex> g(lock_);
+        ++done_;
+        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s %s", done_, total_, j.solution.c_str(), j.test->name.c_str());
+        std::fflush(stderr);
+    }
+    void clear() {
+        if (on_) std::fprintf(stderr, "\r\033[K");
+    }
+
+private:
+    bool on_;
+    std::size_t total_, done_ = 0;
+    std::mutex lock_;
+};
+
+// First-failure mode: per row, the earliest place that failed so far. A worker starts no test
+// past it; what finished past it before the failure was known is dropped later.
+class row_stops {
+public:
+    row_stops(bool on, std::vector<std::size_t> at) : on_(on), at_(std::move(at)) {}
+    bool beyond(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        return on_ && j.pos > at_[j.row];
+    }
+    void note(const job& j) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (on_ && j.failed()) at_[j.row] = std::min(at_[j.row], j.pos);
+    }
+
+private:
+    bool on_;
+    std::vector<std::size_t> at_;
+    std::mutex lock_;
+};
+
+void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
+    try {
+        j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+        j.error.clear();
+    } catch (const std::exception& e) {
+        j.error = e.what();
+    }
+    j.done = true;
+}
+
+// Keys every job and takes the stored result where there is one (unless `look` is off): a taken
+// result is done, and in first-failure mode it decides its row like a run made now.
+void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                 const std::vector<package>& packages, const run_store& store, file_hashes& hashes, bool look,
+                 const host_filter& hosts) {
+    for (auto& j : jobs) {
+        const package& p = packages[j.task];
+        try {
+            j.key = run_key(p, j.solution, *j.test, settings[j.task], hashes);
+        } catch (const std::exception&) {
+            continue;  // a file that cannot be hashed: the run itself will say what is wrong
+        }
+        const auto stored = look ? store.find(j.key) : std::nullopt;
+        if (!stored || !hosts.accepts(stored->host)) continue;  // another host's times decide nothing here
+        if (!reusable(*stored, settings[j.task])) {
+            // Never reused, but the run in parallel would only be repeated alone.
+            j.alone = (stored->near_limit || settings[j.task].near_limit(stored->cpu)) && !stored->wall_capped &&
+                      stored->v != verdict::JE;
+            continue;
+        }
+        j.result = *stored;
+        j.result.task = p.task, j.result.solution = j.solution, j.result.test = j.test->name;
+        j.result.size = test_size(p, *j.test);
+        j.result.reused = true;
+        j.done = true;
+    }
+    try {
+        hashes.save();
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
+    }
+}
+
+// Stores a result as soon as it is known, so that an interrupted run loses nothing it finished.
+// The result stands either way: only a later run's speed depends on the store, so a failure is
+// said once per run.
+void keep(const run_store& store, const job& j, std::atomic_flag& warned) {
+    if (!j.error.empty() || j.key.is_null()) return;
+    try {
+        store.put(j.key, j.result);
+    } catch (const std::exception& e) {
+        if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
+    }
+}
+
+void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
+             const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
+             progress_line& progress, row_stops& stops) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
+            job& j = *jobs[i];
+            if (!stops.beyond(j)) {
+                run_one(j, settings, packages);
+                if (reusable(j.result, settings[j.task])) keep(store, j, warned);
+                stops.note(j);
+            }
+            progress.update(j);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+}
+
+// The hosts that measured the runs made now.
+std::vector<const host_info*> jobs_hosts(const std::vector<job>& jobs) {
+    std::vector<const host_info*> out;
+    for (const auto& j : jobs)
+        if (j.done && j.error.empty() && !j.result.reused) out.push_back(&j.result.host);
+    return out;
+}
+
+// Runs kept from the previous record: what this run does not measure again. Read before
+// anything runs, so that a record that cannot be read stops the run instead of being lost.
+std::vector<run_record> previous_runs(const options& o) {
+    if (o.solutions.empty() && o.tests.empty() && o.tasks.empty()) return {};
+    if (!fs::exists(report_path(o))) return {};
+    return read_report(report_path(o)).runs;
+}
+
+// Earlier measurements of what was not rerun stay in the record for `suite timelimit`, unless
+// their test or solution has left a package loaded here. Read under the record's lock.
+std::vector<run_record> earlier_runs(const options& o, const std::vector<run_record>& all,
+                                     const std::vector<package>& packages) {
+    std::set<std::tuple<std::string, std::string, std::string>> now;
+    for (const auto& r : all) now.emplace(r.task, r.solution, r.test);
+    std::vector<run_record> earlier;
+    for (auto& old : previous_runs(o)) {
+        bool gone = false;
+        for (const auto& p : packages)
+            gone = gone || (p.task == old.task && (!p.find_test(old.test) || !p.find_solution(old.solution)));
+        if (!now.count({old.task, old.solution, old.test}) && !gone) earlier.push_back(old);
+    }
+    return earlier;
+}
+
+// An exclusive lock on a file beside the record, released when it goes.
+class report_lock {
+public:
+    explicit report_lock(const std::string& path) : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+        if (fd_ < 0) throw std::runtime_error("cannot open " + path);
+        while (flock(fd_, LOCK_EX) != 0)
+            if (errno != EINTR) throw std::runtime_error("cannot lock " + path);
+    }
+    ~report_lock() { close(fd_); }
+    report_lock(const report_lock&) = delete;
+    report_lock& operator=(const report_lock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Per row, the place of its first failed run in test order (no_stop: none).
+std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
+    std::vector<std::size_t> at(rows, no_stop);
+    for (const auto& j : jobs)
+        if (j.done && j.failed()) at[j.row] = std::min(at[j.row], j.pos);
+    return at;
+}
+
+// Runs every job, or in first-failure mode each row up to its first failure. Runs near the limit
+// are measured again alone; when that turns a row's first failure into AC, the row goes on in
+// another round. Returns each row's stop (all no_stop in full mode).
+std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
+                                  const std::vector<run_settings>& settings, const std::vector<package>& packages,
+                                  const run_store& store, const options& o, const remote_runner& remote) {
+    // Results taken from the store may already have stopped a row.
+    std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
+    std::atomic_flag warned;
+    for (;;) {
+        std::vector<job*> todo, parallel;
+        for (auto& j : jobs)
+            if (!j.done && j.pos <= stop[j.row]) todo.push_back(&j);
+        if (todo.empty() || stop_signal()) break;
+        for (job* j : todo)
+            if (!j->alone) parallel.push_back(j);
+        progress_line progress(o.progress, parallel.size());
+        row_stops stops(first_failure, stop);
+        if (remote) remote(parallel, false);
+        else run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
+        if (first_failure) stop = first_failures(jobs, rows);
+
+        // Timing honesty: a run near the limit is measured again with nothing else running.
+        std::vector<job*> near;
+        for (job* j : todo)
+            if (j->pos <= stop[j->row] &&
+                (j->alone || (j->done && j->error.empty() && settings[j->task].near_limit(j->result.cpu))))
+                near.push_back(j);
+        if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
+        progress_line again(o.progress, near.size());
+        if (remote && !near.empty()) {
+            remote(near, true);  // each array task on a node of its own; the workers store the results
+            for (job* j : near) j->alone = false;
+            near.clear();
+        }
+        for (job* j : near) {
+            if (stop_signal()) break;
+            run_one(*j, settings, packages);
+            j->result.near_limit = true;
+            j->alone = false;
+            keep(store, *j, warned);  // never reused: it tells the next run to measure this key alone at once
+            again.update(*j);
+        }
+        progress.clear();
+        if (!first_failure || stop_signal()) break;
+        stop = first_failures(jobs, rows);
+    }
+    return stop;
+}
+
+// The statement page beside the report, rendered from the package as loaded (problem.yaml's limits,
+// not --time-limit); empty when the package has no Markdown statement (an exported one). A
+// statement that does not render is said on standard error and in the report; the run goes on.
+statement_link write_statement_page(const options& o, const package& p) {
+    if (!fs::exists(fs::path(p.dir) / "statement/problem.en.md")) return {};
+    try {
+        const std::string page = statement_page(o, p.task);
+        fs::create_directories(fs::path(page).parent_path());
+        replace_file(page, statement_html(read_statement(p)));
+        return {fs::relative(page, o.out).generic_string(), ""};
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << p.task << ": statement: " << e.what() << "\n";
+        return {"", e.what()};
+    }
+}
+
+}  // namespace
+
+int cmd_run(const options& o) {
+    const stop_on_signals stopper;
+    try {
+        previous_runs(o);  // read again, under the record's lock, when the run is done
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        return 1;
+    }
+    remove_dead_scratch(o.out + "/work");
+    const std::string scratch = make_scratch(o.out + "/work", "run");
+    std::vector<package> packages;
+    std::vector<run_settings> settings;
+    std::vector<bool> is_exported;
+    std::vector<statement_link> statements;
+    std::vector<std::string> dirs;
+    int status = 0;
+    for (const auto& task : selected_tasks(o)) {
+        try {
+            const std::string dir = package_dir(o.root, task);
+            const bool exported = is_exported_package(dir);
+            package p = exported ? load_exported(dir) : load_package(dir, task);
+            std::string bin = o.bin;
+            if (exported) {
+                // An exported package brings sources, not executables: build them first.
+                bin = o.out + "/exported/" + p.task;
+                std::string warnings;
+                build_exported(p, bin, std::max(1, o.jobs), warnings);
+                if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
+            }
+            statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
+            apply_time_limit(o, p);
+            for (const auto& t : p.tests)
+                if (!fs::is_regular_file(p.input(t)))
+                    throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
+            for (const auto& [name, e] : p.solutions)
+                if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
+                    throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
+            if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
+                throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+            run_settings s = settings_for(p, bin, scratch);
+            s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
+            settings.push_back(s);
+            is_exported.push_back(exported);
+            statements.push_back(std::move(statement));
+            dirs.push_back(dir);
+            packages.push_back(std::move(p));
+        } catch (const std::exception& e) {
+            std::cerr << "suite run: " << task << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    std::vector<job> jobs;
+    std::size_t rows = 0;
+    for (std::size_t ti = 0; ti < packages.size(); ++ti)
+        for (const auto& [name, e] : packages[ti].solutions) {
+            if (!matches(o.solutions, name)) continue;
+            std::size_t pos = 0;
+            for (const auto& t : packages[ti].tests)
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
+            ++rows;
+        }
+    if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
+    std::cout << "isolation: " << support::isolation_level() << std::endl;
+    // Kept outputs exist only for runs made now.
+    const run_store store(o.out + "/store");
+    file_hashes hashes(store.memo_path());
+    const host_filter hosts = o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
+    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    remote_runner remote;
+    const slurm_context cluster{o, packages, settings, dirs, is_exported, store.dir()};
+    if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
+    std::vector<std::size_t> stop;
+    try {
+        stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o, remote);
+    } catch (const slurm_unreachable& e) {
+        std::cerr << "suite run: the Slurm cluster cannot take the runs: " << e.what() << "\n";
+        return 1;
+    }
+    if (o.slurm) hosts.remember(jobs_hosts(jobs));
+
+    std::vector<task_report> reports(packages.size());
+    std::vector<run_record> all;
+    for (std::size_t ti = 0; ti < packages.size(); ++ti) {
+        reports[ti].p = &packages[ti], reports[ti].settings = settings[ti], reports[ti].statement = statements[ti];
+        if (o.shard_count) reports[ti].shard = std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
+    }
+    std::size_t done = 0, reused = 0;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const job& j = jobs[i];
+        if (j.pos > stop[j.row]) {
+            // A row's jobs are consecutive in test order: its first failure stands this far back.
+            reports[j.task].stopped.try_emplace(j.solution, jobs[i - (j.pos - stop[j.row])].test->name);
+            continue;
+        }
+        if (!j.done) continue;
+        ++done;
+        reused += j.result.reused;
+        if (!j.error.empty()) {
+            std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
+            reports[j.task].not_run[{j.solution, j.test->name}] = j.error;
+            status = 1;
+            continue;
+        }
+        reports[j.task].runs.push_back(j.result);
+        all.push_back(j.result);
+    }
+    int failed = 0, checked = 0, undecided = 0;
+    for (std::size_t ti = 0; ti < packages.size(); ++ti) {
+        auto& r = reports[ti];
+        std::vector<std::string> built;
+        if (o.solutions.empty() && !is_exported[ti])
+            for (const auto& d : task_deliverables(o.bin, packages[ti].task)) built.push_back(d);
+        r.first_failure = o.first_failure;
+        r.expectations = check_expectations(packages[ti], r.runs, built, r.stopped);
+        std::cout << '\n';
+        print_matrix(std::cout, r, o.colour);
+        for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
+        r.analysis = analyse_runs(packages[ti], r.runs, r.settings.time_limit, r.settings.tle_margin);
+        r.selfcheck = read_selfcheck(o.out, packages[ti].task);
+        print_analysis(std::cout, r.analysis);
+        for (const auto& e : r.expectations) {
+            ++checked;
+            if (e.met) continue;
+            if (!e.failed()) {
+                ++undecided;
+                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
+                          << e.undecided << '\n';
+                continue;
+            }
+            ++failed;
+            std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
+            for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
+        }
+    }
+    std::string incomplete;
+    if (stop_signal())
+        incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
+                     std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
+    try {
+        fs::create_directories(o.out);
+        // Runs that share the output folder write the record one at a time, each merging what
+        // the record holds by then, so that none writes back an older copy over another's runs.
+        const report_lock lock(o.out + "/report.lock");
+        write_json(report_path(o), reports, earlier_runs(o, all, packages), incomplete);
+        write_html(o.out + "/report.html", reports, incomplete);
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        status = 1;
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
+    std::cout << "\nexpectations: " << checked - failed - undecided << " of " << checked << " met";
+    if (undecided) std::cout << ", " << undecided << " undecided (stopped at the first failure)";
+    if (failed) std::cout << ", " << failed << " FAILED";
+    std::cout << "; runs: " << reused << " reused, " << done - reused << " made";
+    if (status) std::cout << "; some tasks or runs could not be done (see above)";
+    std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
+    if (!incomplete.empty()) {
+        std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
+        return 128 + stop_signal();
+    }
+    return failed || status ? 1 : 0;
+}
+
+}  // namespace suite

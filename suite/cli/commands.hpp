@@ -1,0 +1,90 @@
+// The subcommands of `suite` and their shared options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "suite/package/package.hpp"
+
+namespace suite {
+
+struct options {
+    std::string root = ".";  // repository root: packages at <root>/<task>/package
+    std::string bin;         // executables; default <root>/build/bin
+    std::string out;         // reports and scratch; default <bin>/../suite
+    int jobs = 1;  // the command line's default is default_jobs()
+    bool write_checksums = false;  // `generate`: rewrite checksums.txt instead of checking it
+    std::vector<std::string> tasks;
+    std::vector<std::string> solutions, tests;  // globs, for `run`
+    std::optional<double> time_limit;           // overrides problem.yaml, for `run`
+    std::string keep_outputs;                   // `run`: each solution's output kept here
+    bool first_failure = false;                 // `run`: stop each solution at its first test not AC
+    bool fresh = false;                         // `run`: every run made anew, none reused
+    bool colour = false;
+    bool progress = false;
+    // `run` on a Slurm cluster (suite/running/slurm.hpp)
+    bool slurm = false;
+    std::string partition;                 // empty: the cluster's default
+    std::vector<std::string> sbatch_args;  // passed to sbatch as they are
+    int at_once = 0;                       // array tasks running at once; 0: as many as Slurm starts
+    int runs_per_job = 0;                  // runs per array task; 0: chosen from the number of runs
+    bool any_host = false;                 // `run`: reuse stored results measured on any host
+    int shard_index = 0, shard_count = 0;  // `run --shard K/N`: only the K-th of N parts (1-based)
+    std::vector<std::string> shards;       // `merge`: the shards' output folders
+    std::string host;                      // `timelimit`: only runs of this host class
+    // stress
+    std::string solution;
+    std::vector<std::string> generator;  // name and arguments
+    int iterations = 1000;
+    unsigned long seed = 1;
+    int shrink_budget = 3000;
+    std::string save_as;  // test name for the kept failing test
+    // export
+    std::string export_out;         // --out as given; empty when absent
+    std::string format = "legacy";  // legacy or 2025-09
+};
+
+int cmd_generate(const options& o);
+int cmd_run(const options& o);
+int cmd_timelimit(const options& o);
+int cmd_stress(const options& o);
+int cmd_export(const options& o);
+int cmd_statement(const options& o);
+int cmd_merge(const options& o);
+
+// Shared by the subcommands.
+std::vector<std::string> selected_tasks(const options& o);
+// Parallel runs by default: half the cores this process may use, at least two where there are
+// two. The rest keeps the machine's timing steady; runs near the limit are measured again alone.
+int default_jobs();
+std::vector<std::string> task_deliverables(const std::string& bin, const std::string& task);
+bool matches(const std::vector<std::string>& globs, const std::string& name);  // empty: all
+std::string report_path(const options& o);  // the run record
+std::string statement_page(const options& o, const std::string& task);  // <out>/statements/<task>.html
+void apply_time_limit(const options& o, package& p);
+
+// While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
+// way, cleans up and says what is missing. A second signal ends the process at once.
+class stop_on_signals {
+public:
+    stop_on_signals();
+    ~stop_on_signals();
+    stop_on_signals(const stop_on_signals&) = delete;
+    stop_on_signals& operator=(const stop_on_signals&) = delete;
+
+private:
+    struct saved;
+    saved* old_;
+};
+int stop_signal();  // the signal received, or 0
+
+struct run_settings;
+// Throw with the reason: an invalid input, or a main solution that failed on it. `bounds_record`,
+// when given, receives the validator's record of the bounds it read (toolkit/strict_input.hpp).
+void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
+                    const std::string& what, std::string* bounds_record = nullptr);
+void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
+                  const run_settings& s, const std::string& what);
+
+}  // namespace suite

@@ -1,0 +1,206 @@
+// suite: the task author's runner. Parses the command line (each subcommand with its own
+// options; numbers checked) and hands over to the subcommand.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "suite/cli/commands.hpp"
+#include "suite/running/slurm.hpp"
+#include "support/isolation.hpp"
+
+namespace {
+
+struct usage_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::vector<std::string> split_commas(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= s.size(); ++i)
+        if (i == s.size() || s[i] == ',') {
+            if (i > start) out.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    return out;
+}
+
+std::string strip_slashes(std::string s) {
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// A whole number in [low, high] given as `option`; anything else is a usage error.
+template <class T>
+T whole(const std::string& option, const std::string& text, T low, T high) {
+    T v{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < low || v > high)
+        throw usage_error(option + " must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                          ", not `" + text + "`");
+    return v;
+}
+
+// --generator NAME ARGS...: the generator's own arguments run up to the next option the
+// command knows, so they are taken out before the parser sees them.
+std::vector<std::string> take_generator(std::vector<std::string>& args, const CLI::App& app, const CLI::App& stress) {
+    std::vector<std::string> gen, rest;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--generator") {
+            rest.push_back(args[i]);
+            continue;
+        }
+        if (i + 1 >= args.size()) throw usage_error("--generator needs a NAME");
+        gen.push_back(args[++i]);
+        while (i + 1 < args.size() && !stress.get_option_no_throw(args[i + 1]) && !app.get_option_no_throw(args[i + 1]))
+            gen.push_back(args[++i]);
+    }
+    args = rest;
+    return gen;
+}
+
+std::string task_list() {
+    std::string s;
+    for (const auto& t : suite::default_tasks()) s += (s.empty() ? "" : " ") + t;
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    suite::options o;
+    CLI::App app("suite: generate, run and check the task packages", "suite");
+    app.require_subcommand(1);
+    app.footer("tasks: " + task_list() + " (default: all), or the path of a package folder; `run` also takes an "
+               "exported package, whose sources it builds first.\n`suite COMMAND --help` lists a command's options.");
+    std::string out;
+    app.add_option("--root", o.root, "repository root")->capture_default_str();
+    std::string isolation_off;
+    app.add_option("--isolation-off", isolation_off,
+                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup): "
+                   "for a kernel that misbehaves, or to test the fallbacks");
+    app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
+    app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+
+    auto* generate = app.add_subcommand("generate", "generate, validate and answer every test of the manifests");
+    auto* run = app.add_subcommand("run", "every deliverable on every test; matrix, expectations, reports");
+    auto* timelimit = app.add_subcommand("timelimit", "the time limit the measured runs allow, with its margins");
+    auto* stress = app.add_subcommand("stress", "random tests until SOLUTION fails, then shrink and keep the test");
+    auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
+    auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
+    auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");
+    // One array task of a `run --slurm` batch, started by Slurm on a node; not for people.
+    auto* worker = app.add_subcommand("worker", "")->group("");
+    for (auto* c : {generate, run, timelimit, exp, statement}) c->add_option("tasks", o.tasks, "tasks or package folders");
+    for (auto* c : {generate, run, timelimit, stress, exp, statement, merge}) c->fallthrough();
+    merge->add_option("shards", o.shards, "the shards' output folders (their --out)")->required();
+    std::string worker_batch, worker_index;
+    long worker_task = -1;
+    worker->add_option("batch", worker_batch)->required();
+    worker->add_option("index", worker_index);
+
+    generate->add_flag("--write-checksums", o.write_checksums,
+                       "rewrite checksums.txt from the data (default: check it; written when absent)");
+    std::string time_limit, jobs, iterations, seed, shrink_budget, solutions, tests;
+    bool colour = false, no_colour = false;
+    run->add_option("--solutions", solutions, "comma-separated globs of the solutions to run");
+    run->add_option("--tests", tests, "comma-separated globs of the tests to run");
+    run->add_flag("--first-failure", o.first_failure, "stop each solution at its first test that is not AC");
+    run->add_flag("--fresh", o.fresh, "run everything again (by default unchanged runs are reused)");
+    run->add_option("--keep-outputs", o.keep_outputs, "keep every output as DIR/<task>/<solution>/<test>.out");
+    run->add_option("--jobs,-j", jobs, "parallel runs (default: half the cores, at least 2 where there are 2)");
+    run->add_flag("--colour,--color", colour, "colour the matrix");
+    run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
+    for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
+    std::string at_once, runs_per_job, shard;
+    run->add_flag("--slurm", o.slurm, "make the runs on a Slurm cluster (--out must be on a file system the nodes share)");
+    run->add_option("--partition", o.partition, "--slurm: the partition (default: the cluster's)");
+    run->add_option("--sbatch-arg", o.sbatch_args, "--slurm: one more sbatch argument, e.g. --sbatch-arg=--time=30 (repeatable)")
+        ->allow_extra_args(false);
+    run->add_option("--at-once", at_once, "--slurm: array tasks running at once (default: as many as Slurm starts)");
+    run->add_option("--runs-per-job", runs_per_job, "--slurm: runs per array task (default: runs / 256, at least 1)");
+    run->add_flag("--any-host", o.any_host, "reuse stored results measured on any host (default: only this host class's)");
+    run->add_option("--shard", shard, "K/N: only the K-th of N deterministic parts of the runs (join with `suite merge`)");
+    timelimit->add_option("--host", o.host, "only the runs measured on this host class (as the report names it)");
+
+    stress->add_option("solution", o.solution, "the deliverable to break")->required();
+    stress->add_option("tasks", o.tasks, "its task (default: the name's prefix)");
+    stress->add_option("--iterations", iterations, "random tests at most (default 1000)");
+    stress->add_option("--seed", seed, "seed of the first test (default 1)");
+    stress->add_option("--shrink-budget", shrink_budget, "shrinking tries at most (default 3000)");
+    stress->add_option("--save", o.save_as, "test name of the kept test (default secret/stress-...)");
+    // Documented here; taken out of the command line before parsing (see take_generator).
+    const std::string generator_help = "NAME ARGS...: the generator and its arguments (default: from tests.yaml)";
+    stress->add_flag("--generator", generator_help);
+
+    exp->add_option("--format", o.format, "legacy or 2025-09")->check(CLI::IsMember({"legacy", "2025-09"}))->capture_default_str();
+
+    try {
+        std::vector<std::string> args(argv + 1, argv + argc);
+        o.generator = take_generator(args, app, *stress);
+        std::reverse(args.begin(), args.end());  // CLI11 takes its arguments from the back
+        app.parse(args);
+        if (!time_limit.empty()) {
+            o.time_limit = suite::bounded_number(time_limit, suite::seconds_range);
+            if (!o.time_limit) throw usage_error("--time-limit must be " + describe(suite::seconds_range) + ", not `" + time_limit + "`");
+        }
+        o.jobs = jobs.empty() ? suite::default_jobs() : whole("--jobs", jobs, 1, 256);
+        if (!iterations.empty()) o.iterations = whole("--iterations", iterations, 1, 1'000'000'000);
+        if (!seed.empty()) o.seed = whole("--seed", seed, 0UL, ~0UL);
+        if (!shrink_budget.empty()) o.shrink_budget = whole("--shrink-budget", shrink_budget, 0, 1'000'000'000);
+        if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
+        if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
+        if (!worker_index.empty()) worker_task = whole("index", worker_index, 0L, 1L << 40);
+        if (!at_once.empty()) o.at_once = whole("--at-once", at_once, 1, 1'000'000);
+        if (!runs_per_job.empty()) o.runs_per_job = whole("--runs-per-job", runs_per_job, 1, 1'000'000);
+        if (!o.slurm && (!o.partition.empty() || !o.sbatch_args.empty() || o.at_once || o.runs_per_job))
+            throw usage_error("--partition, --sbatch-arg, --at-once and --runs-per-job belong to --slurm");
+        if (!shard.empty()) {
+            const auto slash = shard.find('/');
+            if (slash == std::string::npos) throw usage_error("--shard must be K/N, not `" + shard + "`");
+            o.shard_count = whole("--shard's N", shard.substr(slash + 1), 1, 100'000);
+            o.shard_index = whole("--shard's K", shard.substr(0, slash), 1, o.shard_count);
+            if (o.first_failure) throw usage_error("--shard and --first-failure do not go together (a row's stop needs all of it)");
+        }
+        try {
+            support::turn_off_isolation(isolation_off);
+        } catch (const std::invalid_argument& e) {
+            throw usage_error(std::string("--isolation-off: ") + e.what());
+        }
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "suite: " << e.what() << "\nrun `suite --help` or `suite COMMAND --help` for the options\n";
+        return 2;
+    } catch (const usage_error& e) {
+        std::cerr << "suite: " << e.what() << "\n";
+        return 2;
+    }
+    o.solutions = split_commas(solutions);
+    o.tests = split_commas(tests);
+    for (auto& t : o.tasks) t = strip_slashes(t);
+    o.root = strip_slashes(o.root);
+    o.bin = o.bin.empty() ? o.root + "/build/bin" : strip_slashes(o.bin);
+    o.keep_outputs = o.keep_outputs.empty() ? "" : strip_slashes(o.keep_outputs);
+    if (out.empty()) {
+        const std::filesystem::path parent = std::filesystem::path(o.bin).parent_path();
+        out = ((parent.empty() ? std::filesystem::path(".") : parent) / "suite").string();
+    }
+    o.out = o.export_out = strip_slashes(out);
+    o.colour = colour || (!no_colour && isatty(1) && !std::getenv("NO_COLOR"));
+    o.progress = isatty(2);
+    if (generate->parsed()) return suite::cmd_generate(o);
+    if (run->parsed()) return suite::cmd_run(o);
+    if (timelimit->parsed()) return suite::cmd_timelimit(o);
+    if (stress->parsed()) return suite::cmd_stress(o);
+    if (statement->parsed()) return suite::cmd_statement(o);
+    if (merge->parsed()) return suite::cmd_merge(o);
+    if (worker->parsed())
+        return suite::cmd_worker(worker_batch, worker_task);
+    return suite::cmd_export(o);
+}

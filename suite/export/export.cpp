@@ -1,0 +1,395 @@
+// Writes one exported package: problem.yaml, the statement, the data (grouped by validator
+// arguments where tests have them), the validators and every deliverable as a single file in its
+// verdict folder. Linear in the size of the package.
+#include "suite/export/export.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "suite/export/single_source.hpp"
+#include "suite/export/statement.hpp"
+#include "suite/package/yaml.hpp"
+#include "support/format.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::letter;
+using support::number_text;
+using support::read_file;
+using support::verdict;
+using support::write_file;
+
+namespace fs = std::filesystem;
+
+std::optional<package_format> parse_format(const std::string& s) {
+    if (s == "legacy") return package_format::legacy;
+    if (s == "2025-09") return package_format::v2025_09;
+    return std::nullopt;
+}
+
+const std::vector<folder_rule>& folder_rules() {
+    using enum verdict;
+    static const std::vector<folder_rule> rules = {
+        {"accepted", {AC}, {}},
+        {"wrong_answer", {AC, WA}, {WA}},
+        {"time_limit_exceeded", {AC, TLE}, {TLE}},
+        {"run_time_error", {AC, RTE}, {RTE}},
+        {"brute_force", {AC, RTE, TLE}, {RTE, TLE}},
+        {"rejected", {AC, WA, TLE, RTE}, {RTE, TLE, WA}},
+    };
+    return rules;
+}
+
+const folder_rule* find_folder(const std::string& folder) {
+    for (const auto& r : folder_rules())
+        if (folder == r.folder) return &r;
+    return nullptr;
+}
+
+std::set<verdict> fold_memory(std::set<verdict> s) {
+    if (s.erase(verdict::MLE)) s.insert(verdict::RTE);
+    return s;
+}
+
+std::optional<placement> place(const expectation& e, package_format f) {
+    using enum verdict;
+    const std::set<verdict> permitted = fold_memory(e.permitted), required = fold_memory(e.required);
+    auto within = [](const std::set<verdict>& outer, const std::set<verdict>& inner) {
+        return std::includes(outer.begin(), outer.end(), inner.begin(), inner.end());
+    };
+    if (permitted == std::set<verdict>{AC}) return placement{"accepted", {}, {}, false};
+    const folder_rule* failure_folders[] = {find_folder("wrong_answer"), find_folder("time_limit_exceeded"),
+                                            find_folder("run_time_error")};
+    if (f == package_format::legacy) {
+        for (const folder_rule* rule : failure_folders)
+            if (required == rule->required) return placement{rule->folder, {}, {}, false};
+        return std::nullopt;
+    }
+    const folder_rule& brute = *find_folder("brute_force");
+    if (required.empty()) {
+        if (!within(brute.permitted, permitted)) return std::nullopt;
+        placement pl{brute.folder, {}, {}, true};
+        if (permitted != brute.permitted) pl.permitted = permitted;
+        return pl;
+    }
+    for (const folder_rule* rule : {failure_folders[0], failure_folders[1], failure_folders[2], &brute, find_folder("rejected")})
+        if (within(rule->permitted, permitted) && within(rule->required, required)) {
+            placement pl{rule->folder, {}, {}, false};
+            if (permitted != rule->permitted) pl.permitted = permitted;
+            if (required != rule->required) pl.required = required;
+            return pl;
+        }
+    return std::nullopt;
+}
+
+namespace {
+
+std::string flow_list(const std::set<verdict>& s) {
+    std::string out;
+    for (verdict v : s) out += (out.empty() ? "" : ", ") + std::string(name(v));
+    return "[" + out + "]";
+}
+
+void put(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    write_file(path.string(), text);
+}
+
+void copy_into(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// Folder names of the format: letters, digits, `_ . -`, starting and ending with a letter or digit.
+// Numbers are zero-padded to `width` digits, so that tools running groups in name order run
+// seed-03 before seed-23.
+std::string group_name(const std::vector<std::string>& args, std::size_t width) {
+    if (args.empty()) return "default";
+    std::string g;
+    for (const auto& a : args) g += (g.empty() ? "" : "-") + a;
+    std::string out;
+    for (std::size_t i = 0; i < g.size();) {
+        const auto digit = [&](std::size_t k) { return k < g.size() && std::isdigit(static_cast<unsigned char>(g[k])); };
+        if (digit(i)) {
+            std::size_t end = i;
+            while (digit(end)) ++end;
+            out += std::string(width > end - i ? width - (end - i) : 0, '0') + g.substr(i, end - i);
+            i = end;
+            continue;
+        }
+        const char c = g[i++];
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '-' ? c : '_';
+    }
+    return out;
+}
+
+// The longest run of digits in any test's arguments.
+std::size_t number_width(const std::vector<test_case>& tests) {
+    std::size_t width = 0;
+    for (const auto& t : tests)
+        for (const auto& a : t.args)
+            for (std::size_t i = 0, run = 0; i <= a.size(); ++i) {
+                if (i < a.size() && std::isdigit(static_cast<unsigned char>(a[i]))) ++run;
+                else run = 0;
+                width = std::max(width, run);
+            }
+    return width;
+}
+
+std::string yaml_string(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return out + "\"";
+}
+
+// The package notes one heading level down, under this file's title.
+std::string demoted(const std::string& md) {
+    std::istringstream in(md);
+    std::string out;
+    bool fenced = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("```", 0) == 0) fenced = !fenced;
+        out += (!fenced && line.rfind("#", 0) == 0 ? "#" : "") + line + "\n";
+    }
+    return out;
+}
+
+class writer {
+public:
+    writer(const package& p, const export_request& r)
+        : p_(p), r_(r), dest_(fs::path(r.out) / p.task),
+          sources_(read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
+
+    void write() {
+        prepare_destination();
+        write_problem();
+        write_statement();
+        write_data();
+        write_self_tests();
+        write_programs();
+        write_submissions();
+        write_notes();
+    }
+
+private:
+    const package& p_;
+    const export_request& r_;
+    fs::path dest_;
+    std::vector<source_entry> sources_;
+    std::vector<std::string> left_out_;  // deliverables no submission folder of this version can hold
+
+    bool legacy() const { return r_.format == package_format::legacy; }
+
+    void prepare_destination() {
+        if (fs::exists(dest_) && !fs::is_empty(dest_)) {
+            if (!fs::exists(dest_ / "problem.yaml"))
+                throw std::runtime_error(dest_.string() + ": exists and is not an exported package; not overwriting it");
+            fs::remove_all(dest_);
+        }
+        fs::create_directories(dest_);
+    }
+
+    void write_program(const std::string& name, const fs::path& to) {
+        const source_entry* e = find_source(sources_, name);
+        if (!e) throw std::runtime_error("`" + name + "` is not in the build's table of sources");
+        put(to, single_source(*e, r_.root));
+    }
+
+    void write_problem() {
+        const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
+        std::string y =
+            "# Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
+            "# the stack below 256 MiB (notes.md).\n";
+        if (!legacy()) y += "problem_format_version: 2025-09\n";
+        if (!legacy() && p_.interactive) y += "type: interactive\n";
+        y += "name: " + yaml_string(p_.title) + "\n";
+        if (const yaml::node* n = doc.find("uuid"); n && n->is_scalar()) y += "uuid: " + n->text + "\n";
+        for (const char* key : {"license", "rights_owner"})
+            if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + yaml_string(n->text) + "\n";
+        if (legacy()) y += std::string("validation: custom") + (p_.interactive ? " interactive" : "") + "\n";
+        y += "limits:\n";
+        if (!legacy()) y += "  time_limit: " + number_text(p_.time_limit()) + "\n";
+        y += "  memory: " + number_text(p_.lim.memory_mib) + "\n";
+        y += "  output: " + number_text(p_.lim.output_mib) + "\n";
+        if (legacy()) {
+            y += "  time_multiplier: " + number_text(p_.lim.ac_to_time_limit) + "\n";
+            y += "  time_safety_margin: " + number_text(p_.lim.time_limit_to_tle) + "\n";
+            // The legacy version has no key for a fixed limit; judges read this file.
+            put(dest_ / ".timelimit", number_text(p_.time_limit()) + "\n");
+        } else {
+            if (p_.lim.time_resolution != 1.0) y += "  time_resolution: " + number_text(p_.lim.time_resolution) + "\n";
+            y += "  time_multipliers:\n";
+            y += "    ac_to_time_limit: " + number_text(p_.lim.ac_to_time_limit) + "\n";
+            y += "    time_limit_to_tle: " + number_text(p_.lim.time_limit_to_tle) + "\n";
+        }
+        put(dest_ / "problem.yaml", y);
+    }
+
+    // LaTeX in both versions: the format allows Markdown in 2025-09, but tools that take only
+    // one statement file per language read .tex.
+    void write_statement() {
+        put(dest_ / (legacy() ? "problem_statement" : "statement") / "problem.en.tex", statement_latex(read_statement(p_)));
+    }
+
+    void write_data() {
+        bool grouped = false;
+        for (const auto& t : p_.tests) {
+            if (t.name.rfind("sample/", 0) != 0 && t.name.rfind("secret/", 0) != 0)
+                throw std::runtime_error(t.name + ": only sample/ and secret/ tests can be exported");
+            if (t.name.rfind("sample/", 0) == 0 && !t.args.empty())
+                throw std::runtime_error(t.name + ": a sample with validator arguments cannot be exported");
+            grouped = grouped || !t.args.empty();
+        }
+        // One folder per argument list; two lists that read alike as folder names get numbered.
+        std::map<std::string, std::vector<std::string>> groups;
+        const std::size_t width = number_width(p_.tests);
+        std::map<std::vector<std::string>, std::string> folder_of;
+        auto group_folder = [&](const std::vector<std::string>& args) {
+            if (auto it = folder_of.find(args); it != folder_of.end()) return it->second;
+            std::string g = group_name(args, width);
+            for (int k = 2; groups.count(g); ++k) g = group_name(args, width) + "-" + std::to_string(k);
+            groups[g] = args;
+            return folder_of[args] = g;
+        };
+        for (const auto& t : p_.tests) {
+            const fs::path in = p_.input(t), ans = p_.answer(t);
+            if (!fs::exists(in) || !fs::exists(ans))
+                throw std::runtime_error(t.name + ": no data (run `suite generate " + p_.task + "` first)");
+            const auto slash = t.name.find('/');
+            fs::path to = dest_ / "data" / t.name.substr(0, slash);
+            if (grouped && t.name.rfind("secret/", 0) == 0) {
+                to /= group_folder(t.args);
+            }
+            to /= t.name.substr(slash + 1);
+            copy_into(in, to.string() + ".in");
+            copy_into(ans, to.string() + ".ans");
+            const fs::path interaction = fs::path(in).replace_extension(".interaction");
+            if (fs::exists(interaction)) {
+                copy_into(interaction, to.string() + ".interaction");
+                // The dialogue stands in for the sample in the statement; contestants download
+                // the judge's input and answer.
+                if (!legacy()) {
+                    copy_into(in, to.string() + ".in.download");
+                    copy_into(ans, to.string() + ".ans.download");
+                }
+            }
+        }
+        for (const auto& [g, args] : groups) {
+            std::string list;
+            for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + (legacy() ? a : yaml_string(a));
+            if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + yaml_string(list) + "\n");
+            else put(dest_ / "data/secret" / g / "test_group.yaml", "output_validator_args: [" + list + "]\n");
+        }
+    }
+
+    // The validator's and checker's self-tests: 2025-09 in the format's own data/ folders (the
+    // output ones only for a batch task: the format feeds a .out to an output validator, not to
+    // an interactive one); legacy allows no other data/ folder, so they go to self_tests/.
+    void write_self_tests() {
+        for (const auto& t : p_.self_tests) {
+            const bool output = t.kind != "invalid_input";
+            if (output && p_.interactive && !legacy()) continue;
+            const fs::path to = dest_ / (legacy() ? "self_tests" : "data") / t.kind / t.name;
+            for (const char* ext : {".in", ".ans", ".out"}) {
+                if (!output && std::string(ext) != ".in") break;
+                const fs::path from = p_.self_test_stem(t) + ext;
+                if (!fs::exists(from)) throw std::runtime_error(from.string() + ": missing self-test file");
+                copy_into(from, to.string() + ext);
+            }
+        }
+    }
+
+    void write_programs() {
+        write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
+        const std::string& out = p_.interactive ? p_.judge : p_.checker;
+        write_program(out, dest_ / (legacy() ? "output_validators" : "output_validator") / (out + ".cpp"));
+        std::set<std::string> gens;
+        for (const auto& t : p_.tests)
+            if (!t.generate.empty()) gens.insert(t.generate[0]);
+        std::string readme = "# Generators\n\nInformational: every test is in data/. Each secret test came from one command:\n\n";
+        for (const auto& g : gens) write_program(g, dest_ / "generators" / (g + ".cpp"));
+        for (const auto& t : p_.tests) {
+            if (t.generate.empty()) continue;
+            std::string cmd;
+            for (const auto& w : t.generate) cmd += (cmd.empty() ? "" : " ") + w;
+            readme += "- `" + t.name + "`: `" + cmd + "`" + (t.purpose.empty() ? "" : " (" + t.purpose + ")") + "\n";
+        }
+        if (!gens.empty()) put(dest_ / "generators/README.md", readme);
+    }
+
+    void write_submissions() {
+        std::vector<std::pair<std::string, placement>> placed;
+        bool lifted = false;  // some brute_force submission requires nothing
+        for (const auto& [name, e] : p_.solutions) {
+            if (auto pl = place(e, r_.format)) {
+                placed.emplace_back(name, *pl);
+                lifted = lifted || pl->no_requirement;
+            } else {
+                left_out_.push_back(name);
+            }
+        }
+        // A folder key replaces the whole default entry in some tools, so it states both sets.
+        const folder_rule& brute = *find_folder("brute_force");
+        std::string yaml;
+        if (lifted)
+            yaml += std::string(brute.folder) + ":\n  permitted: " + flow_list(brute.permitted) +
+                    "\n  required: " + flow_list(brute.permitted) + "\n";
+        for (auto& [name, pl] : placed) {
+            write_program(name, dest_ / "submissions" / pl.folder / (name + ".cpp"));
+            if (lifted && pl.folder == brute.folder && !pl.no_requirement && !pl.required) pl.required = brute.required;
+        }
+        for (const auto& [name, pl] : placed) {
+            if (!pl.permitted && !pl.required) continue;
+            yaml += pl.folder + "/" + name + ".cpp:";
+            // Where a rule requires, it also permits explicitly: an absent `permitted` means all
+            // four verdicts to a tool that reads the rule alone.
+            const std::set<verdict>& permitted = pl.permitted ? *pl.permitted : find_folder(pl.folder)->permitted;
+            yaml += "\n  permitted: " + flow_list(permitted);
+            if (pl.required) yaml += "\n  required: " + flow_list(*pl.required);
+            yaml += "\n";
+        }
+        if (!yaml.empty())
+            put(dest_ / "submissions/submissions.yaml",
+                "# Expectations beyond the folders' defaults (MLE counts as RTE).\n" + yaml);
+    }
+
+    void write_notes() {
+        std::string n = "# " + p_.title + ": notes for judges\n\n## Judging settings\n\n";
+        n += "- Every program is one C++ file; it builds with `g++ -O2 -std=c++20 file.cpp` (or the format's\n"
+             "  `-std=gnu++23 -static`). Assertions are part of the programs' behaviour: do not define NDEBUG.\n";
+        n += "- Every solution runs its solver on a 256 MiB stack it maps itself. Do not limit the stack below\n"
+             "  256 MiB: where the address space is too tight to map it, the solver falls back to the process\n"
+             "  stack, and the trie and generation solvers recurse once per letter or prime factor.\n";
+        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
+             " MiB (the stack reserve above counts against an address-space limit), output " +
+             number_text(p_.lim.output_mib) + " MiB.\n";
+        if (!left_out_.empty()) {
+            n += "- Not in submissions/: ";
+            for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
+            n += legacy() ? ". Their expected verdicts allow more than one failure verdict, which this version's\n"
+                            "  folders cannot say; the 2025-09 export carries them.\n"
+                          : ". No folder's defaults allow their expected verdicts.\n";
+        }
+        if (!p_.self_tests.empty())
+            n += legacy() ? "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
+                            "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
+                            "  against its `.in` and `.ans`; this version has no data folder for them.\n"
+                          : "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n";
+        const fs::path notes = fs::path(p_.dir) / "notes.md";
+        if (fs::exists(notes)) n += "\n" + demoted(read_file(notes.string()));
+        put(dest_ / "notes.md", n);
+    }
+};
+
+}  // namespace
+
+void export_package(const package& p, const export_request& r) { writer(p, r).write(); }
+
+}  // namespace suite

@@ -1,0 +1,135 @@
+// The model of one task package: problem limits, the test manifest (tests.yaml) and the
+// expected verdicts (submissions.yaml), read from <root>/<task>/package/.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/verdict.hpp"
+
+namespace suite {
+
+struct test_case {
+    std::string name;                  // "secret/05-random-small": files data/<name>.in and .ans
+    std::vector<std::string> generate;  // generator and its arguments; empty for a committed test
+    std::string purpose;
+    std::optional<double> size;        // measure for the time plots; input bytes when absent
+    std::vector<std::string> targets;  // deliverables the test is built to reject
+    std::vector<std::string> args;     // extra output-validator or judge arguments
+    int line = 0;
+};
+
+// A self-test of the validator or the output validator, in the format's own folders:
+// data/invalid_input/<name>.in (must be rejected), data/valid_output/<name>.{in,ans,out} (must be
+// accepted), data/invalid_output/<name>.{in,ans,out} (must be judged a wrong answer). For an
+// interactive task the .out is what the solution sends, fed to the judge as it stands.
+struct self_test {
+    std::string kind;  // "invalid_input", "valid_output" or "invalid_output"
+    std::string name;
+    std::string purpose;
+    std::optional<long> line;  // invalid_input: the input line the rejection must name
+    int yaml_line = 0;
+};
+
+// A bound as the statement gives it (tests.yaml `bounds`): the validator's record must show the
+// same range, and the mutants go one past these ends. An end that depends on the input ("n")
+// is unset: the validator's own value for each read stands.
+struct declared_bound {
+    std::string bound;  // as the validator names it
+    std::optional<std::int64_t> lo, hi;
+    int line = 0;
+};
+
+// An end of a validator's bound that no test need reach, and why (tests.yaml `waive_bounds`).
+struct bound_waiver {
+    std::string bound;  // as the validator names it ("n", "the test count T")
+    std::string end;    // "low" or "high"
+    std::string reason;
+    int line = 0;
+};
+
+enum class time_limit_use { automatic, none, lower, upper };
+
+struct expectation {
+    std::set<support::verdict> permitted;  // every test's verdict must be in it
+    std::set<support::verdict> required;   // empty: no requirement; else at least one test in it
+    time_limit_use use = time_limit_use::automatic;
+    std::string role;  // the deliverable's purpose in a few words ("too slow"); shown beside the sets
+    // Legacy submission folders: the verdict of the first test that is not AC, in the order the
+    // tests run (AC: every test passes). Unset: the sets above decide.
+    std::optional<support::verdict> final_verdict;
+    int line = 0;
+};
+
+struct problem_limits {
+    std::optional<double> time_limit;  // seconds; absent until chosen
+    double time_resolution = 1.0;
+    double ac_to_time_limit = 2.0;
+    double time_limit_to_tle = 1.5;
+    double memory_mib = 2048;
+    double output_mib = 8;
+};
+
+struct package {
+    std::string task;  // folder name: the prefix of its deliverables
+    std::string dir;   // the package folder
+    std::string title;
+    bool interactive = false;
+    bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
+    problem_limits lim;
+    std::string main, validator, checker, judge;  // executables of the bin folder
+    std::vector<test_case> tests;
+    std::vector<self_test> self_tests;  // in manifest order, by kind
+    std::vector<bound_waiver> waivers;
+    std::vector<declared_bound> bounds;
+    const declared_bound* find_bound(const std::string& name) const;
+    std::vector<std::pair<std::string, expectation>> solutions;  // submissions.yaml order
+    // Exported packages: each program's source (a file, or a folder compiled together).
+    std::vector<std::pair<std::string, std::string>> programs;
+
+    std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
+    std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
+    // data/<kind>/<name> without the extension.
+    std::string self_test_stem(const self_test& t) const { return dir + "/data/" + t.kind + "/" + t.name; }
+    const test_case* find_test(const std::string& name) const;
+    const expectation* find_solution(const std::string& name) const;
+    double time_limit() const { return lim.time_limit.value_or(1.0); }
+};
+
+// Throws std::runtime_error "<file>:<line>: <reason>" on a malformed or inconsistent package.
+package load_package(const std::string& dir, const std::string& task);
+
+// problem.yaml (2025-09 or legacy keys, and a legacy .timelimit) into the limits; absent: defaults.
+void read_problem(package& p);
+
+// `<root>/<task>/package`, or TASK itself when it names a package folder.
+std::string package_dir(const std::string& root, const std::string& task);
+
+// The tasks of this repository, in the order they are reported: the one list of them.
+std::vector<std::string> default_tasks();
+
+// Limits and measures: finite, above `above` and at most `most`. Beyond these no run means
+// anything, and larger values overflow the conversions to CPU caps and byte counts.
+struct number_range {
+    double above, most;
+    const char* unit;  // for messages; "" when none
+};
+inline constexpr number_range seconds_range{0, 3600, "seconds"};
+inline constexpr number_range mebibytes_range{0, 1 << 20, "MiB"};
+inline constexpr number_range factor_range{0, 100, ""};
+inline constexpr number_range size_range{0, 1e18, ""};
+
+// The number `text` (the whole of it), or nullopt when it is not one or lies outside `range`.
+std::optional<double> bounded_number(const std::string& text, const number_range& range);
+std::string describe(const number_range& range);  // "a number of seconds above 0 and at most 3600"
+
+// A program of the bin folder is named by a bare file name: never a path.
+bool is_program_name(const std::string& name);
+
+// Splits a generator command line on blanks (no shell, no quoting).
+std::vector<std::string> split_words(const std::string& s);
+
+}  // namespace suite

@@ -1,0 +1,91 @@
+// Permitted: every run's verdict is in the set. Required: at least one run's verdict is in it.
+#include "suite/report/expect.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::verdict;
+
+std::string verdict_list(const std::set<verdict>& s) {
+    std::string out;
+    for (verdict v : s) out += (out.empty() ? "" : " ") + std::string(name(v));
+    return out;
+}
+
+std::string expectation_text(const expectation& e) {
+    std::set<verdict> extra;  // permitted failures beyond the required ones
+    for (verdict v : e.permitted)
+        if (v != verdict::AC && !e.required.count(v)) extra.insert(v);
+    std::string text;
+    if (e.final_verdict) text = std::string("final verdict ") + name(*e.final_verdict);
+    else if (!e.required.empty())
+        text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
+    else if (extra.empty()) text = "AC";  // permitted is never empty
+    else text = "any of " + verdict_list(e.permitted);
+    return e.role.empty() ? text : e.role + " → " + text;
+}
+
+namespace {
+
+// The first test in run order that is not AC decides; the format has no MLE, only RTE.
+void check_final(const package& p, const std::string& solution, verdict expected, const std::vector<run_record>& runs,
+                 expectation_result& r) {
+    for (const auto& t : p.tests)
+        for (const auto& run : runs) {
+            if (run.task != p.task || run.solution != solution || run.test != t.name || run.v == verdict::AC) continue;
+            const verdict got = run.v == verdict::MLE ? verdict::RTE : run.v;
+            if (got != expected)
+                r.problems.push_back(t.name + ": " + name(got) + " is the final verdict, expected " + name(expected));
+            return;
+        }
+    if (expected != verdict::AC) r.problems.push_back(std::string("every test passed, expected ") + name(expected));
+}
+
+}  // namespace
+
+std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
+                                                   const std::vector<std::string>& deliverables,
+                                                   const std::map<std::string, std::string>& stopped) {
+    std::vector<expectation_result> out;
+    for (const auto& d : deliverables)
+        if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}, {}});
+    for (const auto& [solution, e] : p.solutions) {
+        expectation_result r{solution, true, {}, {}};
+        bool ran = false, reached = e.required.empty();
+        for (const auto& run : runs) {
+            if (run.task != p.task || run.solution != solution) continue;
+            ran = true;
+            if (e.required.count(run.v)) reached = true;
+            if (run.v == verdict::JE) {
+                r.problems.push_back(run.test + ": judge error: " + run.message);
+            } else if (!e.permitted.count(run.v)) {
+                std::string why = run.test + ": " + name(run.v) + " not permitted (permitted: " + verdict_list(e.permitted) + ")";
+                if (!run.message.empty()) why += ": " + run.message;
+                r.problems.push_back(why);
+            }
+        }
+        if (!ran) continue;  // not selected in this run
+        const auto stop = stopped.find(solution);
+        if (!reached && stop == stopped.end()) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
+        // The final verdict is the first failure, which a stopped run has seen.
+        if (e.final_verdict) check_final(p, solution, *e.final_verdict, runs, r);
+        if (!reached && stop != stopped.end() && r.problems.empty())
+            r.undecided = "no test run gave " + verdict_list(e.required) + " (required); stopped at " + stop->second +
+                          ", later tests not run";
+        r.met = r.problems.empty() && r.undecided.empty();
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<std::string> missed_targets(const package& p, const std::vector<run_record>& runs) {
+    std::vector<std::string> out;
+    for (const auto& t : p.tests)
+        for (const auto& target : t.targets)
+            for (const auto& run : runs)
+                if (run.task == p.task && run.test == t.name && run.solution == target && run.v == verdict::AC)
+                    out.push_back(t.name + " targets " + target + ", which it accepts");
+    return out;
+}
+
+}  // namespace suite

@@ -1,0 +1,81 @@
+// The terminal matrix: a header of test numbers (tens digit over units digit), then one row per
+// solution. O(solutions x tests).
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "suite/report/report.hpp"
+#include "support/format.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::colour;
+using support::letter;
+using support::seconds_text;
+
+void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
+    const package& p = *t.p;
+    std::vector<std::string> tests;
+    for (const auto& tc : p.tests) tests.push_back(tc.name);
+    std::map<std::pair<std::string, std::string>, const run_record*> cell;
+    std::vector<std::string> rows;
+    for (const auto& r : t.runs) {
+        cell[{r.solution, r.test}] = &r;
+        if (std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
+    }
+    std::size_t width = 8;
+    for (const auto& s : rows) width = std::max(width, s.size());
+    const char* bold = ansi ? "\033[1m" : "";
+    const char* reset = ansi ? "\033[0m" : "";
+    out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
+        << seconds_text(t.settings.time_limit, 2) << "\n";
+    // Two header lines: the test's number in the manifest, tens then units.
+    for (int digit : {10, 1}) {
+        out << std::string(width + 2, ' ');
+        for (std::size_t i = 0; i < tests.size(); ++i) {
+            const std::size_t n = i + 1;
+            out << (digit == 10 ? (n >= 10 ? char('0' + (n / 10) % 10) : ' ') : char('0' + n % 10));
+        }
+        out << (digit == 10 ? "  slowest\n" : "\n");
+    }
+    for (const auto& s : rows) {
+        out << s << std::string(width + 2 - s.size(), ' ');
+        double slowest = 0;
+        bool capped = false, stalled = false, past_stop = false;
+        std::size_t reused = 0;
+        const auto stop = t.stopped.find(s);
+        for (const auto& name : tests) {
+            auto it = cell.find({s, name});
+            if (it == cell.end()) {
+                out << (past_stop ? '-' : '.');
+                continue;
+            }
+            past_stop = past_stop || (stop != t.stopped.end() && stop->second == name);
+            const run_record& r = *it->second;
+            if (r.cpu >= slowest) slowest = r.cpu, capped = r.capped;
+            stalled = stalled || r.wall_capped;
+            reused += r.reused;
+            if (ansi) out << colour(r.v) << (r.near_limit ? "\033[4m" : "") << (r.reused ? "\033[2m" : "") << letter(r.v) << reset;
+            else out << (r.near_limit ? static_cast<char>(std::tolower(letter(r.v))) : letter(r.v));
+        }
+        // A run stopped idle at the wall-clock cap never finishes: no time says more than that.
+        if (stalled) out << "  stalled";
+        else out << "  " << (capped ? ">" : " ") << seconds_text(slowest, 2);
+        for (const auto& e : t.expectations)
+            if (e.solution == s) {
+                const std::string word = e.met ? "ok" : e.failed() ? "FAILED" : "undecided";
+                const char* hue = e.met ? "\033[32m" : e.failed() ? "\033[1;31m" : "\033[33m";
+                out << "  " << (ansi ? hue : "") << word << reset << std::string(9 - word.size(), ' ');
+            }
+        if (const expectation* e = p.find_solution(s)) out << "  " << expectation_text(*e);
+        if (reused && !ansi) out << "  (" << reused << " reused)";
+        out << '\n';
+    }
+    out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
+        << (ansi ? "  underlined: near the limit, rerun alone  dim: reused from an earlier run\n"
+                 : "  lower case: near the limit, rerun alone  (N reused): taken from an earlier run\n");
+    if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
+}
+
+}  // namespace suite

@@ -1,0 +1,363 @@
+// The HTML report: per task the coloured matrix and an SVG plot of CPU time against test size,
+// both axes logarithmic, one marker per run. O(runs x solutions) at worst.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <map>
+#include <stdexcept>
+
+#include "suite/report/report.hpp"
+#include "support/format.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::bytes_text;
+using support::fixed_text;
+using support::html_colour;
+using support::letter;
+using support::number_text;
+using support::seconds_text;
+using support::verdict;
+
+std::string html_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '&') out += "&amp;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+namespace {
+
+void matrix_table(std::ostream& out, const task_report& t) {
+    std::map<std::pair<std::string, std::string>, const run_record*> cell;
+    std::vector<std::string> rows;
+    for (const auto& r : t.runs) {
+        cell[{r.solution, r.test}] = &r;
+        if (std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
+    }
+    out << "<table class=m><tr><th>solution</th>";
+    for (std::size_t i = 0; i < t.p->tests.size(); ++i)
+        out << "<th title=\"" << html_escape(t.p->tests[i].name + ": " + t.p->tests[i].purpose) << "\">" << i + 1 << "</th>";
+    out << "<th>slowest</th><th>role and expectation</th><th>check</th></tr>\n";
+    for (const auto& s : rows) {
+        out << "<tr><td class=n>" << html_escape(s) << "</td>";
+        double slowest = 0;
+        bool past_stop = false;
+        const auto stop = t.stopped.find(s);
+        for (const auto& tc : t.p->tests) {
+            auto it = cell.find({s, tc.name});
+            if (it == cell.end()) {
+                out << (past_stop ? "<td class=skip title=\"not run: stopped at the first failure\">-</td>" : "<td></td>");
+                continue;
+            }
+            past_stop = past_stop || (stop != t.stopped.end() && stop->second == tc.name);
+            const run_record& r = *it->second;
+            slowest = std::max(slowest, r.cpu);
+            out << "<td style=\"background:" << html_colour(r.v) << (r.v == verdict::JE ? ";color:#fff" : "") << "\""
+                << (r.near_limit ? " class=near" : r.reused ? " class=reused" : "") << " title=\""
+                << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
+                               bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.reused ? ", reused" : "") +
+                               (r.host.node.empty() ? "" : ", on " + r.host.node) +
+                               (r.message.empty() ? "" : ", " + r.message))
+                << "\">" << letter(r.v) << "</td>";
+        }
+        out << "<td>" << seconds_text(slowest) << "</td>";
+        const expectation* want = t.p->find_solution(s);
+        out << "<td>" << (want ? html_escape(expectation_text(*want)) : std::string()) << "</td>";
+        for (const auto& e : t.expectations)
+            if (e.solution == s) {
+                out << "<td class=" << (e.met ? "ok>met" : e.failed() ? "bad>FAILED" : "open>undecided");
+                for (const auto& pr : e.problems) out << "<br>" << html_escape(pr);
+                if (!e.undecided.empty()) out << "<br>" << html_escape(e.undecided);
+                out << "</td>";
+            }
+        out << "</tr>\n";
+    }
+    out << "</table>\n";
+}
+
+// The plot's classes of solutions, one marker shape each, in legend order.
+enum class plot_role { main, accepted, slow, wrong, crash, other };
+
+const char* role_title(plot_role r) {
+    switch (r) {
+    case plot_role::main: return "main";
+    case plot_role::accepted: return "accepted";
+    case plot_role::slow: return "too slow";
+    case plot_role::wrong: return "wrong";
+    case plot_role::crash: return "run-time error";
+    case plot_role::other: return "may fail";
+    }
+    return "";
+}
+
+// From the expected verdicts: what a solution is there to show.
+plot_role role_of(const package& p, const std::string& solution) {
+    if (solution == p.main) return plot_role::main;
+    const expectation* e = p.find_solution(solution);
+    if (!e) return plot_role::other;
+    if (e->permitted == std::set<verdict>{verdict::AC}) return plot_role::accepted;
+    if (e->required.count(verdict::TLE)) return plot_role::slow;
+    if (e->required.count(verdict::WA)) return plot_role::wrong;
+    if (e->required.count(verdict::RTE) || e->required.count(verdict::MLE)) return plot_role::crash;
+    return plot_role::other;
+}
+
+// A categorical palette: neighbours in the legend differ; red is left to the limit lines.
+const char* palette(std::size_t i) {
+    static const char* c[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#9467bd", "#8c564b",
+                              "#e377c2", "#17becf", "#bcbd22", "#7f7f7f", "#393b79"};
+    return c[i % (sizeof c / sizeof *c)];
+}
+
+// One marker: the role's shape at (x, y), filled, or hollow for a run killed at the cap (its time
+// is a lower bound).
+void marker(std::ostream& out, plot_role role, double x, double y, double r, const std::string& c, bool hollow) {
+    const std::string paint = hollow ? "fill=none stroke=\"" + c + "\" stroke-width=1.5"
+                                     : "fill=\"" + c + "\" fill-opacity=0.75 stroke=\"" + c + "\"";
+    auto pt = [&](double dx, double dy) { return fixed_text(x + dx, 1) + "," + fixed_text(y + dy, 1) + " "; };
+    switch (role) {
+    case plot_role::main:
+        out << "<circle cx=" << fixed_text(x, 1) << " cy=" << fixed_text(y, 1) << " r=" << r * 1.25 << " " << paint
+            << " stroke=#000 />";
+        break;
+    case plot_role::accepted:
+        out << "<circle cx=" << fixed_text(x, 1) << " cy=" << fixed_text(y, 1) << " r=" << r << " " << paint << " />";
+        break;
+    case plot_role::slow:
+        out << "<polygon points=\"" << pt(0, -r * 1.3) << pt(r * 1.15, r * 0.8) << pt(-r * 1.15, r * 0.8) << "\" " << paint << " />";
+        break;
+    case plot_role::wrong:
+        out << "<path d=\"M" << pt(-r, -r) << "L" << pt(r, r) << "M" << pt(-r, r) << "L" << pt(r, -r) << "\" fill=none stroke=\""
+            << c << "\" stroke-width=" << (hollow ? 1 : 2.2) << " />";
+        break;
+    case plot_role::crash:
+        out << "<rect x=" << fixed_text(x - r * 0.9, 1) << " y=" << fixed_text(y - r * 0.9, 1) << " width=" << fixed_text(r * 1.8, 1)
+            << " height=" << fixed_text(r * 1.8, 1) << " " << paint << " />";
+        break;
+    case plot_role::other:
+        out << "<polygon points=\"" << pt(0, -r * 1.3) << pt(r * 1.3, 0) << pt(0, r * 1.3) << pt(-r * 1.3, 0) << "\" " << paint
+            << " />";
+        break;
+    }
+}
+
+// 1, 10, 100, 1k, ... for the size axis; 1 ms ... 10 s for the time axis.
+std::string size_label(double e) {
+    static const char* suffix[] = {"", "k", "M", "G"};
+    const int k = std::clamp(static_cast<int>(e) / 3, 0, 3);
+    return number_text(std::pow(10, e - 3 * k)) + suffix[k];
+}
+std::string time_label(double e) { return e < 0 ? number_text(std::pow(10, e + 3)) + " ms" : number_text(std::pow(10, e)) + " s"; }
+
+// CPU time against test size, both axes logarithmic: one marker per run, shaped by the solution's
+// role and coloured per solution; runs of one test are spread a little sideways so that they do
+// not hide one another. Hovering a legend entry brings its solution forward.
+void time_plot(std::ostream& out, const task_report& t) {
+    struct series {
+        std::string solution;
+        plot_role role;
+        std::vector<const run_record*> runs;
+    };
+    std::vector<series> all;
+    double xmin = 1e300, xmax = 0, ymin = 1e300, ymax = 0;
+    for (const auto& r : t.runs) {
+        auto it = std::find_if(all.begin(), all.end(), [&](const series& s) { return s.solution == r.solution; });
+        if (it == all.end()) it = all.insert(all.end(), {r.solution, role_of(*t.p, r.solution), {}});
+        it->runs.push_back(&r);
+        const double x = std::max(r.size, 1.0), y = std::max(r.cpu, 1e-3);
+        xmin = std::min(xmin, x), xmax = std::max(xmax, x), ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+    }
+    if (all.empty()) return;
+    std::stable_sort(all.begin(), all.end(), [](const series& a, const series& b) { return a.role < b.role; });
+    // Lower ends at a power of ten; upper ends just past the data and the TLE margin, so that no
+    // decade above them is left empty.
+    ymax = std::max(ymax, t.settings.time_limit * t.settings.tle_margin) * 1.4;
+    const double lx0 = std::floor(std::log10(xmin)), lx1 = std::max(lx0 + 1, std::log10(xmax * 1.25));
+    const double ly0 = std::floor(std::log10(ymin)), ly1 = std::max(ly0 + 1, std::log10(ymax));
+    // Plot area on the left, the legend in a column on the right: one line per solution and per role.
+    const double line = 16, L = 64, T = 16, B = 44, PW = 640, LW = 260;
+    std::size_t roles = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) roles += i == 0 || all[i].role != all[i - 1].role;
+    const double H = std::max(480.0, T + line * static_cast<double>(all.size() + roles) + 3 * line + 8);
+    const double W = L + PW + LW, right = L + PW;
+    auto px = [&](double x) { return L + (std::log10(x) - lx0) / (lx1 - lx0) * PW; };
+    auto py = [&](double y) { return H - B - (std::log10(y) - ly0) / (ly1 - ly0) * (H - T - B); };
+    out << "<svg class=plot width=" << W << " height=" << H
+        << " xmlns=\"http://www.w3.org/2000/svg\" font-size=12 font-family=sans-serif>\n";
+    out << "<rect x=" << L << " y=" << T << " width=" << PW << " height=" << H - T - B << " fill=none stroke=#999 />\n";
+    for (double e = lx0; e <= lx1; ++e)
+        out << "<line x1=" << px(std::pow(10, e)) << " x2=" << px(std::pow(10, e)) << " y1=" << T << " y2=" << H - B
+            << " stroke=#e4e4e4 /><text x=" << px(std::pow(10, e)) << " y=" << H - B + 16 << " text-anchor=middle>"
+            << size_label(e) << "</text>\n";
+    for (double e = ly0; e <= ly1; ++e)
+        out << "<line x1=" << L << " x2=" << right << " y1=" << py(std::pow(10, e)) << " y2=" << py(std::pow(10, e))
+            << " stroke=#e4e4e4 /><text x=" << L - 6 << " y=" << py(std::pow(10, e)) + 4 << " text-anchor=end>"
+            << time_label(e) << "</text>\n";
+    out << "<text x=" << L + PW / 2 << " y=" << H - 10 << " text-anchor=middle>test size (the manifest's size, else input bytes)</text>\n"
+        << "<text transform=\"translate(14," << (T + H - B) / 2 << ") rotate(-90)\" text-anchor=middle>CPU time</text>\n";
+    for (double f : {1.0, t.settings.tle_margin}) {
+        const double y = py(t.settings.time_limit * f);
+        out << "<line x1=" << L << " x2=" << right << " y1=" << y << " y2=" << y << " stroke=#c00 stroke-width=1.5 stroke-dasharray="
+            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << L + 4 << " y=" << (f == 1.0 ? y + 14 : y - 4) << " fill=#c00>"
+            << (f == 1.0 ? "time limit " + number_text(t.settings.time_limit) + " s"
+                         : "TLE margin " + number_text(f) + " x limit")
+            << "</text>\n";
+    }
+    const double spread = std::min(2.0, 30.0 / static_cast<double>(all.size()));
+    // Drawn last to first: the main solution, the reference, lies on top.
+    for (std::size_t i = all.size(); i-- > 0;) {
+        const series& s = all[i];
+        const double dx = (static_cast<double>(i) - static_cast<double>(all.size() - 1) / 2) * spread;
+        out << "<g class=pts data-i=" << i << ">";
+        for (const run_record* r : s.runs) {
+            out << "<g><title>" << html_escape(s.solution + " on " + r->test + ": " + name(r->v) + ", " +
+                                               (r->capped ? "over " : "") + seconds_text(r->cpu))
+                << "</title>";
+            marker(out, s.role, px(std::max(r->size, 1.0)) + dx, py(std::max(r->cpu, 1e-3)), 3.5, palette(i), r->capped);
+            out << "</g>";
+        }
+        out << "</g>\n";
+    }
+    // The legend: a heading per role, its solutions under it.
+    double y = T + 4;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i == 0 || all[i].role != all[i - 1].role) {
+            y += line;
+            out << "<text x=" << right + 16 << " y=" << y << " font-weight=bold>" << role_title(all[i].role) << "</text>\n";
+        }
+        y += line;
+        out << "<g class=key onmouseenter=\"spot(this,'" << i << "')\" onmouseleave=\"spot(this,'')\">";
+        marker(out, all[i].role, right + 26, y - 4, 4, palette(i), false);
+        out << "<text x=" << right + 38 << " y=" << y << ">" << html_escape(all[i].solution) << "</text></g>\n";
+    }
+    if (std::any_of(t.runs.begin(), t.runs.end(), [](const run_record& r) { return r.capped; }))
+        out << "<text x=" << right + 16 << " y=" << y + 1.5 * line << " fill=#555>hollow: killed at the time cap</text>\n";
+    out << "</svg>\n";
+}
+
+// The validator's and checker's proofs from the last `suite generate`: bounds, mutants, self-tests.
+void selfcheck_section(std::ostream& out, const nlohmann::json& s) {
+    out << "<h3>Validator and checker</h3>\n";
+    if (s.is_null()) {
+        out << "<p>No record of <code>suite generate</code> in this report folder.</p>\n";
+        return;
+    }
+    auto tests = [](const nlohmann::json& list, const nlohmann::json& waiver) {
+        if (list.empty()) return waiver.get<std::string>().empty() ? std::string("<b style=\"color:#b00\">not reached</b>")
+                                                                   : "waived: " + html_escape(waiver.get<std::string>());
+        std::string t;
+        for (const auto& x : list) t += (t.empty() ? "" : ", ") + html_escape(x.get<std::string>());
+        return t;
+    };
+    out << "<table class=m><tr><th>bound</th><th>range</th><th>smallest seen</th><th>largest seen</th><th>tests at the low end</th>"
+           "<th>tests at the high end</th></tr>\n";
+    for (const auto& b : s.at("bounds"))
+        out << "<tr><td class=n>" << html_escape(b.at("bound").get<std::string>()) << "</td><td>" << b.at("lo").get<long long>()
+            << (b.at("lo_varies").get<bool>() ? "*" : "") << ".." << b.at("hi").get<long long>() << (b.at("hi_varies").get<bool>() ? "*" : "")
+            << "</td><td>" << b.at("smallest").get<long long>() << " (" << html_escape(b.at("smallest_test").get<std::string>())
+            << ")</td><td>" << b.at("largest").get<long long>() << " (" << html_escape(b.at("largest_test").get<std::string>())
+            << ")</td><td class=n>" << tests(b.at("low_tests"), b.at("low_waiver")) << "</td><td class=n>"
+            << tests(b.at("high_tests"), b.at("high_waiver")) << "</td></tr>\n";
+    std::size_t passed = 0;
+    for (const auto& t : s.at("self_tests")) passed += t.at("ok").get<bool>();
+    out << "</table>\n<p>* the range depends on the input. Mutants one past each end: " << s.at("mutants_rejected").get<long>()
+        << " of " << s.at("mutants").get<long>() << " rejected. Self-tests (invalid inputs, valid and invalid outputs): "
+        << passed << " of " << s.at("self_tests").size() << " as expected.</p>\n";
+    for (const char* key : {"errors", "warnings"})
+        for (const auto& w : s.at(key))
+            out << "<p class=" << (std::string(key) == "errors" ? "bad" : "open") << ">" << html_escape(w.get<std::string>()) << "</p>\n";
+}
+
+// Growth per solution beside its role, the kill flags, and the checker's coverage.
+void analysis_section(std::ostream& out, const task_report& t) {
+    const run_analysis& a = t.analysis;
+    out << "<h3>Growth and checker coverage</h3>\n<table class=m><tr><th>solution</th><th>role</th><th>slope (log time on "
+           "log size)</th><th>points</th><th>kill</th></tr>\n";
+    for (const auto& g : a.growth) {
+        out << "<tr><td class=n>" << html_escape(g.solution) << "</td><td class=n>" << html_escape(g.role) << "</td><td>"
+            << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << "</td><td>" << g.fit.points << "</td><td class=n>";
+        if (g.must_time_out)
+            out << html_escape(g.kill_test) << " (" << html_escape(g.shape) << "): " << seconds_text(g.kill_time)
+                << (g.kill_capped ? " (capped)" : "") << "; slope on its shape "
+                << (g.shape_fit.ok() ? fixed_text(g.shape_fit.slope, 2) : std::string("-")) << ", main "
+                << (g.main_shape_fit.ok() ? fixed_text(g.main_shape_fit.slope, 2) : std::string("-"))
+                << (g.constant_factor ? "; <b>constant factor</b>" : "") << (g.margin_at_2x ? "; <b>margin gone at 2x</b>" : "")
+                << (g.margin_unknown ? "; margin at 2x not measured" : "");
+        out << "</td></tr>\n";
+    }
+    out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
+        << " accepted runs printed a correct answer other than the answer file's";
+    for (std::size_t i = 0; i < a.checker.differing_runs.size() && i < 8; ++i)
+        out << (i ? ", " : ": ") << html_escape(a.checker.differing_runs[i]);
+    out << (a.checker.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
+    for (const auto& w : a.warnings) out << "<p class=open>" << html_escape(w) << "</p>\n";
+}
+
+}  // namespace
+
+void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete) {
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html><head><meta charset=utf-8><title>suite report</title><style>"
+           "body{font-family:sans-serif;margin:1em 2em}table.m{border-collapse:collapse;font-family:monospace}"
+           "table.m td,table.m th{border:1px solid #ccc;padding:1px 4px;text-align:center}td.n{text-align:left}"
+           "td.near{outline:2px solid #000;outline-offset:-3px}td.reused{opacity:.55}td.ok{color:#060}td.bad{color:#b00;text-align:left}"
+           "td.open{color:#a60;text-align:left}p.bad{color:#b00}p.open{color:#a60}td.skip{color:#999}svg.plot g.key{cursor:default}"
+           "</style><script>"
+           // Legend hover: the solution's runs stay, the others fade.
+           "function spot(key,i){key.ownerSVGElement.querySelectorAll('g.pts').forEach("
+           "g=>g.style.opacity=i===''||g.dataset.i===i?1:0.1)}"
+           "</script></head><body>\n<h1>Verdict matrix and running times</h1>\n"
+           "<p>A accepted, W wrong answer, T time limit, M memory limit, R run-time error, J judge error; outlined "
+           "cells were near the limit and rerun alone, faded cells were reused from an earlier run. Hover a cell for its time, memory and message.</p>\n";
+    if (!incomplete.empty()) out << "<p style=\"color:#b00\"><b>INCOMPLETE:</b> " << html_escape(incomplete) << "</p>\n";
+    for (const auto& t : tasks) {
+        int failed = 0, undecided = 0;
+        for (const auto& e : t.expectations) failed += e.failed(), undecided += !e.met && !e.failed();
+        out << "<h2>" << html_escape(t.p->task) << "</h2>\n";
+        if (!t.statement.href.empty())
+            out << "<p><a href=\"" << html_escape(t.statement.href) << "\">statement</a> (rendered from the package)</p>\n";
+        if (!t.statement.error.empty())
+            out << "<p style=\"color:#b00\"><b>statement:</b> " << html_escape(t.statement.error) << "</p>\n";
+        out << "<p>time limit " << seconds_text(t.settings.time_limit, 2)
+            << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
+            << (failed ? std::to_string(failed) + " expectation(s) FAILED"
+                       : undecided ? std::string("no expectation failed") : std::string("all expectations met"));
+        if (undecided) out << ", " << undecided << " undecided";
+        if (t.first_failure)
+            out << "; each solution stopped at its first test that is not AC (- marks tests not run), so a "
+                   "required verdict not seen before the stop is undecided";
+        out << "</p>\n";
+        std::vector<const host_info*> hosts;
+        for (const auto& r : t.runs) hosts.push_back(&r.host);
+        if (!hosts.empty()) {
+            const auto classes = distinct_classes(hosts);
+            out << "<p>measured on " << html_escape(hosts_text(hosts))
+                << (classes.size() > 1 ? " <b style=\"color:#b00\">(times from different host classes: not comparable)</b>" : "")
+                << "</p>\n";
+        }
+        if (!t.not_run.empty()) {
+            out << "<p style=\"color:#b00\"><b>not run</b> (no result; the matrix leaves them blank):</p><ul>\n";
+            for (const auto& [cell, why] : t.not_run)
+                out << "<li>" << html_escape(cell.first + " on " + cell.second + ": " + why) << "</li>\n";
+            out << "</ul>\n";
+        }
+        matrix_table(out, t);
+        out << "<h3>CPU time against test size (log scales; hover a marker for its run, a legend entry to single out "
+               "a solution)</h3>\n";
+        time_plot(out, t);
+        analysis_section(out, t);
+        selfcheck_section(out, t.selfcheck);
+    }
+    out << "</body></html>\n";
+    replace_file(path, out.str());
+}
+
+}  // namespace suite

@@ -1,0 +1,136 @@
+// The JSON report, which is also the run record read back by `suite timelimit` and by partial
+// runs. Linear in the number of runs. Text that is not valid UTF-8 (a solution's message) is
+// written with replacement characters, so the file always is.
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+
+#include "suite/report/report.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::parse_verdict;
+
+using nlohmann::json;
+
+namespace {
+
+// Four decimals: the clock's resolution is far coarser, and the file stays diffable.
+double rounded(double v) { return std::round(v * 1e4) / 1e4; }
+
+}  // namespace
+
+json run_json(const run_record& r) {
+    return {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
+            {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
+            {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
+            {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
+            {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)},
+            {"differs", r.differs}};
+}
+
+run_record run_from(const json& j) {
+    run_record r;
+    j.at("task").get_to(r.task);
+    j.at("solution").get_to(r.solution);
+    j.at("test").get_to(r.test);
+    const auto v = parse_verdict(j.at("verdict").get<std::string>());
+    if (!v) throw std::runtime_error("unknown verdict " + j.at("verdict").dump());
+    r.v = *v;
+    j.at("cpu").get_to(r.cpu);
+    j.at("wall").get_to(r.wall);
+    j.at("memory_kib").get_to(r.memory_kib);
+    j.at("size").get_to(r.size);
+    j.at("near_limit").get_to(r.near_limit);
+    j.at("capped").get_to(r.capped);
+    j.at("wall_capped").get_to(r.wall_capped);
+    j.at("status").get_to(r.status);
+    j.at("message").get_to(r.message);
+    r.reused = j.value("reused", false);  // absent in records written before the run store
+    r.host = host_from(j.value("host", json()));  // absent in records written before host records
+    r.differs = j.value("differs", false);
+    return r;
+}
+
+void replace_file(const std::string& path, const std::string& text) {
+    // Unique per process and call: the run store's workers write side by side.
+    static std::atomic<unsigned long> counter{0};
+    const std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    {
+        std::ofstream out(tmp, std::ios::binary);
+        out << text;
+        out.flush();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            throw std::runtime_error("cannot write " + path);
+        }
+    }
+    std::filesystem::rename(tmp, path);
+}
+
+void write_json(const std::string& path, const std::vector<task_report>& tasks, const std::vector<run_record>& earlier,
+                const std::string& incomplete) {
+    json doc = {{"complete", incomplete.empty()}, {"tasks", json::array()}, {"earlier_runs", json::array()}};
+    if (!incomplete.empty()) doc["incomplete"] = incomplete;
+    for (const task_report& t : tasks) {
+        json task = {{"task", t.p->task},
+                     // Where `suite merge` loads the package from.
+                     {"dir", t.p->dir.empty() ? "" : std::filesystem::absolute(t.p->dir).lexically_normal().string()},
+                     {"time_limit", rounded(t.settings.time_limit)},
+                     {"cpu_cap", rounded(t.settings.cpu_cap())},
+                     {"wall_cap", rounded(t.settings.wall_cap())},
+                     {"memory_mib", t.settings.memory_bytes >> 20},
+                     {"first_failure", t.first_failure},
+                     {"expectations", json::array()},
+                     {"analysis", analysis_json(t.analysis)},
+                     {"selfcheck", t.selfcheck},
+                     {"runs", json::array()}};
+        for (const auto& e : t.expectations) {
+            const auto stop = t.stopped.find(e.solution);
+            task["expectations"].push_back({{"solution", e.solution},
+                                            {"met", e.met},
+                                            {"state", e.met ? "met" : e.failed() ? "failed" : "undecided"},
+                                            {"problems", e.problems},
+                                            {"undecided", e.undecided},
+                                            {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}});
+        }
+        for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
+        if (!t.shard.empty()) task["shard"] = t.shard;
+        if (!t.not_run.empty()) {
+            task["not_run"] = json::array();
+            for (const auto& [cell, why] : t.not_run)
+                task["not_run"].push_back({{"solution", cell.first}, {"test", cell.second}, {"reason", why}});
+        }
+        doc["tasks"].push_back(std::move(task));
+    }
+    for (const auto& r : earlier) doc["earlier_runs"].push_back(run_json(r));
+    replace_file(path, doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
+run_history read_report(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": no measured runs (run `suite run` first)");
+    run_history h;
+    try {
+        const json doc = json::parse(in);
+        for (const auto& t : doc.at("tasks"))
+            for (const auto& r : t.at("runs")) h.runs.push_back(run_from(r));
+        for (const auto& r : doc.at("earlier_runs")) h.runs.push_back(run_from(r));
+        if (!doc.at("complete").get<bool>()) h.incomplete = doc.value("incomplete", std::string("interrupted"));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path + ": not a run record this suite can read (" + e.what() +
+                                 "); move it away to start a new one");
+    }
+    return h;
+}
+
+}  // namespace suite

@@ -1,0 +1,205 @@
+// One run of a solution with its output validator or judge, each isolated in a scratch folder of
+// its own; the verdict comes from the shared precedence rule.
+#include "suite/running/judging.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/format.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::process_outcome;
+using support::read_file;
+using support::run_limited;
+using support::verdict;
+using support::write_file;
+
+namespace fs = std::filesystem;
+
+support::run_limits run_settings::solution_limits() const {
+    support::run_limits l;
+    l.cpu_seconds = cpu_cap();
+    l.wall_seconds = wall_cap();
+    l.memory_bytes = memory_bytes;
+    l.address_space_extra = address_space_extra;
+    l.resident_bytes = memory_bytes;
+    l.output_bytes = output_bytes;
+    l.file_bytes = memory_bytes;  // what its scratch may hold where it is on disk
+    l.no_new_processes = true;
+    return l;
+}
+
+support::run_limits run_settings::tool_limits() const {
+    support::run_limits l;
+    l.wall_seconds = std::max(60.0, wall_cap() + 5);
+    l.file_bytes = tool_file_bytes;
+    l.no_new_processes = false;
+    return l;
+}
+
+support::run_limits confined(support::run_limits l, const std::string& program, const std::string& own) {
+    fs::create_directories(own);
+    l.confine = support::confinement{};
+    l.confine->program = fs::absolute(program).string();
+    l.confine->write = {fs::absolute(own).string()};
+    l.confine->private_scratch_bytes = l.resident_bytes.value_or(tool_file_bytes);
+    return l;
+}
+
+std::string give(const std::string& file, const std::string& dir, const std::string& name) {
+    if (!fs::is_regular_file(file)) throw std::runtime_error(file + ": missing or not a regular file");
+    const std::string to = dir + "/" + name;
+    // A link where everyone may read the file; else (or across file systems) a copy that they may.
+    std::error_code ec;
+    if ((fs::status(file).permissions() & fs::perms::others_read) != fs::perms::none) fs::create_hard_link(file, to, ec);
+    else ec = std::make_error_code(std::errc::permission_denied);
+    if (ec) {
+        fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+    return to;
+}
+
+support::judged_limits run_settings::judged() const {
+    return {time_limit, memory_bytes, wall_cap()};
+}
+
+run_settings settings_for(const package& p, const std::string& bin, const std::string& work) {
+    run_settings s;
+    s.bin = bin;
+    s.work = work;
+    s.time_limit = p.time_limit();
+    s.tle_margin = p.lim.time_limit_to_tle;
+    s.memory_bytes = static_cast<std::uint64_t>(p.lim.memory_mib * 1024 * 1024);
+    s.output_bytes = static_cast<std::uint64_t>(p.lim.output_mib * 1024 * 1024);
+    return s;
+}
+
+scratch_guard::~scratch_guard() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+void remove_dead_scratch(const std::string& parent) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(parent, ec)) {
+        // "<stem>-<pid>-<n>": the pid is the second number from the end.
+        const std::string name = e.path().filename().string();
+        const auto last = name.rfind('-');
+        const auto before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('-', last - 1);
+        if (before == std::string::npos) continue;
+        const long pid = std::atol(name.c_str() + before + 1);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
+    }
+}
+
+std::string make_scratch(const std::string& parent, const std::string& stem) {
+    static std::atomic<unsigned long> counter{0};
+    fs::create_directories(parent);
+    const std::string dir = parent + "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // A run that is not root enters it from root's side, whatever the caller's umask.
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    return dir;
+}
+
+double test_size(const package& p, const test_case& t) {
+    if (t.size) return *t.size;
+    std::error_code ec;
+    const auto bytes = fs::file_size(p.input(t), ec);
+    return ec ? 0 : static_cast<double>(bytes);
+}
+
+run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s) {
+    const std::string in = p.input(t);
+    if (!fs::exists(in)) throw std::runtime_error(in + ": missing (run `suite generate` first)");
+    const std::string keep_as = s.keep.empty() ? "" : s.keep + "/" + solution + "/" + t.name + ".out";
+    run_record rec = judge_files(p, solution, in, p.answer(t), t.args, s, keep_as);
+    rec.test = t.name;
+    rec.size = test_size(p, t);
+    return rec;
+}
+
+run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
+                       const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as) {
+    run_record rec;
+    rec.task = p.task;
+    rec.solution = solution;
+    rec.test = in;
+    // Each run writes only its own folder and reads only what it is given: the solution
+    // nothing, the validator or judge the input and answer (and the output it checks). The
+    // validator or judge starts in the run's folder and names them from there.
+    const std::string scratch = fs::absolute(make_scratch(s.work, solution)).string();
+    const scratch_guard remove_scratch{scratch};
+    const std::string feedback = scratch + "/feedback", own = scratch + "/solution", out = scratch + "/output";
+    fs::create_directories(feedback);
+    std::string in_own, ans_own;
+    try {
+        in_own = give(in, scratch, "input");
+        ans_own = give(ans, scratch, "answer");
+    } catch (const std::exception& e) {
+        rec.v = verdict::JE;
+        rec.message = e.what();
+        return rec;
+    }
+    std::vector<std::string> vargs{"input", "answer", "feedback/"};
+    vargs.insert(vargs.end(), args.begin(), args.end());
+    const std::string program = fs::absolute(s.bin + "/" + solution).string();
+    const std::string tool = fs::absolute(s.bin + "/" + (p.interactive ? p.judge : p.checker)).string();
+    support::run_limits sl = confined(s.solution_limits(), program, own), tl = s.tool_limits();
+    tl.confine = support::confinement{};
+    tl.confine->program = tool;
+    tl.confine->read = {in_own, ans_own, out};
+    tl.confine->write = {feedback};
+    tl.confine->cwd = scratch;
+    const process_outcome* sol = nullptr;
+    process_outcome batch;
+    support::pair_outcome dialog;
+    if (p.interactive) {
+        support::pair_options po;
+        po.keep_transcript = !keep_as.empty();
+        dialog = support::run_pair(program, sl, tool, vargs, tl, po);
+        rec.v = interactive_verdict(dialog, feedback, s.judged(), rec.message);
+        sol = &dialog.solution;
+        if (!keep_as.empty()) {
+            fs::create_directories(fs::path(keep_as).parent_path());
+            write_file(keep_as, dialog.solution_output());
+        }
+    } else {
+        batch = run_limited(program, {}, in, out, sl);
+        std::optional<process_outcome> checker;
+        if (!support::solution_fault(batch, s.judged(), rec.message))
+            checker = run_limited(tool, vargs, out, scratch + "/checker.out", tl);
+        rec.v = batch_verdict(batch, checker ? &*checker : nullptr, feedback, s.judged(), rec.message);
+        // The checker's coverage: an accepted output that is not the answer file's, token for token.
+        rec.differs = rec.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
+        sol = &batch;
+        if (!keep_as.empty()) {
+            fs::create_directories(fs::path(keep_as).parent_path());
+            fs::copy_file(out, keep_as, fs::copy_options::overwrite_existing);
+        }
+    }
+    rec.cpu = sol->cpu_seconds;
+    rec.wall = sol->wall_seconds;
+    rec.memory_kib = sol->max_rss_kib;
+    rec.capped = sol->cpu_killed || sol->wall_killed;
+    rec.wall_capped = sol->wall_killed;
+    rec.status = sol->describe();
+    // What a program wrote reaches terminals and reports: its control characters are escaped.
+    rec.message = support::printable(rec.message);
+    rec.host = this_host();
+    return rec;
+}
+
+}  // namespace suite

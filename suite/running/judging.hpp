@@ -1,0 +1,91 @@
+// One solution on one test: the limited run, the output validator or judge, and the verdict by
+// the format's precedence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "suite/running/host.hpp"
+#include "suite/package/package.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+#include "support/interactive.hpp"
+
+namespace suite {
+
+// Every field that changes a result is part of the run store's key (run_key).
+struct run_settings {
+    std::string bin;   // folder of the executables
+    std::string work;  // scratch folder for outputs and feedback folders
+    double time_limit = 1;
+    double tle_margin = 1.5;  // TLE runs are followed up to this multiple of the limit
+    std::uint64_t memory_bytes = std::uint64_t{2048} << 20;  // peak resident memory
+    // Address space on top of the memory limit: every deliverable reserves a 256 MiB solver
+    // stack that is committed only as it is touched, and must not count against the limit.
+    std::uint64_t address_space_extra = std::uint64_t{320} << 20;
+    std::uint64_t output_bytes = std::uint64_t{8} << 20;
+    std::string keep;  // when set, each run's output is kept as <keep>/<solution>/<test>.out
+
+    double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
+    double wall_cap() const { return 2 * cpu_cap() + 1; }
+    // The band of CPU times measured again alone: parallel runs blur them.
+    bool near_limit(double cpu) const { return cpu >= 0.5 * time_limit && cpu <= 1.5 * time_limit; }
+    support::run_limits solution_limits() const;
+    support::run_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
+    support::judged_limits judged() const;
+};
+
+run_settings settings_for(const package& p, const std::string& bin, const std::string& work);
+
+struct run_record {
+    std::string task, solution, test;
+    support::verdict v = support::verdict::JE;
+    double cpu = 0, wall = 0;
+    long memory_kib = 0;
+    double size = 0;          // the test's size measure
+    bool near_limit = false;  // rerun alone: its time was within [0.5, 1.5] x the limit
+    bool capped = false;      // killed at a cap: its time is a lower bound
+    bool wall_capped = false; // killed at the wall-clock cap: it would not have finished at all
+    bool reused = false;      // taken from the run store, not run in this invocation
+    bool differs = false;     // accepted with output tokens other than the answer file's
+    std::string status;       // how the solution ended
+    std::string message;      // checker or judge message, or the cause
+    host_info host;           // where it was measured
+};
+
+run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);
+
+// The same on any input and answer files (stress tests); `args` go to the validator or judge.
+// `keep_as`: where to keep what the solution wrote (empty: nowhere).
+run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
+                       const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as = "");
+
+using support::batch_verdict;
+using support::interactive_verdict;
+using support::memory_exceeded;
+
+// A fresh scratch folder under `parent`, removed by the caller (a scratch_guard).
+std::string make_scratch(const std::string& parent, const std::string& stem);
+// Removes the scratch folders under `parent` of processes that are gone: what a killed run left.
+void remove_dead_scratch(const std::string& parent);
+struct scratch_guard {
+    std::string dir;
+    ~scratch_guard();  // removes it with everything in it
+};
+
+// What a tool may write into a file: a feedback folder holds a few short messages.
+constexpr std::uint64_t tool_file_bytes = std::uint64_t{64} << 20;
+
+// `l` confined to `program`, which reads only what it is given by descriptor and writes only
+// `own` (made here): a private tmpfs of the run's memory limit (tools: tool_file_bytes), gone
+// after the run, where the kernel allows.
+support::run_limits confined(support::run_limits l, const std::string& program, const std::string& own);
+
+// `file` as `dir/name` for a confined run: a hard link (a copy where others may not read it, or
+// across file systems). Throws when `file` is missing or not a regular file.
+std::string give(const std::string& file, const std::string& dir, const std::string& name);
+
+// Test size for plots: the manifest's `size`, else the input's bytes.
+double test_size(const package& p, const test_case& t);
+
+}  // namespace suite

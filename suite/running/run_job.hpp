@@ -1,0 +1,35 @@
+// One cell of `suite run`'s matrix as the run command and its executors (local threads, Slurm)
+// share it: what to run, where its result goes, and its key in the run store.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "suite/running/judging.hpp"
+#include "suite/package/package.hpp"
+
+namespace suite {
+
+struct job {
+    std::size_t task;
+    const test_case* test;
+    std::string solution;
+    std::size_t row = 0, pos = 0;  // the solution's row; the test's place among its selected tests
+    bool done = false;
+    run_record result;
+    std::string error;  // the run could not be done at all
+    nlohmann::json key;  // null: not to be stored
+    bool alone = false;  // its stored result was near the limit: measured alone straight away
+
+    bool failed() const { return !error.empty() || result.v != support::verdict::AC; }
+};
+
+// Runs jobs elsewhere than in this process's threads (a cluster); `alone`: each with a machine
+// of its own. Empty: local runs.
+using remote_runner = std::function<void(const std::vector<job*>& jobs, bool alone)>;
+
+}  // namespace suite

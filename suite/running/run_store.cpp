@@ -1,0 +1,187 @@
+// Run store records are JSON files named by the SHA-256 of their key, each holding the full key
+// so that a hash collision or a stale file is never mistaken for a hit.
+#include "suite/running/run_store.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "suite/report/report.hpp"
+#include "support/isolation.hpp"
+#include "support/process.hpp"
+#include "support/sha256.hpp"
+#include "support/verdict.hpp"
+
+namespace suite {
+
+using support::parse_verdict;
+using support::verdict;
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// A file that is not there, not a file, or not JSON reads as nothing: the store is a cache.
+std::optional<json> read_json(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    try {
+        json j = json::parse(support::read_file(path), nullptr, false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The record's own checksum: a bit flipped or a field edited by hand makes it a miss.
+std::string checksum(const json& key, const json& result) {
+    return support::sha256(key.dump(-1, ' ', false, json::error_handler_t::replace) + "\n" +
+                           result.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// Temporary files (replace_file's "NAME.tmp-PID-N") of writers that are gone: what an interrupted
+// run leaves behind.
+void remove_orphans(const std::string& dir) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        const auto at = name.find(".tmp-");
+        if (at == std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + at + 5));
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
+    }
+}
+
+std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+std::int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// A memo entry is trusted only for a file left alone for a while before it was hashed: a write
+// within the clock's granularity of the hash could otherwise keep the stamp and change the bytes.
+constexpr std::int64_t settled_ns = 1'000'000'000;
+
+}  // namespace
+
+file_hashes::file_hashes(std::string memo_path) : memo_path_(std::move(memo_path)) {
+    if (memo_path_.empty()) return;
+    const auto j = read_json(memo_path_);
+    if (!j || !j->is_object()) return;
+    for (const auto& [path, e] : j->items()) {
+        try {
+            memo_[path] = {{e.at("size").get<std::uint64_t>(), e.at("ino").get<std::uint64_t>(),
+                            e.at("mtime_ns").get<std::int64_t>(), e.at("ctime_ns").get<std::int64_t>()},
+                           e.at("sha256").get<std::string>()};
+        } catch (const json::exception&) {
+        }
+    }
+}
+
+std::string file_hashes::of(const std::string& path) {
+    if (auto it = now_.find(path); it != now_.end()) return it->second;
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) throw std::runtime_error(path + ": cannot read");
+    const stamp s{static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_ino),
+                  nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    if (auto it = memo_.find(path); it != memo_.end() && it->second.st == s) return now_[path] = it->second.sha;
+    const std::string sha = support::sha256_file(path);
+    const std::int64_t now = now_ns();
+    if (now - s.mtime_ns > settled_ns && now - s.ctime_ns > settled_ns) memo_[path] = {s, sha};
+    else memo_.erase(path);
+    return now_[path] = sha;
+}
+
+void file_hashes::save() const {
+    if (memo_path_.empty()) return;
+    json j = json::object();
+    for (const auto& [path, e] : memo_)
+        j[path] = {{"size", e.st.size}, {"ino", e.st.ino}, {"mtime_ns", e.st.mtime_ns}, {"ctime_ns", e.st.ctime_ns},
+                   {"sha256", e.sha}};
+    fs::create_directories(fs::path(memo_path_).parent_path());
+    replace_file(memo_path_, j.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
+             file_hashes& hashes) {
+    const std::string tool = p.interactive ? p.judge : p.checker;
+    std::error_code ec;
+    const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    // Every field of run_settings that changes a result belongs here.
+    return {
+        {"suite", ec ? "" : hashes.of(self)},
+        {"task", p.task},
+        {"solution", {solution, hashes.of(s.bin + "/" + solution)}},
+        {"input", hashes.of(p.input(t))},
+        {"answer", hashes.of(p.answer(t))},
+        {p.interactive ? "judge" : "checker", {tool, hashes.of(s.bin + "/" + tool)}},
+        {"args", t.args},
+        {"time_limit", s.time_limit},
+        {"tle_margin", s.tle_margin},
+        {"memory_bytes", s.memory_bytes},
+        {"address_space_extra", s.address_space_extra},
+        {"output_bytes", s.output_bytes},
+        {"isolation", support::isolation_level()},
+    };
+}
+
+bool reusable(const run_record& r, const run_settings& s) {
+    return !s.near_limit(r.cpu) && !r.near_limit && !r.wall_capped && r.v != verdict::JE;
+}
+
+run_store::run_store(std::string dir) : dir_(std::move(dir)) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);  // workers only write into it
+    remove_orphans(dir_);
+}
+
+std::string run_store::path_of(const json& key) const { return dir_ + "/" + support::sha256(key.dump(-1, ' ', false, json::error_handler_t::replace)) + ".json"; }
+
+std::optional<run_record> run_store::find(const json& key) const {
+    const auto j = read_json(path_of(key));
+    if (!j || !j->is_object() || !j->contains("key") || j->at("key") != key) return std::nullopt;
+    try {
+        const json& r = j->at("result");
+        if (j->value("check", "") != checksum(key, r)) return std::nullopt;
+        run_record rec;
+        const auto v = parse_verdict(r.at("verdict").get<std::string>());
+        if (!v) return std::nullopt;
+        rec.v = *v;
+        rec.cpu = r.at("cpu").get<double>();
+        rec.wall = r.at("wall").get<double>();
+        rec.memory_kib = r.at("memory_kib").get<long>();
+        rec.capped = r.at("capped").get<bool>();
+        rec.wall_capped = r.at("wall_capped").get<bool>();
+        rec.status = r.at("status").get<std::string>();
+        rec.message = r.at("message").get<std::string>();
+        rec.near_limit = r.value("near_limit", false);
+        rec.host = host_from(r.value("host", json()));
+        rec.differs = r.value("differs", false);
+        return rec;
+    } catch (const json::exception&) {
+        return std::nullopt;
+    }
+}
+
+void run_store::put(const json& key, const run_record& r) const {
+    const json result = {{"verdict", name(r.v)},          {"cpu", r.cpu},
+                         {"wall", r.wall},                {"memory_kib", r.memory_kib},
+                         {"capped", r.capped},            {"wall_capped", r.wall_capped},
+                         {"status", r.status},            {"message", r.message},
+                         {"near_limit", r.near_limit},    {"host", host_json(r.host)},
+                         {"differs", r.differs}};
+    const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
+    std::error_code ec;
+    if (fs::is_directory(path_of(key), ec)) fs::remove_all(path_of(key), ec);  // damage in the store's own folder
+    replace_file(path_of(key), record.dump(1, ' ', false, json::error_handler_t::replace));
+}
+
+}  // namespace suite
