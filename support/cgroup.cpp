@@ -1,6 +1,7 @@
 // The caller's memory cgroup is found once from /proc/self/mountinfo and /proc/self/cgroup; each
 // run's cgroup is a folder below it, named after this process and a counter.
 #include "support/cgroup.hpp"
+#include "support/files.hpp"
 #include "support/process.hpp"  // read_file
 
 #include <fcntl.h>

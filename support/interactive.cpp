@@ -1,5 +1,6 @@
 // A poll loop over six pipes and two exit descriptors; buffers hold what one side wrote and the
 // other has not yet read, so neither side blocks the relay. Linear in the bytes exchanged.
+#include "support/files.hpp"
 #include "support/interactive.hpp"
 
 #include <fcntl.h>
@@ -20,23 +21,9 @@ namespace support {
 namespace {
 
 struct channel {
-    int from = -1;        // read end: a party's standard output
-    int to = -1;          // write end: the other party's standard input
+    unique_fd from;       // read end: a party's standard output
+    unique_fd to;         // write end: the other party's standard input
     std::string pending;  // read, not yet delivered
-};
-
-void close_fd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
-struct pipe_pair {
-    int r = -1, w = -1;
-    pipe_pair() {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        r = p[0], w = p[1];
-    }
 };
 
 }  // namespace
@@ -57,23 +44,18 @@ std::string pair_outcome::judge_output() const {
 
 pair_outcome run_pair(const std::string& solution, const run_limits& solution_limits, const std::string& judge,
                       const std::vector<std::string>& judge_args, const run_limits& judge_limits, const pair_options& opt) {
-    pipe_pair s_in, s_out, s_err, j_in, j_out, j_err;
+    pipe_ends s_in = make_pipe(), s_out = make_pipe(), s_err = make_pipe();
+    pipe_ends j_in = make_pipe(), j_out = make_pipe(), j_err = make_pipe();
     std::optional<watched> sol, jud;
-    try {
-        jud.emplace(judge, judge_args, j_in.r, j_out.w, j_err.w, judge_limits);
-        sol.emplace(solution, opt.solution_args, s_in.r, s_out.w, s_err.w, solution_limits);
-    } catch (...) {
-        for (int fd : {s_in.r, s_in.w, s_out.r, s_out.w, s_err.r, s_err.w, j_in.r, j_in.w, j_out.r, j_out.w, j_err.r, j_err.w})
-            close(fd);
-        throw;
-    }
-    for (int fd : {s_in.r, s_out.w, s_err.w, j_in.r, j_out.w, j_err.w}) close(fd);
-    fcntl(s_in.w, F_SETFL, O_NONBLOCK);
-    fcntl(j_in.w, F_SETFL, O_NONBLOCK);
+    jud.emplace(judge, judge_args, j_in.r.get(), j_out.w.get(), j_err.w.get(), judge_limits);
+    sol.emplace(solution, opt.solution_args, s_in.r.get(), s_out.w.get(), s_err.w.get(), solution_limits);
+    for (unique_fd* fd : {&s_in.r, &s_out.w, &s_err.w, &j_in.r, &j_out.w, &j_err.w}) fd->reset();
+    fcntl(s_in.w.get(), F_SETFL, O_NONBLOCK);
+    fcntl(j_in.w.get(), F_SETFL, O_NONBLOCK);
 
-    channel up{s_out.r, j_in.w, {}};    // solution -> judge
-    channel down{j_out.r, s_in.w, {}};  // judge -> solution
-    int errs[2] = {s_err.r, j_err.r};
+    channel up{std::move(s_out.r), std::move(j_in.w), {}};    // solution -> judge
+    channel down{std::move(j_out.r), std::move(s_in.w), {}};  // judge -> solution
+    unique_fd errs[2] = {std::move(s_err.r), std::move(j_err.r)};
     bool ended[2] = {false, false};
     bool judge_got_eof = false;  // its input was closed because the solution's output ended
     pair_outcome r;
@@ -120,8 +102,8 @@ pair_outcome run_pair(const std::string& solution, const run_limits& solution_li
 
         pollfd p[10];
         int np = 0;
-        auto watch = [&](int fd, short ev) {
-            if (fd >= 0) p[np++] = {fd, ev, 0};
+        auto watch = [&](const unique_fd& fd, short ev) {
+            if (fd) p[np++] = {fd.get(), ev, 0};
         };
         watch(up.from, POLLIN);
         watch(down.from, POLLIN);
@@ -129,69 +111,69 @@ pair_outcome run_pair(const std::string& solution, const run_limits& solution_li
         watch(errs[1], POLLIN);
         if (!up.pending.empty()) watch(up.to, POLLOUT);
         if (!down.pending.empty()) watch(down.to, POLLOUT);
-        if (!ended[0]) watch(sol->exit_fd(), POLLIN);
-        if (!ended[1]) watch(jud->exit_fd(), POLLIN);
+        if (!ended[0] && sol->exit_fd() >= 0) p[np++] = {sol->exit_fd(), POLLIN, 0};
+        if (!ended[1] && jud->exit_fd() >= 0) p[np++] = {jud->exit_fd(), POLLIN, 0};
         poll(p, static_cast<nfds_t>(np), std::min(sol->poll_ms(), jud->poll_ms()));
 
         for (int i = 0; i < np; ++i) {
             if (!p[i].revents) continue;
             const int fd = p[i].fd;
-            if (fd == up.from || fd == down.from || fd == errs[0] || fd == errs[1]) {
+            unique_fd* readable = nullptr;
+            for (unique_fd* r_fd : {&up.from, &down.from, &errs[0], &errs[1]})
+                if (fd == r_fd->get()) readable = r_fd;
+            if (readable) {
                 const ssize_t got = read(fd, buf, sizeof buf);
                 if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
                 if (got <= 0) {
-                    if (fd == up.from) close_fd(up.from);
-                    else if (fd == down.from) close_fd(down.from);
-                    else if (fd == errs[0]) close_fd(errs[0]);
-                    else close_fd(errs[1]);
+                    readable->reset();
                     continue;
                 }
                 const auto n = static_cast<std::size_t>(got);
-                if (fd == up.from) {
+                if (readable == &up.from) {
                     solution_bytes += n;
                     record(true, buf, n);
                     if (solution_limits.output_bytes && solution_bytes > *solution_limits.output_bytes)
                         sol->kill_group(true);
-                    if (up.to >= 0) up.pending.append(buf, n);
-                } else if (fd == down.from) {
+                    if (up.to) up.pending.append(buf, n);
+                } else if (readable == &down.from) {
                     record(false, buf, n);
-                    if (down.to >= 0) down.pending.append(buf, n);
+                    if (down.to) down.pending.append(buf, n);
                 } else {
-                    std::string& err = (fd == errs[0] ? sol : jud)->outcome().err;
+                    std::string& err = (readable == &errs[0] ? sol : jud)->outcome().err;
                     if (err.size() < err_keep) err.append(buf, std::min(n, err_keep - err.size()));
                 }
-            } else if (fd == up.to || fd == down.to) {
-                channel& c = fd == up.to ? up : down;
-                const ssize_t put = write(c.to, c.pending.data(), c.pending.size());
+            } else if (fd == up.to.get() || fd == down.to.get()) {
+                channel& c = fd == up.to.get() ? up : down;
+                const ssize_t put = write(c.to.get(), c.pending.data(), c.pending.size());
                 if (put > 0) c.pending.erase(0, static_cast<std::size_t>(put));
                 else if (put < 0 && errno != EAGAIN && errno != EINTR) {
                     c.pending.clear();  // the reader has gone; what it did not read is lost
-                    close_fd(c.to);
+                    c.to.reset();
                 }
             }
         }
         // A side that stopped writing gets its partner's input closed once the pending messages
         // are through, so neither waits forever.
-        if (up.from < 0 && up.pending.empty() && up.to >= 0) {
+        if (!up.from && up.pending.empty() && up.to) {
             // An end it met after its exit did not cause it; asked first, as the judge may exit at once.
             // A judge whose own output had already ended was on its way out: its exit may not show
             // yet, but the solution's end (often its reaction to that) did not cause it.
-            judge_got_eof = !jud->has_exited() && down.from >= 0;
-            close_fd(up.to);
+            judge_got_eof = !jud->has_exited() && down.from;
+            up.to.reset();
         }
-        if (down.from < 0 && down.pending.empty()) close_fd(down.to);
+        if (!down.from && down.pending.empty()) down.to.reset();
         sol->tick();
         jud->tick();
     }
     // Both have exited: what they wrote to standard error last may still sit in the pipes.
     for (int i = 0; i < 2; ++i)
-        for (pollfd q{errs[i], POLLIN, 0}; errs[i] >= 0 && poll(&q, 1, 0) > 0;) {
-            const ssize_t got = read(errs[i], buf, sizeof buf);
+        for (pollfd q{errs[i].get(), POLLIN, 0}; errs[i] && poll(&q, 1, 0) > 0;) {
+            const ssize_t got = read(errs[i].get(), buf, sizeof buf);
             if (got <= 0) break;
             std::string& err = (i == 0 ? sol : jud)->outcome().err;
             if (err.size() < err_keep) err.append(buf, std::min(static_cast<std::size_t>(got), err_keep - err.size()));
         }
-    for (int* fd : {&up.from, &up.to, &down.from, &down.to, &errs[0], &errs[1]}) close_fd(*fd);
+    for (unique_fd* fd : {&up.from, &up.to, &down.from, &down.to, &errs[0], &errs[1]}) fd->reset();
     r.judge = jud->finish();
     r.solution = sol->finish();
     return r;

@@ -2,6 +2,7 @@
 // exec; the parent polls CPU time and memory from /proc (at most every 5 ms) and reaps with wait4
 // for the kernel's accounting. Pipes are multiplexed by poll, so no size of input or output
 // deadlocks.
+#include "support/files.hpp"
 #include "support/process.hpp"
 
 #include <fcntl.h>
@@ -37,19 +38,6 @@
 extern char** environ;
 
 namespace support {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
 
 std::string process_outcome::describe() const {
     if (cpu_killed) return "killed at the CPU cap";
@@ -261,49 +249,38 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
                  const run_limits& lim)
     : lim_(lim) {
     if (access(path.c_str(), X_OK) != 0) throw std::runtime_error("not an executable: " + path);
-    signal(SIGPIPE, SIG_IGN);  // a reader that has gone must not end the suite
+    static std::once_flag sigpipe_ignored;  // a reader that has gone must not end the caller
+    std::call_once(sigpipe_ignored, [] { signal(SIGPIPE, SIG_IGN); });
     const prepared p = prepare(path, args, lim);
-    int started[2], go[2];
-    if (pipe2(started, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    if (pipe2(go, O_CLOEXEC) != 0) {
-        close(started[0]);
-        close(started[1]);
-        throw std::runtime_error("pipe");
-    }
+    pipe_ends started = make_pipe(), go = make_pipe();
     // A confined run with a memory limit gets a memory cgroup: it counts what resident size
     // does not (shared memory, memfd and tmpfs files) and stops the run at the limit.
-    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup) {
-        try {
-            cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes);
-        } catch (...) {
-            for (int fd : {started[0], started[1], go[0], go[1]}) close(fd);
-            throw;
-        }
-    }
+    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup)
+        cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes);
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     pid_ = fork();
-    if (pid_ < 0) {
-        for (int fd : {started[0], started[1], go[0], go[1]}) close(fd);
-        throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    if (pid_ == 0) {
+        const int go_fds[2] = {go.r.get(), go.w.get()};
+        child_main(p, in, out, err, started.w.get(), go_fds);
     }
-    if (pid_ == 0) child_main(p, in, out, err, started[1], go);
-    close(started[1]);
-    close(go[0]);
+    started.w.reset();
+    go.r.reset();
     // The kernel's peak memory of a child includes the copy of this process it was before exec;
     // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
     // restricted kernel), the polled peak stands.
     traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
     const bool grouped = !cgroup_ || cgroup_->add(pid_);
     if (grouped)
-        while (write(go[1], "g", 1) < 0 && errno == EINTR) {
+        while (write(go.w.get(), "g", 1) < 0 && errno == EINTR) {
         }
-    close(go[1]);  // without the byte, the child ends before its exec
+    go.w.reset();  // without the byte, the child ends before its exec
     // Until the exec, the child is a copy of this process: its memory and time are not its own.
     char failed[failure_bytes];
     ssize_t got;
-    while ((got = read(started[0], failed, sizeof failed)) < 0 && errno == EINTR) {
+    while ((got = read(started.r.get(), failed, sizeof failed)) < 0 && errno == EINTR) {
     }
-    close(started[0]);
+    started.r.reset();
     start_ = std::chrono::steady_clock::now();
     if (got > 0 || !grouped) {
         kill(pid_, SIGKILL);
@@ -463,25 +440,21 @@ const process_outcome& watched::finish() {
 
 namespace {
 
-void close_fd(int& fd) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-}
-
-// The caller's ends of one run's pipes; -1 where there is none.
+// The caller's ends of one run's pipes; empty where there is none.
 struct streams {
-    int to = -1;                          // standard input, fed from `input`
+    unique_fd to;                         // standard input, fed from `input`
     const std::string* input = nullptr;
-    int from = -1, err = -1;              // standard output and error
-    int out_file = -1;                    // where standard output goes: a file,
+    unique_fd from, err;                  // standard output and error
+    int out_file = -1;                    // where standard output goes: a file (not owned),
     std::string* out_text = nullptr;      // or text, or nowhere
 };
 
 // Feeds and drains until the process has ended and its pipes are closed (a straggler of its
 // group that holds them gets half a second), enforcing the output cap and the other limits.
-void pump(watched& w, streams s, const run_limits& lim) {
-    if (s.to >= 0) fcntl(s.to, F_SETFL, O_NONBLOCK);
-    if (s.to >= 0 && (!s.input || s.input->empty())) close_fd(s.to);
+void pump(watched& w, streams&& owned, const run_limits& lim) {
+    streams s = std::move(owned);  // its pipes close when the pump ends, however it ends
+    if (s.to) fcntl(s.to.get(), F_SETFL, O_NONBLOCK);
+    if (s.to && (!s.input || s.input->empty())) s.to.reset();
     std::size_t fed = 0;
     std::uint64_t written = 0;
     std::string& err = w.outcome().err;
@@ -490,30 +463,30 @@ void pump(watched& w, streams s, const run_limits& lim) {
     std::optional<double> gone_at;
     for (;;) {
         const bool gone = w.has_exited();
-        if (gone && (w.outcome().killed_by_us || (s.from < 0 && s.err < 0))) break;
+        if (gone && (w.outcome().killed_by_us || (!s.from && !s.err))) break;
         if (gone && !gone_at) gone_at = w.elapsed();
         if (gone_at && w.elapsed() > *gone_at + 0.5) break;
         pollfd p[4];
         int np = 0;
-        for (int fd : {s.from, s.err})
-            if (fd >= 0) p[np++] = {fd, POLLIN, 0};
-        if (s.to >= 0) p[np++] = {s.to, POLLOUT, 0};
+        for (const unique_fd* fd : {&s.from, &s.err})
+            if (*fd) p[np++] = {fd->get(), POLLIN, 0};
+        if (s.to) p[np++] = {s.to.get(), POLLOUT, 0};
         if (!gone && w.exit_fd() >= 0) p[np++] = {w.exit_fd(), POLLIN, 0};
         poll(p, static_cast<nfds_t>(np), w.poll_ms());
         for (int i = 0; i < np; ++i) {
             if (!p[i].revents) continue;
-            if (p[i].fd == s.to) {
-                const ssize_t put = write(s.to, s.input->data() + fed, s.input->size() - fed);
+            if (p[i].fd == s.to.get()) {
+                const ssize_t put = write(s.to.get(), s.input->data() + fed, s.input->size() - fed);
                 if (put > 0) fed += static_cast<std::size_t>(put);
-                if ((put < 0 && errno != EAGAIN && errno != EINTR) || fed == s.input->size()) close_fd(s.to);
+                if ((put < 0 && errno != EAGAIN && errno != EINTR) || fed == s.input->size()) s.to.reset();
                 continue;
             }
-            int& fd = p[i].fd == s.from ? s.from : s.err;
-            if (p[i].fd != s.from && p[i].fd != s.err) continue;
-            const ssize_t got = read(fd, buf, sizeof buf);
+            if (p[i].fd != s.from.get() && p[i].fd != s.err.get()) continue;
+            unique_fd& fd = p[i].fd == s.from.get() ? s.from : s.err;
+            const ssize_t got = read(fd.get(), buf, sizeof buf);
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
             if (got <= 0) {
-                close_fd(fd);
+                fd.reset();
                 continue;
             }
             const auto n = static_cast<std::size_t>(got);
@@ -530,56 +503,28 @@ void pump(watched& w, streams s, const run_limits& lim) {
         }
         w.tick();
     }
-    for (int* fd : {&s.to, &s.from, &s.err}) close_fd(*fd);
 }
-
-struct pipe_pair {
-    int r = -1, w = -1;
-    pipe_pair() {
-        int p[2];
-        if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error(std::string("pipe: ") + strerror(errno));
-        r = p[0], w = p[1];
-    }
-};
 
 }  // namespace
 
 process_outcome run_limited(const std::string& path, const std::vector<std::string>& args, const std::string& stdin_path,
                             const std::string& stdout_path, const run_limits& lim) {
-    const int in = open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) throw std::runtime_error("cannot read " + stdin_path);
-    const int out_file = open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out_file < 0) {
-        close(in);
-        throw std::runtime_error("cannot write " + stdout_path);
-    }
+    unique_fd in(open(stdin_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in) throw std::runtime_error("cannot read " + stdin_path);
+    const unique_fd out_file(open(stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!out_file) throw std::runtime_error("cannot write " + stdout_path);
     // An isolated checker of another user reads it, whatever the umask (a file, not /dev/null).
     struct stat st {};
-    if (fstat(out_file, &st) == 0 && S_ISREG(st.st_mode)) fchmod(out_file, 0644);
-    std::optional<pipe_pair> out, err;
-    std::optional<watched> w;
-    try {
-        out.emplace(), err.emplace();
-        w.emplace(path, args, in, out->w, err->w, lim);
-    } catch (...) {
-        for (int fd : {in, out_file}) close(fd);
-        for (auto* pp : {&out, &err})
-            if (*pp) close((*pp)->r), close((*pp)->w);
-        throw;
-    }
-    close(in);
-    close(out->w);
-    close(err->w);
+    if (fstat(out_file.get(), &st) == 0 && S_ISREG(st.st_mode)) fchmod(out_file.get(), 0644);
+    pipe_ends out = make_pipe(), err = make_pipe();
+    watched w(path, args, in.get(), out.w.get(), err.w.get(), lim);
+    in.reset();
+    out.w.reset();
+    err.w.reset();
     streams s;
-    s.from = out->r, s.err = err->r, s.out_file = out_file;
-    try {
-        pump(*w, s, lim);
-    } catch (...) {
-        close(out_file);
-        throw;
-    }
-    close(out_file);
-    return w->finish();
+    s.from = std::move(out.r), s.err = std::move(err.r), s.out_file = out_file.get();
+    pump(w, std::move(s), lim);
+    return w.finish();
 }
 
 std::string run_result::describe() const {
@@ -609,20 +554,17 @@ run_result run(const std::string& path, const std::string& input, const run_opti
     lim.sanitizer_defaults = false;  // the tests' own leak checks stay on
     if (opt.stack_limit) lim.stack_bytes = *opt.stack_limit;
     if (opt.memory_limit) lim.memory_bytes = *opt.memory_limit;
-    pipe_pair in, out, err;
-    std::optional<watched> w;
-    try {
-        w.emplace(path, opt.args, in.r, out.w, err.w, lim);
-    } catch (...) {
-        for (int fd : {in.r, in.w, out.r, out.w, err.r, err.w}) close(fd);
-        throw;
-    }
-    for (int fd : {in.r, out.w, err.w}) close(fd);
+    pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
+    watched w(path, opt.args, in.r.get(), out.w.get(), err.w.get(), lim);
+    in.r.reset();
+    out.w.reset();
+    err.w.reset();
     run_result r;
     streams s;
-    s.to = in.w, s.input = &input, s.from = out.r, s.err = err.r, s.out_text = opt.keep_output ? &r.out : nullptr;
-    pump(*w, s, lim);
-    const process_outcome& o = w->finish();
+    s.to = std::move(in.w), s.input = &input, s.from = std::move(out.r), s.err = std::move(err.r);
+    s.out_text = opt.keep_output ? &r.out : nullptr;
+    pump(w, std::move(s), lim);
+    const process_outcome& o = w.finish();
     r.err = o.err;
     r.timed_out = o.wall_killed || o.cpu_killed;
     if (!r.timed_out) r.exit_code = o.exit_code, r.signal = o.signal;

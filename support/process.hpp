@@ -121,8 +121,4 @@ run_result run(const std::string& path, const std::string& input, const run_opti
 // The program `name` as found on PATH (a name with a slash is taken as it is), or nullopt.
 std::optional<std::string> find_on_path(const std::string& name);
 
-// Reads a whole file; empty when missing.
-std::string read_file(const std::string& path);
-void write_file(const std::string& path, const std::string& text);
-
 }  // namespace support

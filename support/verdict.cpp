@@ -1,4 +1,5 @@
 // Verdict names and colours (a lookup table) and the precedence of causes.
+#include "support/files.hpp"
 #include "support/verdict.hpp"
 #include "support/format.hpp"
 

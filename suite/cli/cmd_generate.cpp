@@ -15,6 +15,7 @@
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/report/report.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/sha256.hpp"
@@ -64,7 +65,7 @@ public:
         else keys_[test] = key;
         std::string text;
         for (const auto& [t, k] : keys_) text += t + "\t" + k + "\n";
-        replace_file(path_, text);
+        support::replace_file(path_, text);
     }
 
 private:
@@ -89,7 +90,7 @@ std::string check_checksums(const package& p, bool rewrite) {
     const std::string file = p.dir + "/checksums.txt";
     const std::string now = checksum_lines(p);
     if (rewrite || !fs::exists(file)) {
-        replace_file(file, now);
+        support::replace_file(file, now);
         return "";
     }
     std::map<std::string, std::string> want, got;
@@ -208,7 +209,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
     const selfcheck_result r = check_package(p, o.bin, s, records);
     print_selfcheck(std::cout, task, r);
     fs::create_directories(o.out + "/selfcheck");
-    replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
+    support::replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
     if (!r.errors.empty())
         throw std::runtime_error(std::to_string(r.errors.size()) + " self-check error(s): the validator or checker " +
                                  "does not do what its tests say (above)");

@@ -28,6 +28,7 @@
 #include "suite/running/slurm.hpp"
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
+#include "support/files.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -270,7 +271,7 @@ statement_link write_statement_page(const options& o, const package& p) {
     try {
         const std::string page = statement_page(o, p.task);
         fs::create_directories(fs::path(page).parent_path());
-        replace_file(page, statement_html(read_statement(p)));
+        support::replace_file(page, statement_html(read_statement(p)));
         return {fs::relative(page, o.out).generic_string(), ""};
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << p.task << ": statement: " << e.what() << "\n";

@@ -9,6 +9,7 @@
 #include "suite/running/judging.hpp"
 #include "suite/report/report.hpp"
 #include "suite/export/statement.hpp"
+#include "support/files.hpp"
 
 namespace suite {
 
@@ -23,7 +24,7 @@ int cmd_statement(const options& o) {
             const statement_source s = read_statement(p);
             const std::string html = statement_page(o, p.task);
             fs::create_directories(fs::path(html).parent_path());
-            replace_file(html, statement_html(s));
+            support::replace_file(html, statement_html(s));
             std::cout << p.task << ": " << fs::absolute(html).lexically_normal().string() << "\n";
             if (pdflatex.empty()) continue;
             const std::string scratch = make_scratch(o.out + "/work", "statement-" + p.task);

@@ -6,6 +6,7 @@
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/testdata/shrink.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
@@ -60,6 +61,7 @@ int cmd_stress(const options& o) {
         const std::vector<std::string> gen = o.generator.empty() ? default_generator(p, o.solution) : o.generator;
         if (!is_program_name(gen[0])) throw std::runtime_error("--generator `" + gen[0] + "` must name a program of " + o.bin);
         const std::string scratch = make_scratch(o.out + "/work", "stress");
+        const scratch_guard removed_at_the_end{scratch};  // on every path, an exception's too
         const run_settings s = settings_for(p, o.bin, scratch);
         const std::string in = scratch + "/test.in", ans = scratch + "/test.ans";
 
@@ -96,7 +98,6 @@ int cmd_stress(const options& o) {
         if (o.progress) std::cerr << "\r\033[K";
         if (!failure) {
             std::cout << o.solution << ": no failure in " << iteration << " tests from `" << joined(gen) << "`\n";
-            fs::remove_all(scratch);
             return 1;
         }
         const verdict target = failure->v;
@@ -119,11 +120,11 @@ int cmd_stress(const options& o) {
         std::cout << "saved as " << p.input(t) << "; keep it with this entry in tests.yaml (no generate key: a committed test):\n"
                   << "  - name: " << test << "\n    purpose: found by suite stress " << o.solution << " from `" << joined(cmd)
                   << "`, shrunk\n    targets: [" << o.solution << "]\n";
-        fs::remove_all(scratch);
         return 0;
     } catch (const std::exception& e) {
+        // Not 1 (no failure found) and not 2 (the command line): the search itself could not run.
         std::cerr << "suite stress: " << e.what() << "\n";
-        return 2;
+        return 3;
     }
 }
 

@@ -41,7 +41,7 @@ struct options {
     int shrink_budget = 3000;
     std::string save_as;  // test name for the kept failing test
     // export
-    std::string export_out;         // --out as given; empty when absent
+    std::string export_out;         // --out, or its default BIN/../suite as for the other commands
     std::string format = "legacy";  // legacy or 2025-09
 };
 

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     auto* generate = app.add_subcommand("generate", "generate, validate and answer every test of the manifests");
     auto* run = app.add_subcommand("run", "every deliverable on every test; matrix, expectations, reports");
     auto* timelimit = app.add_subcommand("timelimit", "the time limit the measured runs allow, with its margins");
-    auto* stress = app.add_subcommand("stress", "random tests until SOLUTION fails, then shrink and keep the test");
+    auto* stress = app.add_subcommand("stress",
+                                      "random tests until SOLUTION fails, then shrink and keep the test; status 0: "
+                                      "found and kept, 1: none found, 3: the search could not run");
     auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
     auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
     auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");

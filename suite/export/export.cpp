@@ -14,6 +14,7 @@
 #include "suite/export/single_source.hpp"
 #include "suite/export/statement.hpp"
 #include "suite/package/yaml.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"

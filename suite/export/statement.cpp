@@ -15,6 +15,7 @@
 
 #include "suite/report/report.hpp"
 #include "suite/export/statement_tex.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
 

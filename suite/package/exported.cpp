@@ -16,6 +16,7 @@
 
 #include "suite/export/export.hpp"
 #include "suite/package/yaml.hpp"
+#include "support/files.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "suite/package/yaml.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"

@@ -57,9 +57,6 @@ struct run_history {
 // error too (no measured runs).
 run_history read_report(const std::string& path);
 
-// Writes `text` to a temporary name beside `path`, then renames it over `path`.
-void replace_file(const std::string& path, const std::string& text);
-
 std::string html_escape(const std::string& s);
 
 // One run as report.json holds it (also how Slurm workers hand results back); run_from throws

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "suite/report/report.hpp"
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/verdict.hpp"
 
@@ -357,7 +358,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         selfcheck_section(out, t.selfcheck);
     }
     out << "</body></html>\n";
-    replace_file(path, out.str());
+    support::replace_file(path, out.str());
 }
 
 }  // namespace suite

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "suite/report/report.hpp"
+#include "support/files.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -60,23 +61,6 @@ run_record run_from(const json& j) {
     return r;
 }
 
-void replace_file(const std::string& path, const std::string& text) {
-    // Unique per process and call: the run store's workers write side by side.
-    static std::atomic<unsigned long> counter{0};
-    const std::string tmp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << text;
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw std::runtime_error("cannot write " + path);
-        }
-    }
-    std::filesystem::rename(tmp, path);
-}
-
 void write_json(const std::string& path, const std::vector<task_report>& tasks, const std::vector<run_record>& earlier,
                 const std::string& incomplete) {
     json doc = {{"complete", incomplete.empty()}, {"tasks", json::array()}, {"earlier_runs", json::array()}};
@@ -113,7 +97,7 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
         doc["tasks"].push_back(std::move(task));
     }
     for (const auto& r : earlier) doc["earlier_runs"].push_back(run_json(r));
-    replace_file(path, doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
+    support::replace_file(path, doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 run_history read_report(const std::string& path) {

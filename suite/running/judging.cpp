@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"

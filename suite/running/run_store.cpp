@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "suite/report/report.hpp"
+#include "support/files.hpp"
 #include "support/isolation.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
@@ -107,7 +108,7 @@ void file_hashes::save() const {
         j[path] = {{"size", e.st.size}, {"ino", e.st.ino}, {"mtime_ns", e.st.mtime_ns}, {"ctime_ns", e.st.ctime_ns},
                    {"sha256", e.sha}};
     fs::create_directories(fs::path(memo_path_).parent_path());
-    replace_file(memo_path_, j.dump(-1, ' ', false, json::error_handler_t::replace));
+    support::replace_file(memo_path_, j.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
 json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
@@ -181,7 +182,7 @@ void run_store::put(const json& key, const run_record& r) const {
     const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
     std::error_code ec;
     if (fs::is_directory(path_of(key), ec)) fs::remove_all(path_of(key), ec);  // damage in the store's own folder
-    replace_file(path_of(key), record.dump(1, ' ', false, json::error_handler_t::replace));
+    support::replace_file(path_of(key), record.dump(1, ' ', false, json::error_handler_t::replace));
 }
 
 }  // namespace suite

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "suite/report/report.hpp"
+#include "support/files.hpp"
 #include "support/process.hpp"
 
 namespace suite {
@@ -106,7 +107,7 @@ void write_batch(const std::string& dir, const std::vector<job*>& jobs, bool alo
                         {"tasks", tasks},
                         {"runs", runs},
                         {"per_job", per_job}};
-    replace_file(dir + "/batch.json", batch.dump(1, ' ', false, json::error_handler_t::replace));
+    support::replace_file(dir + "/batch.json", batch.dump(1, ' ', false, json::error_handler_t::replace));
     // The array task's script: it runs its arguments, so no name or path passes through a shell.
     const std::string script = dir + "/job.sh";
     write_file(script, "#!/bin/sh\n# Written by suite run --slurm: one array task runs `suite worker BATCH`.\nexec \"$@\"\n");

@@ -16,6 +16,7 @@
 #include "suite/report/report.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/running/slurm.hpp"
+#include "support/files.hpp"
 #include "support/isolation.hpp"
 
 namespace suite {
@@ -127,7 +128,7 @@ int cmd_worker(const std::string& batch_dir, long index) {
             result["error"] = e.what();
         }
         try {
-            replace_file(out, result.dump(-1, ' ', false, json::error_handler_t::replace));
+            support::replace_file(out, result.dump(-1, ' ', false, json::error_handler_t::replace));
         } catch (const std::exception& e) {
             std::cerr << "suite worker: " << e.what() << "\n";
             status = 1;

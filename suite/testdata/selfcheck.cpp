@@ -1,6 +1,7 @@
 // The validator's and output validator's proofs of `suite generate`: bounds table, mutants,
 // self-test folders. Linear in the records; one tool run per mutant and self-test.
 #include "suite/testdata/selfcheck.hpp"
+#include "support/files.hpp"
 #include "support/process.hpp"
 
 #include <algorithm>

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/files.hpp"
 #include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "suite/export/export.hpp"

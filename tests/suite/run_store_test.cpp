@@ -11,6 +11,7 @@
 #include <set>
 
 #include "suite/running/run_store.hpp"
+#include "support/files.hpp"
 #include "support/sha256.hpp"
 
 namespace {
@@ -183,18 +184,6 @@ TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
         r.v = row.v, r.cpu = row.cpu, r.near_limit = row.near_limit, r.wall_capped = row.wall_capped;
         EXPECT_EQ(reusable(r, s), row.keep) << name(row.v) << " " << row.cpu;
     }
-}
-
-TEST(Sha256, FilesHashedInBlocksMatchTheWhole) {
-    const fs::path f = fs::temp_directory_path() / ("sha-test-" + std::to_string(getpid()));
-    std::string text;
-    for (int i = 0; text.size() < 200003; ++i) text += std::to_string(i * 7919) + (i % 13 ? " " : "\n");
-    for (std::size_t n : {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{65536}, text.size()}) {
-        write_file(f.string(), text.substr(0, n));
-        EXPECT_EQ(support::sha256_file(f.string()), support::sha256(text.substr(0, n))) << n;
-    }
-    EXPECT_EQ(support::sha256(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-    fs::remove(f);
 }
 
 }  // namespace

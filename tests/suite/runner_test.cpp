@@ -600,6 +600,10 @@ TEST_F(SuiteFixtures, CommandLines) {
         const std::string& text = out.err.empty() ? out.out : out.err;
         EXPECT_EQ(text.substr(0, text.find('\n')), row.first_line) << args;
     }
+    // A search that cannot run is neither "none found" (1) nor a usage error (2).
+    const auto broken = cli(r, {"stress", "sum_wrong", "--generator", "no/such"});
+    EXPECT_EQ(broken.exit_code, 3) << broken.err;
+    EXPECT_EQ(broken.err.rfind("suite stress: --generator `no/such` must name a program of ", 0), 0u) << broken.err;
 }
 
 // The expected answer of a sum test, from the fixture's correct solution.
@@ -877,30 +881,6 @@ TEST(SuiteStatement, WritesThePageAndNamesABrokenStatement) {
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_NE(bad.err.find(md.string() + ": no `<!-- limits -->` marker"), std::string::npos) << bad.err;
     fs::remove_all(r);
-}
-
-// Output to /dev/null stays output to /dev/null: the file's mode is set only for a regular file.
-TEST(ProcessLayer, DeviceOutputKeepsItsMode) {
-    struct stat before {}, after {};
-    ASSERT_EQ(stat("/dev/null", &before), 0);
-    support::run_limits lim;
-    lim.no_new_processes = false;
-    EXPECT_TRUE(support::run_limited("/bin/true", {}, "/dev/null", "/dev/null", lim).exited(0));
-    ASSERT_EQ(stat("/dev/null", &after), 0);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-}
-
-// Threads that start programs at the same moment: each child holds copies of the others' pipes
-// until its exec, which must not keep any of them waiting for another.
-TEST(ProcessLayer, ConcurrentStartsFromManyThreads) {
-    std::vector<std::thread> threads;
-    std::atomic<int> ok{0};
-    for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 150; ++i) ok += support::run("/bin/true", "").exited(0);
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(ok, 600);
 }
 
 }  // namespace

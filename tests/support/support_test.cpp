@@ -1,0 +1,99 @@
+// The host-side library on its own: descriptors and files, limited runs, SHA-256.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/files.hpp"
+#include "support/process.hpp"
+#include "support/sha256.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::size_t open_descriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// A start that fails part-way (here: too few descriptors for every pipe) closes what it opened.
+TEST(ProcessLayer, FailedStartsLeakNoDescriptor) {
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
+    const std::size_t before = open_descriptors();
+    for (rlim_t spare = 0; spare < 8; ++spare) {
+        rlimit tight = old;
+        tight.rlim_cur = before + spare;
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        bool threw = false;
+        try {
+            support::run("/bin/true", "");
+        } catch (const std::exception&) {
+            threw = true;
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &old), 0);
+        EXPECT_EQ(open_descriptors(), before) << spare << " spare descriptors, " << (threw ? "threw" : "ran");
+    }
+}
+
+TEST(ProcessLayer, DescriptorOwnerClosesOnce) {
+    support::pipe_ends p = support::make_pipe();
+    const int r = p.r.get();
+    support::unique_fd moved = std::move(p.r);
+    EXPECT_FALSE(p.r);
+    EXPECT_EQ(moved.get(), r);
+    moved.reset();
+    EXPECT_EQ(fcntl(r, F_GETFD), -1);  // closed by the one owner
+    const int w = p.w.release();
+    EXPECT_FALSE(p.w);
+    EXPECT_NE(fcntl(w, F_GETFD), -1);  // released: the caller's to close
+    close(w);
+}
+
+// Output to /dev/null stays output to /dev/null: the file's mode is set only for a regular file.
+TEST(ProcessLayer, DeviceOutputKeepsItsMode) {
+    struct stat before {}, after {};
+    ASSERT_EQ(stat("/dev/null", &before), 0);
+    support::run_limits lim;
+    lim.no_new_processes = false;
+    EXPECT_TRUE(support::run_limited("/bin/true", {}, "/dev/null", "/dev/null", lim).exited(0));
+    ASSERT_EQ(stat("/dev/null", &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+// Threads that start programs at the same moment: each child holds copies of the others' pipes
+// until its exec, which must not keep any of them waiting for another.
+TEST(ProcessLayer, ConcurrentStartsFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 150; ++i) ok += support::run("/bin/true", "").exited(0);
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ok, 600);
+}
+
+TEST(Sha256, FilesHashedInBlocksMatchTheWhole) {
+    const fs::path f = fs::temp_directory_path() / ("sha-test-" + std::to_string(getpid()));
+    std::string text;
+    for (int i = 0; text.size() < 200003; ++i) text += std::to_string(i * 7919) + (i % 13 ? " " : "\n");
+    for (std::size_t n : {std::size_t{0}, std::size_t{55}, std::size_t{64}, std::size_t{65536}, text.size()}) {
+        support::write_file(f.string(), text.substr(0, n));
+        EXPECT_EQ(support::sha256_file(f.string()), support::sha256(text.substr(0, n))) << n;
+    }
+    EXPECT_EQ(support::sha256(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+    fs::remove(f);
+}
+
+}  // namespace
