@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -115,8 +117,7 @@ constexpr const char* unused_limit_keys[] = {"code", "compilation_time", "compil
                                              "validation_memory", "validation_output", "validation_passes"};
 constexpr const char* unused_solution_keys[] = {"message"};
 
-template <std::size_t n>
-void take_unused(yaml::mapping_reader& keys, const char* const (&names)[n]) {
+void take_unused(yaml::mapping_reader& keys, std::span<const char* const> names) {
     for (const char* name : names) keys.take(name);
 }
 
