@@ -169,44 +169,56 @@ void check_range(const options& o) {
     if (o.n_min < 2 || o.n_max < o.n_min || o.n_max > 1000000) fail("need 2 <= --n-min <= --n-max <= 1000000");
 }
 
+options given;  // the command line after the command, read before the command runs
+
+void read_given(int argc, char** argv) { given = parse(argc, argv); }
+
+void exhaustive_tests() {
+    check_range(given);
+    if (given.n_max > 8) fail("exhaustive goes up to n = 8");
+    std::vector<test> tests;
+    for (auto n = static_cast<std::int32_t>(given.n_min); n <= given.n_max; ++n) {
+        perm p = identity(n);
+        do tests.push_back({n, p});
+        while (std::next_permutation(p.begin(), p.end()));
+    }
+    source rng(static_cast<std::uint64_t>(given.seed));
+    if (given.seed != 0) rng.shuffle(tests);
+    write(tests);
+}
+
+void random_tests() {
+    check_range(given);
+    if (given.tests < 1 || given.kind.empty()) fail("random needs --tests and --kind");
+    source rng(static_cast<std::uint64_t>(given.seed));
+    seeded_guesses seeded;
+    std::vector<test> tests;
+    for (long long i = 0; i < given.tests; ++i) {
+        const std::int32_t n = rng.between(static_cast<std::int32_t>(given.n_min), static_cast<std::int32_t>(given.n_max));
+        tests.push_back(make(n, given.kind, rng, seeded.next(n)));
+    }
+    write(tests);
+}
+
+void list_tests() {
+    if (given.items.empty()) fail("list needs N:KIND items");
+    source rng(static_cast<std::uint64_t>(given.seed));
+    seeded_guesses seeded;
+    std::vector<test> tests;
+    for (const auto& item : given.items) {
+        const auto colon = item.find(':');
+        if (colon == std::string::npos) fail("item is not N:KIND: " + item);
+        const long long n = to_number(item.substr(0, colon), "n");
+        if (n < 2 || n > 1000000) fail("n outside 2..1000000: " + item);
+        const auto n32 = static_cast<std::int32_t>(n);
+        tests.push_back(make(n32, item.substr(colon + 1), rng, seeded.next(n32)));
+    }
+    write(tests);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    gen_util::program = "guess_gen";
-    if (argc < 2) fail("usage: guess_gen exhaustive|random|list ...");
-    const std::string mode = argv[1];
-    const options o = parse(argc, argv);
-    source rng(static_cast<std::uint64_t>(o.seed));
-    seeded_guesses seeded;
-    std::vector<test> tests;
-    if (mode == "exhaustive") {
-        check_range(o);
-        if (o.n_max > 8) fail("exhaustive goes up to n = 8");
-        for (auto n = static_cast<std::int32_t>(o.n_min); n <= o.n_max; ++n) {
-            perm p = identity(n);
-            do tests.push_back({n, p});
-            while (std::next_permutation(p.begin(), p.end()));
-        }
-        if (o.seed != 0) rng.shuffle(tests);
-    } else if (mode == "random") {
-        check_range(o);
-        if (o.tests < 1 || o.kind.empty()) fail("random needs --tests and --kind");
-        for (long long i = 0; i < o.tests; ++i) {
-            const std::int32_t n = rng.between(static_cast<std::int32_t>(o.n_min), static_cast<std::int32_t>(o.n_max));
-            tests.push_back(make(n, o.kind, rng, seeded.next(n)));
-        }
-    } else if (mode == "list") {
-        if (o.items.empty()) fail("list needs N:KIND items");
-        for (const auto& item : o.items) {
-            const auto colon = item.find(':');
-            if (colon == std::string::npos) fail("item is not N:KIND: " + item);
-            const long long n = to_number(item.substr(0, colon), "n");
-            if (n < 2 || n > 1000000) fail("n outside 2..1000000: " + item);
-            const auto n32 = static_cast<std::int32_t>(n);
-            tests.push_back(make(n32, item.substr(colon + 1), rng, seeded.next(n32)));
-        }
-    } else {
-        fail("unknown mode " + mode);
-    }
-    write(tests);
+    return gen_util::run(argc, argv, "guess_gen",
+                         {{"exhaustive", exhaustive_tests}, {"random", random_tests}, {"list", list_tests}}, read_given);
 }

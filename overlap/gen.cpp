@@ -208,13 +208,11 @@ void unary_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string command =
-        gen_util::parse(argc, argv, "overlap_gen", "usage: overlap_gen edge|random|frame|window|collision|unary --option value ...");
-    if (command == "edge") edge_tests();
-    else if (command == "random") random_tests();
-    else if (command == "frame") frame_tests();
-    else if (command == "window") window_tests();
-    else if (command == "collision") collision_tests();
-    else if (command == "unary") unary_tests();
-    else fail("unknown command " + command);
+    return gen_util::run(argc, argv, "overlap_gen",
+                         {{"edge", edge_tests},
+                          {"random", random_tests},
+                          {"frame", frame_tests},
+                          {"window", window_tests},
+                          {"collision", collision_tests},
+                          {"unary", unary_tests}});
 }

@@ -385,15 +385,13 @@ void edge_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string command =
-        gen_util::parse(argc, argv, "radical_gen", "usage: radical_gen random|dense|bigx|twin|gap|deep|fault|edge --option value ...");
-    if (command == "random") random_tests();
-    else if (command == "dense") dense_tests();
-    else if (command == "bigx") bigx_tests();
-    else if (command == "twin") twin_tests();
-    else if (command == "gap") gap_tests();
-    else if (command == "deep") deep_tests();
-    else if (command == "fault") fault_tests();
-    else if (command == "edge") edge_tests();
-    else fail("unknown command " + command);
+    return gen_util::run(argc, argv, "radical_gen",
+                         {{"random", random_tests},
+                          {"dense", dense_tests},
+                          {"bigx", bigx_tests},
+                          {"twin", twin_tests},
+                          {"gap", gap_tests},
+                          {"deep", deep_tests},
+                          {"fault", fault_tests},
+                          {"edge", edge_tests}});
 }

@@ -246,13 +246,11 @@ void edge_tests() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string command =
-        gen_util::parse(argc, argv, "rotation_gen", "usage: rotation_gen random|bounds|edge|overflow|plateau|pairs --option value ...");
-    if (command == "random") random_tests();
-    else if (command == "bounds") bounds_tests();
-    else if (command == "edge") edge_tests();
-    else if (command == "overflow") overflow_tests();
-    else if (command == "plateau") plateau_tests();
-    else if (command == "pairs") pairs_tests();
-    else fail("unknown command " + command);
+    return gen_util::run(argc, argv, "rotation_gen",
+                         {{"random", random_tests},
+                          {"bounds", bounds_tests},
+                          {"edge", edge_tests},
+                          {"overflow", overflow_tests},
+                          {"plateau", plateau_tests},
+                          {"pairs", pairs_tests}});
 }

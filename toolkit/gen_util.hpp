@@ -1,11 +1,12 @@
-// What every test generator shares: "--option value" parsing with a check that each given option
-// was used, the one-line failure, and bounded draws and shuffles that give the same bytes with
-// every standard library. O(1) per draw expected.
+// What every test generator shares: the table of its commands, "--option value" parsing with a
+// check that each given option was used, the one-line failure, and bounded draws and shuffles that
+// give the same bytes with every standard library. O(1) per draw expected.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <random>
 #include <string>
@@ -24,17 +25,38 @@ inline std::string program = "gen";  // the generator's name, the prefix of its 
 inline std::map<std::string, std::string> options;
 inline std::map<std::string, bool> used;  // a misspelt option must not pass unnoticed
 
-// Reads "COMMAND --key value ..." and returns COMMAND; `usage` is the message without one.
-inline std::string parse(int argc, char** argv, const char* name, const std::string& usage) {
-    program = name;
-    if (argc < 2) fail(usage);
-    const std::string command = argv[1];
+// Reads the arguments after the command, "--key value ...", into `options`.
+inline void read_options(int argc, char** argv) {
     for (int i = 2; i < argc; i += 2) {
         const std::string key = argv[i];
         if (key.size() < 3 || key.substr(0, 2) != "--" || i + 1 >= argc) fail("expected --option value, got " + key);
         options[key.substr(2)] = argv[i + 1];
     }
-    return command;
+}
+
+// One entry of a generator's table: the command's name and what writes its file.
+struct command {
+    const char* name;
+    void (*write)();
+};
+
+// Runs "NAME COMMAND ...": the arguments after the command are read first (by `read`, for a
+// generator with a form of its own), then COMMAND's entry of the table writes. Without a command
+// the usage lists the table; an unknown one fails. Returns main's status.
+inline int run(int argc, char** argv, const char* name, std::initializer_list<command> commands,
+               void (*read)(int argc, char** argv) = read_options) {
+    program = name;
+    std::string names;
+    for (const command& c : commands) names += (names.empty() ? "" : "|") + std::string(c.name);
+    if (argc < 2) fail("usage: " + program + " " + names + " --option value ...");
+    read(argc, argv);
+    const std::string wanted = argv[1];
+    for (const command& c : commands) {
+        if (wanted != c.name) continue;
+        c.write();
+        return 0;
+    }
+    fail("unknown command " + wanted);
 }
 
 inline std::int64_t option(const std::string& key) {

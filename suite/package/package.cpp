@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 
@@ -103,12 +105,53 @@ std::vector<std::string> words(const yaml::node& n, const std::string& file, con
     return out;
 }
 
-void check_keys(const yaml::node& n, const std::string& file, std::initializer_list<const char*> known) {
-    for (const auto& [k, v] : n.fields) {
-        bool ok = false;
-        for (const char* name : known) ok = ok || k == name;
-        if (!ok) fail(file, v.line, "unknown key `" + k + "`");
-    }
+// Keys are read in two steps: every key of a mapping is taken, the reader refuses the rest, and
+// only then are the values checked, so that a misspelt key is reported before any value error.
+
+// Keys the format defines that change nothing here: accepted, never read. Both versions of the
+// format; a misspelt key would otherwise leave a limit at its default.
+constexpr const char* unused_problem_keys[] = {"problem_format_version", "uuid", "version", "credits", "source",
+                                               "license", "rights_owner", "embargo_until", "keywords", "languages",
+                                               "allow_file_writing", "constants", "author", "source_url",
+                                               "validator_flags", "grading", "scoring"};
+constexpr const char* unused_limit_keys[] = {"code", "compilation_time", "compilation_memory", "validation_time",
+                                             "validation_memory", "validation_output", "validation_passes"};
+constexpr const char* unused_solution_keys[] = {"message"};
+
+void take_unused(yaml::mapping_reader& keys, std::span<const char* const> names) {
+    for (const char* name : names) keys.take(name);
+}
+
+void read_multipliers(problem_limits& lim, const yaml::node& m, const std::string& file) {
+    if (!m.is_mapping()) fail(file, m.line, "time_multipliers must be a mapping");
+    yaml::mapping_reader keys(m, file);
+    const yaml::node* ac_to_time_limit = keys.take("ac_to_time_limit");
+    const yaml::node* time_limit_to_tle = keys.take("time_limit_to_tle");
+    keys.finish();
+    if (ac_to_time_limit) lim.ac_to_time_limit = number(*ac_to_time_limit, file, "ac_to_time_limit", factor_range);
+    if (time_limit_to_tle) lim.time_limit_to_tle = number(*time_limit_to_tle, file, "time_limit_to_tle", factor_range);
+}
+
+void read_limits(problem_limits& lim, const yaml::node& l, const std::string& file) {
+    if (!l.is_mapping()) fail(file, l.line, "limits must be a mapping");
+    yaml::mapping_reader keys(l, file);
+    const yaml::node* time_limit = keys.take("time_limit");
+    const yaml::node* time_resolution = keys.take("time_resolution");
+    const yaml::node* memory = keys.take("memory");
+    const yaml::node* output = keys.take("output");
+    const yaml::node* multipliers = keys.take("time_multipliers");
+    // The legacy version's names of the two multipliers.
+    const yaml::node* time_multiplier = keys.take("time_multiplier");
+    const yaml::node* time_safety_margin = keys.take("time_safety_margin");
+    take_unused(keys, unused_limit_keys);
+    keys.finish();
+    if (time_limit) lim.time_limit = number(*time_limit, file, "time_limit", seconds_range);
+    if (time_resolution) lim.time_resolution = number(*time_resolution, file, "time_resolution", seconds_range);
+    if (memory) lim.memory_mib = number(*memory, file, "memory", mebibytes_range);
+    if (output) lim.output_mib = number(*output, file, "output", mebibytes_range);
+    if (multipliers) read_multipliers(lim, *multipliers, file);
+    if (time_multiplier) lim.ac_to_time_limit = number(*time_multiplier, file, "time_multiplier", factor_range);
+    if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
 }
 
 }  // namespace
@@ -118,31 +161,17 @@ void read_problem(package& p) {
     if (!fs::exists(file)) return;  // limits fall back to the defaults
     const yaml::node doc = yaml::parse_file(file);
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
-    // Both versions of the format; a misspelt key would otherwise leave a limit at its default.
-    check_keys(doc, file, {"problem_format_version", "type", "name", "uuid", "version", "credits", "source", "license",
-                           "rights_owner", "embargo_until", "limits", "keywords", "languages", "allow_file_writing",
-                           "constants", "author", "source_url", "validation", "validator_flags", "grading", "scoring"});
-    if (auto* n = doc.find("name")) p.title = n->is_scalar() ? n->text : "";
-    if (auto* n = doc.find("type")) p.interactive = scalar(*n, file, "type").find("interactive") != std::string::npos;
-    if (auto* n = doc.find("validation")) p.interactive |= scalar(*n, file, "validation").find("interactive") != std::string::npos;
-    if (const yaml::node* lim = doc.find("limits")) {
-        if (!lim->is_mapping()) fail(file, lim->line, "limits must be a mapping");
-        check_keys(*lim, file, {"time_limit", "time_resolution", "time_multipliers", "memory", "output", "code",
-                                "compilation_time", "compilation_memory", "validation_time", "validation_memory",
-                                "validation_output", "validation_passes", "time_multiplier", "time_safety_margin"});
-        if (auto* n = lim->find("time_limit")) p.lim.time_limit = number(*n, file, "time_limit", seconds_range);
-        if (auto* n = lim->find("time_resolution")) p.lim.time_resolution = number(*n, file, "time_resolution", seconds_range);
-        if (auto* n = lim->find("memory")) p.lim.memory_mib = number(*n, file, "memory", mebibytes_range);
-        if (auto* n = lim->find("output")) p.lim.output_mib = number(*n, file, "output", mebibytes_range);
-        if (auto* m = lim->find("time_multipliers")) {
-            if (!m->is_mapping()) fail(file, m->line, "time_multipliers must be a mapping");
-            check_keys(*m, file, {"ac_to_time_limit", "time_limit_to_tle"});
-            if (auto* n = m->find("ac_to_time_limit")) p.lim.ac_to_time_limit = number(*n, file, "ac_to_time_limit", factor_range);
-            if (auto* n = m->find("time_limit_to_tle")) p.lim.time_limit_to_tle = number(*n, file, "time_limit_to_tle", factor_range);
-        }
-        if (auto* n = lim->find("time_multiplier")) p.lim.ac_to_time_limit = number(*n, file, "time_multiplier", factor_range);
-        if (auto* n = lim->find("time_safety_margin")) p.lim.time_limit_to_tle = number(*n, file, "time_safety_margin", factor_range);
-    }
+    yaml::mapping_reader keys(doc, file);
+    const yaml::node* name = keys.take("name");
+    const yaml::node* type = keys.take("type");
+    const yaml::node* validation = keys.take("validation");
+    const yaml::node* limits = keys.take("limits");
+    take_unused(keys, unused_problem_keys);
+    keys.finish();
+    if (name) p.title = name->is_scalar() ? name->text : "";
+    if (type) p.interactive = scalar(*type, file, "type").find("interactive") != std::string::npos;
+    if (validation) p.interactive |= scalar(*validation, file, "validation").find("interactive") != std::string::npos;
+    if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;
@@ -155,29 +184,67 @@ void read_problem(package& p) {
 
 namespace {
 
-// The manifest's self-tests and bound waivers; every entry needs a name and a purpose or reason.
-void read_self_tests(package& p, const yaml::node& doc, const std::string& file) {
-    for (const char* kind : {"invalid_input", "valid_output", "invalid_output"}) {
-        const yaml::node* list = doc.find(kind);
-        if (!list) continue;
-        if (!list->is_sequence()) fail(file, list->line, std::string(kind) + " must be a list");
-        for (const auto& item : list->items) {
-            if (!item.is_mapping()) fail(file, item.line, "a self-test must be a mapping");
-            check_keys(item, file, {"name", "purpose", "line"});
-            self_test t{kind, "", "", std::nullopt, item.line};
-            if (auto* n = item.find("name")) t.name = scalar(*n, file, "name");
-            if (auto* n = item.find("purpose")) t.purpose = scalar(*n, file, "purpose");
-            if (!is_program_name(t.name) || t.purpose.empty()) fail(file, item.line, "a self-test needs a plain `name` and a `purpose`");
-            if (auto* n = item.find("line")) {
-                if (std::string(kind) != "invalid_input") fail(file, n->line, "`line` is for invalid_input");
-                t.line = static_cast<long>(number(*n, file, "line", size_range));
-            }
-            for (const auto& other : p.self_tests)
-                if (other.kind == t.kind && other.name == t.name) fail(file, item.line, "duplicate self-test `" + t.name + "`");
-            p.self_tests.push_back(std::move(t));
-        }
+// The manifest's self-tests and bound waivers, taken from its keys before any value is read.
+struct self_check_keys {
+    static constexpr const char* kinds[] = {"invalid_input", "valid_output", "invalid_output"};
+    const yaml::node* lists[std::size(kinds)] = {};  // by kind
+    const yaml::node* bounds = nullptr;
+    const yaml::node* waivers = nullptr;
+
+    explicit self_check_keys(yaml::mapping_reader& keys) {
+        for (std::size_t i = 0; i < std::size(kinds); ++i) lists[i] = keys.take(kinds[i]);
+        bounds = keys.take("bounds");
+        waivers = keys.take("waive_bounds");
     }
-    if (const yaml::node* map = doc.find("bounds")) {
+};
+
+void read_self_test(package& p, const std::string& kind, const yaml::node& item, const std::string& file) {
+    if (!item.is_mapping()) fail(file, item.line, "a self-test must be a mapping");
+    yaml::mapping_reader keys(item, file);
+    const yaml::node* name = keys.take("name");
+    const yaml::node* purpose = keys.take("purpose");
+    const yaml::node* line = keys.take("line");
+    keys.finish();
+    self_test t{kind, "", "", std::nullopt, item.line};
+    if (name) t.name = scalar(*name, file, "name");
+    if (purpose) t.purpose = scalar(*purpose, file, "purpose");
+    if (!is_program_name(t.name) || t.purpose.empty()) fail(file, item.line, "a self-test needs a plain `name` and a `purpose`");
+    if (line) {
+        if (kind != "invalid_input") fail(file, line->line, "`line` is for invalid_input");
+        t.line = static_cast<long>(number(*line, file, "line", size_range));
+    }
+    for (const auto& other : p.self_tests)
+        if (other.kind == t.kind && other.name == t.name) fail(file, item.line, "duplicate self-test `" + t.name + "`");
+    p.self_tests.push_back(std::move(t));
+}
+
+void read_waiver(package& p, const yaml::node& item, const std::string& file) {
+    if (!item.is_mapping()) fail(file, item.line, "a waiver must be a mapping");
+    yaml::mapping_reader keys(item, file);
+    const yaml::node* bound = keys.take("bound");
+    const yaml::node* end = keys.take("end");
+    const yaml::node* reason = keys.take("reason");
+    keys.finish();
+    bound_waiver w;
+    w.line = item.line;
+    if (bound) w.bound = scalar(*bound, file, "bound");
+    if (end) w.end = scalar(*end, file, "end");
+    if (reason) w.reason = scalar(*reason, file, "reason");
+    if (w.bound.empty() || (w.end != "low" && w.end != "high") || w.reason.empty())
+        fail(file, item.line, "a waiver needs `bound`, `end` (low or high) and a `reason`");
+    p.waivers.push_back(std::move(w));
+}
+
+// Every entry needs a name and a purpose or reason.
+void read_self_tests(package& p, const self_check_keys& checks, const std::string& file) {
+    for (std::size_t i = 0; i < std::size(checks.kinds); ++i) {
+        const std::string kind = checks.kinds[i];
+        const yaml::node* list = checks.lists[i];
+        if (!list) continue;
+        if (!list->is_sequence()) fail(file, list->line, kind + " must be a list");
+        for (const auto& item : list->items) read_self_test(p, kind, item, file);
+    }
+    if (const yaml::node* map = checks.bounds) {
         if (!map->is_mapping()) fail(file, map->line, "bounds must be a mapping: bound: [lo, hi]");
         for (const auto& [name, range] : map->fields) {
             if (!range.is_sequence() || range.items.size() != 2) fail(file, range.line, "bound `" + name + "`: expected [lo, hi]");
@@ -194,21 +261,45 @@ void read_self_tests(package& p, const yaml::node& doc, const std::string& file)
             p.bounds.push_back(std::move(b));
         }
     }
-    if (const yaml::node* list = doc.find("waive_bounds")) {
+    if (const yaml::node* list = checks.waivers) {
         if (!list->is_sequence()) fail(file, list->line, "waive_bounds must be a list");
-        for (const auto& item : list->items) {
-            if (!item.is_mapping()) fail(file, item.line, "a waiver must be a mapping");
-            check_keys(item, file, {"bound", "end", "reason"});
-            bound_waiver w;
-            w.line = item.line;
-            if (auto* n = item.find("bound")) w.bound = scalar(*n, file, "bound");
-            if (auto* n = item.find("end")) w.end = scalar(*n, file, "end");
-            if (auto* n = item.find("reason")) w.reason = scalar(*n, file, "reason");
-            if (w.bound.empty() || (w.end != "low" && w.end != "high") || w.reason.empty())
-                fail(file, item.line, "a waiver needs `bound`, `end` (low or high) and a `reason`");
-            p.waivers.push_back(std::move(w));
-        }
+        for (const auto& item : list->items) read_waiver(p, item, file);
     }
+}
+
+void read_test(package& p, const yaml::node& item, const std::string& file) {
+    if (!item.is_mapping()) fail(file, item.line, "a test must be a mapping");
+    yaml::mapping_reader keys(item, file);
+    const yaml::node* name = keys.take("name");
+    const yaml::node* generate = keys.take("generate");
+    const yaml::node* purpose = keys.take("purpose");
+    const yaml::node* size = keys.take("size");
+    const yaml::node* targets = keys.take("targets");
+    const yaml::node* args = keys.take("args");
+    keys.finish();
+    test_case t;
+    t.line = item.line;
+    if (!name) fail(file, item.line, "a test needs a `name`");
+    t.name = scalar(*name, file, "name");
+    // A name is a path in the package and a line in the checksum and answer-key lists.
+    if (t.name.find("..") != std::string::npos || t.name.empty() || t.name[0] == '/' || !support::plain_text(t.name) ||
+        t.name.find_first_of("\t\n") != std::string::npos)
+        fail(file, item.line, "bad test name `" + support::printable(t.name) + "`");
+    if (p.find_test(t.name)) fail(file, item.line, "duplicate test `" + t.name + "`");
+    if (generate) {
+        t.generate = words(*generate, file, "generate");
+        if (t.generate.empty()) fail(file, generate->line, "generate: no command");
+        program(t.generate[0], file, generate->line, "generate:");
+    }
+    if (purpose) {
+        t.purpose = scalar(*purpose, file, "purpose");
+        if (!support::plain_text(t.purpose))
+            fail(file, purpose->line, "purpose must be UTF-8 text without control characters, a byte-order mark or NUL");
+    }
+    if (size) t.size = number(*size, file, "size", size_range);
+    if (targets) t.targets = words(*targets, file, "targets");
+    if (args) t.args = words(*args, file, "args");
+    p.tests.push_back(std::move(t));
 }
 
 void read_tests(package& p) {
@@ -216,55 +307,34 @@ void read_tests(package& p) {
     if (!fs::exists(file)) throw std::runtime_error(file + ": no test manifest");
     const yaml::node doc = yaml::parse_file(file);
     if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
-    check_keys(doc, file, {"main", "validator", "checker", "judge", "tests", "invalid_input", "valid_output",
-                           "invalid_output", "waive_bounds", "several_answers", "bounds"});
-    auto tool = [&](const char* key) {
-        const yaml::node* n = doc.find(key);
-        return n ? program(scalar(*n, file, key), file, n->line, key) : std::string();
+    yaml::mapping_reader keys(doc, file);
+    const yaml::node* main = keys.take("main");
+    const yaml::node* validator = keys.take("validator");
+    const yaml::node* checker = keys.take("checker");
+    const yaml::node* judge = keys.take("judge");
+    const yaml::node* several_answers = keys.take("several_answers");
+    const yaml::node* tests = keys.take("tests");
+    const self_check_keys checks(keys);
+    keys.finish();
+    auto tool = [&](const yaml::node* n, const char* what) {
+        return n ? program(scalar(*n, file, what), file, n->line, what) : std::string();
     };
-    p.main = tool("main");
-    p.validator = tool("validator");
-    p.checker = tool("checker");
-    p.judge = tool("judge");
+    p.main = tool(main, "main");
+    p.validator = tool(validator, "validator");
+    p.checker = tool(checker, "checker");
+    p.judge = tool(judge, "judge");
     if (p.main.empty()) fail(file, doc.line, "`main` is missing");
     if (p.judge.empty() == p.checker.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
     p.interactive = !p.judge.empty();
-    if (auto* n = doc.find("several_answers")) {
-        const std::string v = scalar(*n, file, "several_answers");
-        if (v != "true" && v != "false") fail(file, n->line, "several_answers is true or false");
+    if (several_answers) {
+        const std::string v = scalar(*several_answers, file, "several_answers");
+        if (v != "true" && v != "false") fail(file, several_answers->line, "several_answers is true or false");
         p.several_answers = v == "true";
     }
-    const yaml::node* tests = doc.find("tests");
     if (!tests || !tests->is_sequence()) fail(file, doc.line, "`tests` must be a list");
-    for (const auto& item : tests->items) {
-        if (!item.is_mapping()) fail(file, item.line, "a test must be a mapping");
-        check_keys(item, file, {"name", "generate", "purpose", "size", "targets", "args"});
-        test_case t;
-        t.line = item.line;
-        if (!item.find("name")) fail(file, item.line, "a test needs a `name`");
-        t.name = scalar(*item.find("name"), file, "name");
-        // A name is a path in the package and a line in the checksum and answer-key lists.
-        if (t.name.find("..") != std::string::npos || t.name.empty() || t.name[0] == '/' || !support::plain_text(t.name) ||
-            t.name.find_first_of("\t\n") != std::string::npos)
-            fail(file, item.line, "bad test name `" + support::printable(t.name) + "`");
-        if (p.find_test(t.name)) fail(file, item.line, "duplicate test `" + t.name + "`");
-        if (auto* n = item.find("generate")) {
-            t.generate = words(*n, file, "generate");
-            if (t.generate.empty()) fail(file, n->line, "generate: no command");
-            program(t.generate[0], file, n->line, "generate:");
-        }
-        if (auto* n = item.find("purpose")) {
-            t.purpose = scalar(*n, file, "purpose");
-            if (!support::plain_text(t.purpose))
-                fail(file, n->line, "purpose must be UTF-8 text without control characters, a byte-order mark or NUL");
-        }
-        if (auto* n = item.find("size")) t.size = number(*n, file, "size", size_range);
-        if (auto* n = item.find("targets")) t.targets = words(*n, file, "targets");
-        if (auto* n = item.find("args")) t.args = words(*n, file, "args");
-        p.tests.push_back(std::move(t));
-    }
+    for (const auto& item : tests->items) read_test(p, item, file);
     if (p.tests.empty()) fail(file, tests->line, "no tests");
-    read_self_tests(p, doc, file);
+    read_self_tests(p, checks, file);
 }
 
 std::set<verdict> verdicts(const yaml::node& n, const std::string& file) {
@@ -285,19 +355,25 @@ void read_submissions(package& p) {
     for (const auto& [name, body] : doc.fields) {
         if (!body.is_mapping()) fail(file, body.line, name + ": expected {permitted: [...], required: [...]}");
         program(name, file, body.line, "solution");
-        check_keys(body, file, {"permitted", "required", "use_for_time_limit", "message", "role"});
+        yaml::mapping_reader keys(body, file);
+        const yaml::node* permitted = keys.take("permitted");
+        const yaml::node* required = keys.take("required");
+        const yaml::node* role = keys.take("role");
+        const yaml::node* use = keys.take("use_for_time_limit");
+        take_unused(keys, unused_solution_keys);
+        keys.finish();
         expectation e;
         e.line = body.line;
         e.permitted = {verdict::AC, verdict::WA, verdict::TLE, verdict::MLE, verdict::RTE};
-        if (auto* n = body.find("permitted")) e.permitted = verdicts(*n, file);
-        if (auto* n = body.find("required")) e.required = verdicts(*n, file);
-        if (auto* n = body.find("role")) e.role = scalar(*n, file, "role");
-        if (auto* n = body.find("use_for_time_limit")) {
-            const std::string u = scalar(*n, file, "use_for_time_limit");
+        if (permitted) e.permitted = verdicts(*permitted, file);
+        if (required) e.required = verdicts(*required, file);
+        if (role) e.role = scalar(*role, file, "role");
+        if (use) {
+            const std::string u = scalar(*use, file, "use_for_time_limit");
             if (u == "false") e.use = time_limit_use::none;
             else if (u == "lower") e.use = time_limit_use::lower;
             else if (u == "upper") e.use = time_limit_use::upper;
-            else fail(file, n->line, "use_for_time_limit is false, lower or upper");
+            else fail(file, use->line, "use_for_time_limit is false, lower or upper");
         }
         if (e.permitted.empty()) fail(file, body.line, name + ": empty permitted set");
         p.solutions.emplace_back(name, std::move(e));

@@ -6,6 +6,7 @@
 #include <yaml-cpp/exceptions.h>
 #include <yaml-cpp/parser.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -17,6 +18,22 @@ const node* node::find(const std::string& key) const {
     for (const auto& [k, v] : fields)
         if (k == key) return &v;
     return nullptr;
+}
+
+mapping_reader::mapping_reader(const node& mapping, std::string origin) : mapping_(mapping), origin_(std::move(origin)) {
+    if (!mapping.is_mapping()) throw std::logic_error("mapping_reader over a node that is not a mapping");
+}
+
+const node* mapping_reader::take(const std::string& key) {
+    if (std::find(taken_.begin(), taken_.end(), key) != taken_.end()) throw std::logic_error("key `" + key + "` taken twice");
+    taken_.push_back(key);
+    return mapping_.find(key);
+}
+
+void mapping_reader::finish() const {
+    for (const auto& [k, v] : mapping_.fields)
+        if (std::find(taken_.begin(), taken_.end(), k) == taken_.end())
+            throw error(origin_ + ":" + std::to_string(v.line) + ": unknown key `" + k + "`");
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Reader of the package files' YAML: yaml-cpp's parser events built into a small tree that keeps
-// the file order of keys and each node's line. Linear in the text size.
+// the file order of keys and each node's line, and a reader of a mapping's keys that refuses the
+// keys nobody read. Linear in the text size; a mapping's keys cost O(keys) each to take.
 #pragma once
 
 #include <map>
@@ -25,6 +26,27 @@ struct node {
 
 struct error : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// Hands out a mapping's values by key, marking each one read, so that a key is named only where it
+// is read: finish() then refuses the first key, in file order, that nothing took (a misspelt key
+// would otherwise leave a setting at its default). Keep the node alive as long as the reader.
+class mapping_reader {
+public:
+    // origin: the file, for messages. Throws std::logic_error when `mapping` is not a mapping: the
+    // caller refuses other shapes first, with its own words.
+    mapping_reader(const node& mapping, std::string origin);
+
+    // The value of `key`, or nullptr when absent. Taking a key twice throws std::logic_error: two
+    // places reading one key is what this reader exists to prevent.
+    const node* take(const std::string& key);
+    // Throws error "<origin>:<line of the value>: unknown key `k`" for the first key not taken.
+    void finish() const;
+
+private:
+    const node& mapping_;
+    std::string origin_;
+    std::vector<std::string> taken_;  // asked for, present or not
 };
 
 // Collections nest at most this deep: package files need a handful of levels, and a bound keeps

@@ -395,8 +395,11 @@ TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
         {"problem.yaml", "limits: {time_multipliers: {time_limit_to_tle: inf}}\n", "time_limit_to_tle must be a number above 0"},
         {"problem.yaml", "limits:\n  time_limt: 2\n", "problem.yaml:2: unknown key `time_limt`"},
         {"problem.yaml", "name: x\ntimelimit: 2\n", "problem.yaml:2: unknown key `timelimit`"},
+        // A misspelt key is reported before any value of its mapping is judged.
+        {"problem.yaml", "limits:\n  time_limit: inf\n  time_limt: 2\n", "problem.yaml:3: unknown key `time_limt`"},
         {"problem.yaml", "\xEF\xBB\xBFlimits: {time_limit : 3}\n", ""},
         {"tests.yaml", tests + "    size: inf\n", "tests.yaml:6: size must be a number above 0"},
+        {"tests.yaml", tests + "    size: inf\n    sise: 3\n", "tests.yaml:7: unknown key `sise`"},
         {"tests.yaml", "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: ../../usr/bin/yes x\n",
          "tests.yaml:5: generate: `../../usr/bin/yes` must name a program of the bin folder (no path)"},
         {"tests.yaml", "main: /bin/true\nchecker: c\ntests:\n  - name: s/1\n", "tests.yaml:1: main `/bin/true` must name a program"},

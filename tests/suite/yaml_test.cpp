@@ -1,12 +1,15 @@
 // The YAML reader: the shapes the package files use, input the old hand-written reader misread,
-// and refusals with file and line (duplicate keys, aliases, nesting deep enough to exhaust a
-// recursive parser).
+// refusals with file and line (duplicate keys, aliases, nesting deep enough to exhaust a
+// recursive parser), and the mapping reader that refuses keys nothing read.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "suite/package/yaml.hpp"
 
@@ -110,6 +113,39 @@ TEST(SuiteYaml, RefusesWithFileAndLine) {
             EXPECT_EQ(std::string(e.what()), r.message) << r.text.substr(0, 40);
         }
     }
+}
+
+// The first key nothing took, in file order, at its value's line; a key taken twice is the reader's
+// own fault, present or not.
+TEST(SuiteYaml, MappingReaderRefusesWhatWasNotTaken) {
+    const std::string text = "a: 1\nb:\n  c: 2\nd: [x]\n";
+    const struct {
+        std::vector<std::string> take;
+        const char* message;  // empty: accepted
+    } rows[] = {
+        {{"d", "b", "a"}, ""},
+        {{"a", "b", "d", "absent"}, ""},
+        {{"a", "d"}, "f:3: unknown key `b`"},
+        {{"b"}, "f:1: unknown key `a`"},
+        {{"a", "b"}, "f:4: unknown key `d`"},
+    };
+    const node doc = parse(text, "f");
+    for (const auto& r : rows) {
+        suite::yaml::mapping_reader keys(doc, "f");
+        for (const auto& k : r.take) EXPECT_EQ(keys.take(k), doc.find(k)) << k;
+        try {
+            keys.finish();
+            EXPECT_STREQ(r.message, "");
+        } catch (const suite::yaml::error& e) {
+            EXPECT_EQ(std::string(e.what()), r.message);
+        }
+    }
+    suite::yaml::mapping_reader keys(doc, "f");
+    for (const char* k : {"a", "absent"}) {
+        keys.take(k);
+        EXPECT_THROW(keys.take(k), std::logic_error) << k;
+    }
+    EXPECT_THROW(suite::yaml::mapping_reader(doc.find("d")->items[0], "f"), std::logic_error);
 }
 
 TEST(SuiteYaml, FolderForAFile) {
