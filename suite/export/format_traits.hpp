@@ -37,40 +37,59 @@ struct format_traits {
     bool output_validator_folder_is_program;
 
     const char* self_test_folder;
-    bool interactive_output_self_tests;
+    bool interactive_output_self_tests;  // the output validator's self-tests of an interactive task
 
     const char* group_config;
     const char* group_args_key;
     bool group_args_list;  // a list of strings, in place of one string of words
 
-    bool download_files;          // .in.download and .ans.download beside a dialogue sample
-    bool final_verdict_folders;   // a submission folder is the expected final verdict
+    bool download_files;         // .in.download and .ans.download beside a dialogue sample
+    bool final_verdict_folders;  // a submission folder is the expected final verdict
 
-    // notes.md: why deliverables are left out of submissions/, and where the self-tests are.
+    // notes.md: the end of the line naming the deliverables left out of submissions/ (why they
+    // are), and the line saying where the self-tests are.
     const char* left_out_note;
     const char* self_test_note;
 };
 
 inline constexpr format_traits format_table[] = {
-    {package_format::legacy, "legacy",
-     false, false, false,
-     "problem_statement", "output_validators", false,
-     "self_tests", true,
-     "testdata.yaml", "output_validator_flags", false,
-     false, true,
-     ". Their expected verdicts allow more than one failure verdict, which this version's\n"
-     "  folders cannot say; the 2025-09 export carries them.\n",
-     "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
-     "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
-     "  against its `.in` and `.ans`; this version has no data folder for them.\n"},
-    {package_format::v2025_09, "2025-09",
-     true, true, true,
-     "statement", "output_validator", true,
-     "data", false,
-     "test_group.yaml", "output_validator_args", true,
-     true, false,
-     ". No folder's defaults allow their expected verdicts.\n",
-     "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
+    {.format = package_format::legacy,
+     .name = "legacy",
+     .version_key = false,
+     .type_key = false,
+     .fixed_time_limit = false,
+     .statement_folder = "problem_statement",
+     .output_validator_folder = "output_validators",
+     .output_validator_folder_is_program = false,
+     .self_test_folder = "self_tests",
+     .interactive_output_self_tests = true,
+     .group_config = "testdata.yaml",
+     .group_args_key = "output_validator_flags",
+     .group_args_list = false,
+     .download_files = false,
+     .final_verdict_folders = true,
+     .left_out_note = ". Their expected verdicts allow more than one failure verdict, which this version's\n"
+                      "  folders cannot say; the 2025-09 export carries them.\n",
+     .self_test_note = "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
+                       "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
+                       "  against its `.in` and `.ans`; this version has no data folder for them.\n"},
+    {.format = package_format::v2025_09,
+     .name = "2025-09",
+     .version_key = true,
+     .type_key = true,
+     .fixed_time_limit = true,
+     .statement_folder = "statement",
+     .output_validator_folder = "output_validator",
+     .output_validator_folder_is_program = true,
+     .self_test_folder = "data",
+     .interactive_output_self_tests = false,
+     .group_config = "test_group.yaml",
+     .group_args_key = "output_validator_args",
+     .group_args_list = true,
+     .download_files = true,
+     .final_verdict_folders = false,
+     .left_out_note = ". No folder's defaults allow their expected verdicts.\n",
+     .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
 };
 
 inline const format_traits& traits(package_format f) {
