@@ -1,6 +1,7 @@
 // Writes one exported package: problem.yaml, the statement, the data (grouped by validator
 // arguments where tests have them), the validators and every deliverable as a single file in its
-// verdict folder. Linear in the size of the package.
+// verdict folder; what differs between the format's versions comes from format_traits. Every
+// YAML file is written by yaml-cpp's emitter. Linear in the size of the package.
 #include "suite/export/export.hpp"
 
 #include <algorithm>
@@ -10,6 +11,9 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include <yaml-cpp/emitter.h>
+#include <yaml-cpp/emittermanip.h>
 
 #include "suite/export/single_source.hpp"
 #include "suite/export/statement.hpp"
@@ -28,12 +32,6 @@ using support::verdict;
 using support::write_file;
 
 namespace fs = std::filesystem;
-
-std::optional<package_format> parse_format(const std::string& s) {
-    if (s == "legacy") return package_format::legacy;
-    if (s == "2025-09") return package_format::v2025_09;
-    return std::nullopt;
-}
 
 const std::vector<folder_rule>& folder_rules() {
     using enum verdict;
@@ -68,7 +66,7 @@ std::optional<placement> place(const expectation& e, package_format f) {
     if (permitted == std::set<verdict>{AC}) return placement{"accepted", {}, {}, false};
     const folder_rule* failure_folders[] = {find_folder("wrong_answer"), find_folder("time_limit_exceeded"),
                                             find_folder("run_time_error")};
-    if (f == package_format::legacy) {
+    if (traits(f).final_verdict_folders) {
         for (const folder_rule* rule : failure_folders)
             if (required == rule->required) return placement{rule->folder, {}, {}, false};
         return std::nullopt;
@@ -92,15 +90,35 @@ std::optional<placement> place(const expectation& e, package_format f) {
 
 namespace {
 
-std::string flow_list(const std::set<verdict>& s) {
-    std::string out;
-    for (verdict v : s) out += (out.empty() ? "" : ", ") + std::string(name(v));
-    return "[" + out + "]";
-}
-
 void put(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     write_file(path.string(), text);
+}
+
+// The emitter quotes and escapes every scalar as YAML needs. Free text is double-quoted, as a
+// reader must never take it for a number, a boolean or null; numbers go in as number_text
+// writes them and come out plain, so readers take them as numbers.
+void put_yaml(const fs::path& path, const YAML::Emitter& y) {
+    if (!y.good()) throw std::runtime_error(path.string() + ": " + y.GetLastError());
+    put(path, std::string(y.c_str()) + "\n");
+}
+
+void verdict_list(YAML::Emitter& y, const std::set<verdict>& s) {
+    y << YAML::Flow << YAML::BeginSeq;
+    for (verdict v : s) y << std::string(name(v));
+    y << YAML::EndSeq;
+}
+
+// A submissions.yaml entry; `required` is left out when null.
+void verdict_rule(YAML::Emitter& y, const std::string& key, const std::set<verdict>& permitted,
+                  const std::set<verdict>* required) {
+    y << YAML::Key << key << YAML::Value << YAML::BeginMap << YAML::Key << "permitted" << YAML::Value;
+    verdict_list(y, permitted);
+    if (required) {
+        y << YAML::Key << "required" << YAML::Value;
+        verdict_list(y, *required);
+    }
+    y << YAML::EndMap;
 }
 
 void copy_into(const fs::path& from, const fs::path& to) {
@@ -144,12 +162,6 @@ std::size_t number_width(const std::vector<test_case>& tests) {
     return width;
 }
 
-std::string yaml_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
-}
-
 // The package notes one heading level down, under this file's title.
 std::string demoted(const std::string& md) {
     std::istringstream in(md);
@@ -165,7 +177,7 @@ std::string demoted(const std::string& md) {
 class writer {
 public:
     writer(const package& p, const export_request& r)
-        : p_(p), r_(r), dest_(fs::path(r.out) / p.task),
+        : p_(p), r_(r), f_(traits(r.format)), dest_(fs::path(r.out) / p.task),
           sources_(read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
 
     void write() {
@@ -182,11 +194,10 @@ public:
 private:
     const package& p_;
     const export_request& r_;
+    const format_traits& f_;
     fs::path dest_;
     std::vector<source_entry> sources_;
     std::vector<std::string> left_out_;  // deliverables no submission folder of this version can hold
-
-    bool legacy() const { return r_.format == package_format::legacy; }
 
     void prepare_destination() {
         if (fs::exists(dest_) && !fs::is_empty(dest_)) {
@@ -205,38 +216,44 @@ private:
 
     void write_problem() {
         const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
-        std::string y =
-            "# Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
-            "# the stack below 256 MiB (notes.md).\n";
-        if (!legacy()) y += "problem_format_version: 2025-09\n";
-        if (!legacy() && p_.interactive) y += "type: interactive\n";
-        y += "name: " + yaml_string(p_.title) + "\n";
-        if (const yaml::node* n = doc.find("uuid"); n && n->is_scalar()) y += "uuid: " + n->text + "\n";
+        YAML::Emitter y;
+        y << YAML::Comment("Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
+                           "the stack below 256 MiB (notes.md).");
+        y << YAML::BeginMap;
+        if (f_.version_key) y << YAML::Key << "problem_format_version" << YAML::Value << f_.name;
+        if (f_.type_key && p_.interactive) y << YAML::Key << "type" << YAML::Value << "interactive";
+        y << YAML::Key << "name" << YAML::Value << YAML::DoubleQuoted << p_.title;
+        if (const yaml::node* n = doc.find("uuid"); n && n->is_scalar()) y << YAML::Key << "uuid" << YAML::Value << n->text;
         for (const char* key : {"license", "rights_owner"})
-            if (const yaml::node* n = doc.find(key); n && n->is_scalar()) y += std::string(key) + ": " + yaml_string(n->text) + "\n";
-        if (legacy()) y += std::string("validation: custom") + (p_.interactive ? " interactive" : "") + "\n";
-        y += "limits:\n";
-        if (!legacy()) y += "  time_limit: " + number_text(p_.time_limit()) + "\n";
-        y += "  memory: " + number_text(p_.lim.memory_mib) + "\n";
-        y += "  output: " + number_text(p_.lim.output_mib) + "\n";
-        if (legacy()) {
-            y += "  time_multiplier: " + number_text(p_.lim.ac_to_time_limit) + "\n";
-            y += "  time_safety_margin: " + number_text(p_.lim.time_limit_to_tle) + "\n";
-            // The legacy version has no key for a fixed limit; judges read this file.
-            put(dest_ / ".timelimit", number_text(p_.time_limit()) + "\n");
+            if (const yaml::node* n = doc.find(key); n && n->is_scalar())
+                y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
+        if (!f_.type_key)
+            y << YAML::Key << "validation" << YAML::Value << (p_.interactive ? "custom interactive" : "custom");
+        y << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
+        if (f_.fixed_time_limit) y << YAML::Key << "time_limit" << YAML::Value << number_text(p_.time_limit());
+        y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_mib);
+        y << YAML::Key << "output" << YAML::Value << number_text(p_.lim.output_mib);
+        if (f_.fixed_time_limit) {
+            if (p_.lim.time_resolution != 1.0)
+                y << YAML::Key << "time_resolution" << YAML::Value << number_text(p_.lim.time_resolution);
+            y << YAML::Key << "time_multipliers" << YAML::Value << YAML::BeginMap;
+            y << YAML::Key << "ac_to_time_limit" << YAML::Value << number_text(p_.lim.ac_to_time_limit);
+            y << YAML::Key << "time_limit_to_tle" << YAML::Value << number_text(p_.lim.time_limit_to_tle);
+            y << YAML::EndMap;
         } else {
-            if (p_.lim.time_resolution != 1.0) y += "  time_resolution: " + number_text(p_.lim.time_resolution) + "\n";
-            y += "  time_multipliers:\n";
-            y += "    ac_to_time_limit: " + number_text(p_.lim.ac_to_time_limit) + "\n";
-            y += "    time_limit_to_tle: " + number_text(p_.lim.time_limit_to_tle) + "\n";
+            y << YAML::Key << "time_multiplier" << YAML::Value << number_text(p_.lim.ac_to_time_limit);
+            y << YAML::Key << "time_safety_margin" << YAML::Value << number_text(p_.lim.time_limit_to_tle);
+            // Judges read the fixed limit from this file where the version has no key for it.
+            put(dest_ / ".timelimit", number_text(p_.time_limit()) + "\n");
         }
-        put(dest_ / "problem.yaml", y);
+        y << YAML::EndMap << YAML::EndMap;
+        put_yaml(dest_ / "problem.yaml", y);
     }
 
     // LaTeX in both versions: the format allows Markdown in 2025-09, but tools that take only
     // one statement file per language read .tex.
     void write_statement() {
-        put(dest_ / (legacy() ? "problem_statement" : "statement") / "problem.en.tex", statement_latex(read_statement(p_)));
+        put(dest_ / f_.statement_folder / "problem.en.tex", statement_latex(read_statement(p_)));
     }
 
     void write_data() {
@@ -276,28 +293,38 @@ private:
                 copy_into(interaction, to.string() + ".interaction");
                 // The dialogue stands in for the sample in the statement; contestants download
                 // the judge's input and answer.
-                if (!legacy()) {
+                if (f_.download_files) {
                     copy_into(in, to.string() + ".in.download");
                     copy_into(ans, to.string() + ".ans.download");
                 }
             }
         }
-        for (const auto& [g, args] : groups) {
-            std::string list;
-            for (const auto& a : args) list += (list.empty() ? "" : legacy() ? " " : ", ") + (legacy() ? a : yaml_string(a));
-            if (legacy()) put(dest_ / "data/secret" / g / "testdata.yaml", "output_validator_flags: " + yaml_string(list) + "\n");
-            else put(dest_ / "data/secret" / g / "test_group.yaml", "output_validator_args: [" + list + "]\n");
-        }
+        for (const auto& [g, args] : groups) write_group_config(dest_ / "data/secret" / g / f_.group_config, args);
     }
 
-    // The validator's and checker's self-tests: 2025-09 in the format's own data/ folders (the
-    // output ones only for a batch task: the format feeds a .out to an output validator, not to
-    // an interactive one); legacy allows no other data/ folder, so they go to self_tests/.
+    // Each argument a quoted string in a list, or (legacy) all of them as one string of words.
+    void write_group_config(const fs::path& path, const std::vector<std::string>& args) const {
+        YAML::Emitter y;
+        y << YAML::BeginMap << YAML::Key << f_.group_args_key << YAML::Value;
+        if (f_.group_args_list) {
+            y << YAML::Flow << YAML::BeginSeq;
+            for (const auto& a : args) y << YAML::DoubleQuoted << a;
+            y << YAML::EndSeq;
+        } else {
+            std::string words;
+            for (const auto& a : args) words += (words.empty() ? "" : " ") + a;
+            y << YAML::DoubleQuoted << words;
+        }
+        y << YAML::EndMap;
+        put_yaml(path, y);
+    }
+
+    // The validator's and checker's self-tests, where format_traits puts them.
     void write_self_tests() {
         for (const auto& t : p_.self_tests) {
             const bool output = t.kind != "invalid_input";
-            if (output && p_.interactive && !legacy()) continue;
-            const fs::path to = dest_ / (legacy() ? "self_tests" : "data") / t.kind / t.name;
+            if (output && p_.interactive && !f_.interactive_output_self_tests) continue;
+            const fs::path to = dest_ / f_.self_test_folder / t.kind / t.name;
             for (const char* ext : {".in", ".ans", ".out"}) {
                 if (!output && std::string(ext) != ".in") break;
                 const fs::path from = p_.self_test_stem(t) + ext;
@@ -310,7 +337,7 @@ private:
     void write_programs() {
         write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
         const std::string& out = p_.interactive ? p_.judge : p_.checker;
-        write_program(out, dest_ / (legacy() ? "output_validators" : "output_validator") / (out + ".cpp"));
+        write_program(out, dest_ / f_.output_validator_folder / (out + ".cpp"));
         std::set<std::string> gens;
         for (const auto& t : p_.tests)
             if (!t.generate.empty()) gens.insert(t.generate[0]);
@@ -336,29 +363,34 @@ private:
                 left_out_.push_back(name);
             }
         }
-        // A folder key replaces the whole default entry in some tools, so it states both sets.
         const folder_rule& brute = *find_folder("brute_force");
-        std::string yaml;
-        if (lifted)
-            yaml += std::string(brute.folder) + ":\n  permitted: " + flow_list(brute.permitted) +
-                    "\n  required: " + flow_list(brute.permitted) + "\n";
         for (auto& [name, pl] : placed) {
             write_program(name, dest_ / "submissions" / pl.folder / (name + ".cpp"));
             if (lifted && pl.folder == brute.folder && !pl.no_requirement && !pl.required) pl.required = brute.required;
         }
+        YAML::Emitter y;
+        y << YAML::Comment("Expectations beyond the folders' defaults (MLE counts as RTE).") << YAML::BeginMap;
+        bool any = false;
+        // A folder key replaces the whole default entry in some tools, so it states both sets.
+        // `required` is the folder's permitted set: the key must be there, since the format
+        // overrides a folder's defaults key by key and would keep brute_force's required
+        // [RTE, TLE]; and a run whose every verdict is permitted always has one in that set, so
+        // it requires nothing. All four verdicts would say the same; this names only verdicts
+        // the folder permits.
+        if (lifted) {
+            verdict_rule(y, brute.folder, brute.permitted, &brute.permitted);
+            any = true;
+        }
         for (const auto& [name, pl] : placed) {
             if (!pl.permitted && !pl.required) continue;
-            yaml += pl.folder + "/" + name + ".cpp:";
             // Where a rule requires, it also permits explicitly: an absent `permitted` means all
             // four verdicts to a tool that reads the rule alone.
             const std::set<verdict>& permitted = pl.permitted ? *pl.permitted : find_folder(pl.folder)->permitted;
-            yaml += "\n  permitted: " + flow_list(permitted);
-            if (pl.required) yaml += "\n  required: " + flow_list(*pl.required);
-            yaml += "\n";
+            verdict_rule(y, pl.folder + "/" + name + ".cpp", permitted, pl.required ? &*pl.required : nullptr);
+            any = true;
         }
-        if (!yaml.empty())
-            put(dest_ / "submissions/submissions.yaml",
-                "# Expectations beyond the folders' defaults (MLE counts as RTE).\n" + yaml);
+        y << YAML::EndMap;
+        if (any) put_yaml(dest_ / "submissions/submissions.yaml", y);
     }
 
     void write_notes() {
@@ -374,15 +406,10 @@ private:
         if (!left_out_.empty()) {
             n += "- Not in submissions/: ";
             for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
-            n += legacy() ? ". Their expected verdicts allow more than one failure verdict, which this version's\n"
-                            "  folders cannot say; the 2025-09 export carries them.\n"
-                          : ". No folder's defaults allow their expected verdicts.\n";
+            n += f_.left_out_note;
         }
         if (!p_.self_tests.empty())
-            n += legacy() ? "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
-                            "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
-                            "  against its `.in` and `.ans`; this version has no data folder for them.\n"
-                          : "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n";
+            n += f_.self_test_note;
         const fs::path notes = fs::path(p_.dir) / "notes.md";
         if (fs::exists(notes)) n += "\n" + demoted(read_file(notes.string()));
         put(dest_ / "notes.md", n);

@@ -7,13 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "suite/export/format_traits.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
-
-enum class package_format { legacy, v2025_09 };
-
-std::optional<package_format> parse_format(const std::string& s);  // "legacy" or "2025-09"
 
 // A submission folder and its default expectation in the 2025-09 version (empty required: none).
 struct folder_rule {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "suite/export/export.hpp"
+#include "suite/export/format_traits.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -138,7 +139,15 @@ std::set<verdict> with_memory(std::set<verdict> s) {
     return s;
 }
 
-void read_submissions(package& p, bool legacy) {
+// Legacy: the folder is the expected final verdict, so only the four verdict folders exist.
+const std::map<std::string, verdict>& final_verdicts() {
+    using enum verdict;
+    static const std::map<std::string, verdict> finals{
+        {"accepted", AC}, {"wrong_answer", WA}, {"time_limit_exceeded", TLE}, {"run_time_error", RTE}};
+    return finals;
+}
+
+void read_submissions(package& p, const format_traits& f) {
     const fs::path dir = fs::path(p.dir) / "submissions";
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
@@ -153,7 +162,7 @@ void read_submissions(package& p, bool legacy) {
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
         const folder_rule* rule = find_folder(folder.filename().string());
-        if (!rule || (legacy && (rule->folder == std::string("brute_force") || rule->folder == std::string("rejected"))))
+        if (!rule || (f.final_verdict_folders && !final_verdicts().count(rule->folder)))
             fail(folder, "not a submission folder of this version");
         for (const auto& entry : sorted_entries(folder)) {
             const std::string src = program_source(entry);
@@ -163,11 +172,9 @@ void read_submissions(package& p, bool legacy) {
             expectation e;
             e.permitted = rule->permitted;
             e.required = rule->required;
-            if (legacy) {
+            if (f.final_verdict_folders) {
                 using enum verdict;
-                const std::map<std::string, verdict> finals{
-                    {"accepted", AC}, {"wrong_answer", WA}, {"time_limit_exceeded", TLE}, {"run_time_error", RTE}};
-                e.final_verdict = finals.at(rule->folder);
+                e.final_verdict = final_verdicts().at(rule->folder);
                 e.permitted = {AC, WA, TLE, MLE, RTE};
                 e.required.clear();
             }
@@ -236,15 +243,15 @@ package load_exported(const std::string& dir) {
     p.task = fs::path(dir).lexically_normal().filename().string();
     if (p.task.empty()) p.task = fs::path(dir).lexically_normal().parent_path().filename().string();
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
-    const bool legacy = !doc.find("problem_format_version");
+    // Only 2025-09 names its version; legacy packages leave the key out.
+    const format_traits& f = traits(doc.find("problem_format_version") ? package_format::v2025_09 : package_format::legacy);
     read_problem(p);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
     read_data(p, flags);
-    read_submissions(p, legacy);
+    read_submissions(p, f);
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);
-    const std::string out = legacy ? read_program(p, fs::path(dir) / "output_validators", false)
-                                   : read_program(p, fs::path(dir) / "output_validator", true);
+    const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
     (p.interactive ? p.judge : p.checker) = out;
     if (p.main.empty()) p.main = p.solutions.front().first;
     std::set<std::string> names;

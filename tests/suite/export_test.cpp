@@ -625,6 +625,49 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
 INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::ValuesIn(suite::default_tasks()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
+// A title and a validator argument that YAML must quote or escape read back unchanged from the
+// written problem.yaml and group config, in both formats. Legacy keeps a group's arguments as
+// one string of words, so there they read back as the words of the joined arguments.
+TEST(ExportYaml, AwkwardStringsReadBackUnchanged) {
+    if (find_gxx().empty()) GTEST_SKIP() << "no g++";
+    const suite::package source = suite::load_package((generated("guess") / "guess/package").string(), "guess");
+    const auto first_secret = std::find_if(source.tests.begin(), source.tests.end(),
+                                           [](const auto& t) { return t.name.rfind("secret/", 0) == 0; });
+    ASSERT_NE(first_secret, source.tests.end());
+    const std::string base = first_secret->name.substr(first_secret->name.find('/'));
+    const std::vector<std::string> strings = {
+        "colon: space # hash", "- leading dash", "line\nbreak", "tab\there",   "quote \" and backslash \\",
+        "bell \x07 control",   "[not, a, list]",  "true",        "unicode é ✓", " outer spaces ",
+    };
+    for (const auto& s : strings) {
+        SCOPED_TRACE(testing::PrintToString(s));
+        suite::package p = source;
+        p.title = s;
+        const std::size_t k = static_cast<std::size_t>(first_secret - source.tests.begin());
+        p.tests[k].args = {s, "plain"};
+        for (const auto f : {suite::package_format::legacy, suite::package_format::v2025_09}) {
+            const suite::format_traits& ft = suite::traits(f);
+            SCOPED_TRACE(ft.name);
+            const fs::path out = scratch_base() / "awkward" / ft.name;
+            try {
+                suite::export_package(p, {SOURCE_ROOT, BIN_DIR, out.string(), f});
+                const auto doc = suite::yaml::parse_file((out / "guess/problem.yaml").string());
+                ASSERT_TRUE(doc.find("name") && doc.find("name")->is_scalar());
+                EXPECT_EQ(doc.find("name")->text, s);
+                const suite::package back = suite::load_exported((out / "guess").string());
+                EXPECT_EQ(back.title, s);
+                const auto t = std::find_if(back.tests.begin(), back.tests.end(), [&](const auto& t) {
+                    return t.name.size() > base.size() && t.name.compare(t.name.size() - base.size(), base.size(), base) == 0;
+                });
+                ASSERT_NE(t, back.tests.end());
+                EXPECT_EQ(t->args, ft.group_args_list ? p.tests[k].args : suite::split_words(s + " plain"));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << e.what();
+            }
+        }
+    }
+}
+
 // The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,
 // the exported single file and the project's own build must play every test identically.
 class ExportClockSeeded : public testing::TestWithParam<std::string> {};
