@@ -59,9 +59,4 @@ run_history read_report(const std::string& path);
 
 std::string html_escape(const std::string& s);
 
-// One run as report.json holds it (also how Slurm workers hand results back); run_from throws
-// on a malformed run.
-nlohmann::json run_json(const run_record& r);
-run_record run_from(const nlohmann::json& j);
-
 }  // namespace suite

@@ -22,45 +22,6 @@ using support::parse_verdict;
 
 using nlohmann::json;
 
-namespace {
-
-// Four decimals: the clock's resolution is far coarser, and the file stays diffable.
-double rounded(double v) { return std::round(v * 1e4) / 1e4; }
-
-}  // namespace
-
-json run_json(const run_record& r) {
-    return {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
-            {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
-            {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
-            {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
-            {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)},
-            {"differs", r.differs}};
-}
-
-run_record run_from(const json& j) {
-    run_record r;
-    j.at("task").get_to(r.task);
-    j.at("solution").get_to(r.solution);
-    j.at("test").get_to(r.test);
-    const auto v = parse_verdict(j.at("verdict").get<std::string>());
-    if (!v) throw std::runtime_error("unknown verdict " + j.at("verdict").dump());
-    r.v = *v;
-    j.at("cpu").get_to(r.cpu);
-    j.at("wall").get_to(r.wall);
-    j.at("memory_kib").get_to(r.memory_kib);
-    j.at("size").get_to(r.size);
-    j.at("near_limit").get_to(r.near_limit);
-    j.at("capped").get_to(r.capped);
-    j.at("wall_capped").get_to(r.wall_capped);
-    j.at("status").get_to(r.status);
-    j.at("message").get_to(r.message);
-    r.reused = j.value("reused", false);  // absent in records written before the run store
-    r.host = host_from(j.value("host", json()));  // absent in records written before host records
-    r.differs = j.value("differs", false);
-    return r;
-}
-
 void write_json(const std::string& path, const std::vector<task_report>& tasks, const std::vector<run_record>& earlier,
                 const std::string& incomplete) {
     json doc = {{"complete", incomplete.empty()}, {"tasks", json::array()}, {"earlier_runs", json::array()}};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "suite/running/host.hpp"
 #include "suite/package/package.hpp"
 #include "support/process.hpp"
@@ -52,6 +54,15 @@ struct run_record {
     std::string message;      // checker or judge message, or the cause
     host_info host;           // where it was measured
 };
+
+// A run record as JSON (report.json, the run store, the Slurm workers' results): times rounded to
+// 0.1 ms. run_from throws on a malformed record; fields a writer may leave out (who, the size,
+// later additions) take their defaults.
+nlohmann::json run_json(const run_record& r);
+run_record run_from(const nlohmann::json& j);
+// Four decimals, for times and sizes in JSON: the clock's resolution is far coarser, and the
+// files stay diffable.
+double rounded(double v);
 
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);
 

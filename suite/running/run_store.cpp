@@ -152,33 +152,14 @@ std::optional<run_record> run_store::find(const json& key) const {
     try {
         const json& r = j->at("result");
         if (j->value("check", "") != checksum(key, r)) return std::nullopt;
-        run_record rec;
-        const auto v = parse_verdict(r.at("verdict").get<std::string>());
-        if (!v) return std::nullopt;
-        rec.v = *v;
-        rec.cpu = r.at("cpu").get<double>();
-        rec.wall = r.at("wall").get<double>();
-        rec.memory_kib = r.at("memory_kib").get<long>();
-        rec.capped = r.at("capped").get<bool>();
-        rec.wall_capped = r.at("wall_capped").get<bool>();
-        rec.status = r.at("status").get<std::string>();
-        rec.message = r.at("message").get<std::string>();
-        rec.near_limit = r.value("near_limit", false);
-        rec.host = host_from(r.value("host", json()));
-        rec.differs = r.value("differs", false);
-        return rec;
-    } catch (const json::exception&) {
+        return run_from(r);
+    } catch (const std::exception&) {  // malformed JSON, or an unknown verdict
         return std::nullopt;
     }
 }
 
 void run_store::put(const json& key, const run_record& r) const {
-    const json result = {{"verdict", name(r.v)},          {"cpu", r.cpu},
-                         {"wall", r.wall},                {"memory_kib", r.memory_kib},
-                         {"capped", r.capped},            {"wall_capped", r.wall_capped},
-                         {"status", r.status},            {"message", r.message},
-                         {"near_limit", r.near_limit},    {"host", host_json(r.host)},
-                         {"differs", r.differs}};
+    const json result = run_json(r);
     const json record = {{"key", key}, {"result", result}, {"check", checksum(key, result)}};
     std::error_code ec;
     if (fs::is_directory(path_of(key), ec)) fs::remove_all(path_of(key), ec);  // damage in the store's own folder
