@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
@@ -179,11 +180,12 @@ std::vector<run_record> earlier_runs(const options& o, const std::vector<run_rec
                                      const std::vector<package>& packages) {
     std::set<std::tuple<std::string, std::string, std::string>> now;
     for (const auto& r : all) now.emplace(r.task, r.solution, r.test);
+    std::map<std::string, const package*> loaded;
+    for (const auto& p : packages) loaded.emplace(p.task, &p);
     std::vector<run_record> earlier;
     for (auto& old : previous_runs(o)) {
-        bool gone = false;
-        for (const auto& p : packages)
-            gone = gone || (p.task == old.task && (!p.find_test(old.test) || !p.find_solution(old.solution)));
+        const auto p = loaded.find(old.task);
+        const bool gone = p != loaded.end() && (!p->second->find_test(old.test) || !p->second->find_solution(old.solution));
         if (!now.count({old.task, old.solution, old.test}) && !gone) earlier.push_back(old);
     }
     return earlier;
@@ -279,6 +281,183 @@ statement_link write_statement_page(const options& o, const package& p) {
     }
 }
 
+// The packages of a run, with what each needs beside it; parallel vectors, one entry per task
+// that loaded (a task that did not is said on standard error and sets `status`).
+struct loaded_tasks {
+    std::vector<package> packages;
+    std::vector<run_settings> settings;
+    std::vector<bool> is_exported;
+    std::vector<statement_link> statements;
+    std::vector<std::string> dirs;
+    int status = 0;
+};
+
+// One task ready to run: its package, built when exported, with its tests and programs present.
+void load_task(const options& o, const std::string& task, const std::string& scratch, loaded_tasks& l) {
+    const std::string dir = package_dir(o.root, task);
+    const bool exported = is_exported_package(dir);
+    package p = exported ? load_exported(dir) : load_package(dir, task);
+    std::string bin = o.bin;
+    if (exported) {
+        // An exported package brings sources, not executables: build them first.
+        bin = o.out + "/exported/" + p.task;
+        std::string warnings;
+        build_exported(p, bin, std::max(1, o.jobs), warnings);
+        if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
+    }
+    statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
+    apply_time_limit(o, p);
+    for (const auto& t : p.tests)
+        if (!fs::is_regular_file(p.input(t)))
+            throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
+    for (const auto& [name, e] : p.solutions)
+        if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
+            throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
+    if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
+        throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    run_settings s = settings_for(p, bin, scratch);
+    s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
+    l.settings.push_back(s);
+    l.is_exported.push_back(exported);
+    l.statements.push_back(std::move(statement));
+    l.dirs.push_back(dir);
+    l.packages.push_back(std::move(p));
+}
+
+loaded_tasks load_tasks(const options& o, const std::string& scratch) {
+    loaded_tasks l;
+    for (const auto& task : selected_tasks(o)) {
+        try {
+            load_task(o, task, scratch, l);
+        } catch (const std::exception& e) {
+            std::cerr << "suite run: " << task << ": " << e.what() << "\n";
+            l.status = 1;
+        }
+    }
+    return l;
+}
+
+// The matrix: one row per selected solution, one job per selected test in test order.
+std::vector<job> plan_jobs(const options& o, const std::vector<package>& packages, std::size_t& rows) {
+    std::vector<job> jobs;
+    rows = 0;
+    for (std::size_t ti = 0; ti < packages.size(); ++ti)
+        for (const auto& [name, e] : packages[ti].solutions) {
+            if (!matches(o.solutions, name)) continue;
+            std::size_t pos = 0;
+            for (const auto& t : packages[ti].tests)
+                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
+            ++rows;
+        }
+    if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
+    return jobs;
+}
+
+// What the jobs gave, per task: runs, runs that could not be made, where each stopped row stopped.
+struct collected {
+    std::vector<task_report> reports;
+    std::vector<run_record> all;
+    std::size_t done = 0, reused = 0;
+    int status = 0;
+};
+
+collected collect(const options& o, const loaded_tasks& l, const std::vector<job>& jobs,
+                  const std::vector<std::size_t>& stop) {
+    collected c;
+    c.reports.resize(l.packages.size());
+    for (std::size_t ti = 0; ti < l.packages.size(); ++ti) {
+        task_report& r = c.reports[ti];
+        r.p = &l.packages[ti], r.settings = l.settings[ti], r.statement = l.statements[ti];
+        if (o.shard_count) r.shard = std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
+    }
+    // The test each stopped row stopped at, wherever its jobs sit in the list.
+    std::map<std::size_t, const job*> stopped_at;
+    for (const job& j : jobs)
+        if (j.pos == stop[j.row]) stopped_at[j.row] = &j;
+    for (const job& j : jobs) {
+        if (j.pos > stop[j.row]) {
+            c.reports[j.task].stopped.try_emplace(j.solution, stopped_at.at(j.row)->test->name);
+            continue;
+        }
+        if (!j.done) continue;
+        ++c.done;
+        c.reused += j.result.reused;
+        if (!j.error.empty()) {
+            std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
+            c.reports[j.task].not_run[{j.solution, j.test->name}] = j.error;
+            c.status = 1;
+            continue;
+        }
+        c.reports[j.task].runs.push_back(j.result);
+        c.all.push_back(j.result);
+    }
+    return c;
+}
+
+struct expectation_counts {
+    int failed = 0, checked = 0, undecided = 0;
+};
+
+// Per task: the expectation check, the matrix with its notes, the analysis and the FAILED lines.
+expectation_counts check_and_print(const options& o, const loaded_tasks& l, std::vector<task_report>& reports) {
+    expectation_counts n;
+    for (std::size_t ti = 0; ti < l.packages.size(); ++ti) {
+        auto& r = reports[ti];
+        const package& p = l.packages[ti];
+        std::vector<std::string> built;
+        if (o.solutions.empty() && !l.is_exported[ti])
+            for (const auto& d : task_deliverables(o.bin, p.task)) built.push_back(d);
+        r.first_failure = o.first_failure;
+        r.expectations = check_expectations(p, r.runs, built, r.stopped);
+        std::cout << '\n';
+        print_matrix(std::cout, r, o.colour);
+        for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << note << '\n';
+        r.analysis = analyse_runs(p, r.runs, r.settings.time_limit, r.settings.tle_margin);
+        r.selfcheck = read_selfcheck(o.out, p.task);
+        print_analysis(std::cout, r.analysis);
+        for (const auto& e : r.expectations) {
+            ++n.checked;
+            if (e.met) continue;
+            if (!e.failed()) {
+                ++n.undecided;
+                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
+                          << e.undecided << '\n';
+                continue;
+            }
+            ++n.failed;
+            std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
+            for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
+        }
+    }
+    return n;
+}
+
+// report.json and report.html. Runs that share the output folder write the record one at a
+// time, each merging what the record holds by then, so that none writes back an older copy
+// over another's runs. Returns 1 when they cannot be written.
+int write_reports(const options& o, const collected& c, const std::vector<package>& packages,
+                  const std::string& incomplete) {
+    try {
+        fs::create_directories(o.out);
+        const report_lock lock(o.out + "/report.lock");
+        write_json(report_path(o), c.reports, earlier_runs(o, c.all, packages), incomplete);
+        write_html(o.out + "/report.html", c.reports, incomplete);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+void print_summary(const options& o, const expectation_counts& n, const collected& c, int status) {
+    std::cout << "\nexpectations: " << n.checked - n.failed - n.undecided << " of " << n.checked << " met";
+    if (n.undecided) std::cout << ", " << n.undecided << " undecided (stopped at the first failure)";
+    if (n.failed) std::cout << ", " << n.failed << " FAILED";
+    std::cout << "; runs: " << c.reused << " reused, " << c.done - c.reused << " made";
+    if (status) std::cout << "; some tasks or runs could not be done (see above)";
+    std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
+}
+
 }  // namespace
 
 int cmd_run(const options& o) {
@@ -291,159 +470,45 @@ int cmd_run(const options& o) {
     }
     remove_dead_scratch(o.out + "/work");
     const std::string scratch = make_scratch(o.out + "/work", "run");
-    std::vector<package> packages;
-    std::vector<run_settings> settings;
-    std::vector<bool> is_exported;
-    std::vector<statement_link> statements;
-    std::vector<std::string> dirs;
-    int status = 0;
-    for (const auto& task : selected_tasks(o)) {
-        try {
-            const std::string dir = package_dir(o.root, task);
-            const bool exported = is_exported_package(dir);
-            package p = exported ? load_exported(dir) : load_package(dir, task);
-            std::string bin = o.bin;
-            if (exported) {
-                // An exported package brings sources, not executables: build them first.
-                bin = o.out + "/exported/" + p.task;
-                std::string warnings;
-                build_exported(p, bin, std::max(1, o.jobs), warnings);
-                if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
-            }
-            statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
-            apply_time_limit(o, p);
-            for (const auto& t : p.tests)
-                if (!fs::is_regular_file(p.input(t)))
-                    throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
-            for (const auto& [name, e] : p.solutions)
-                if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
-                    throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
-            if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
-                throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
-            run_settings s = settings_for(p, bin, scratch);
-            s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
-            settings.push_back(s);
-            is_exported.push_back(exported);
-            statements.push_back(std::move(statement));
-            dirs.push_back(dir);
-            packages.push_back(std::move(p));
-        } catch (const std::exception& e) {
-            std::cerr << "suite run: " << task << ": " << e.what() << "\n";
-            status = 1;
-        }
-    }
-    std::vector<job> jobs;
+    const loaded_tasks l = load_tasks(o, scratch);
     std::size_t rows = 0;
-    for (std::size_t ti = 0; ti < packages.size(); ++ti)
-        for (const auto& [name, e] : packages[ti].solutions) {
-            if (!matches(o.solutions, name)) continue;
-            std::size_t pos = 0;
-            for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
-            ++rows;
-        }
-    if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
+    std::vector<job> jobs = plan_jobs(o, l.packages, rows);
     std::cout << "isolation: " << support::isolation_level() << std::endl;
+
     // Kept outputs exist only for runs made now.
     const run_store store(o.out + "/store");
     file_hashes hashes(store.memo_path());
-    const host_filter hosts = o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
-    take_stored(jobs, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    const host_filter hosts =
+        o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
+    take_stored(jobs, l.settings, l.packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
     remote_runner remote;
-    const slurm_context cluster{o, packages, settings, dirs, is_exported, store.dir()};
+    const slurm_context cluster{o, l.packages, l.settings, l.dirs, l.is_exported, store.dir()};
     if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
     std::vector<std::size_t> stop;
     try {
-        stop = run_jobs(jobs, rows, o.first_failure, settings, packages, store, o, remote);
+        stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote);
     } catch (const slurm_unreachable& e) {
         std::cerr << "suite run: the Slurm cluster cannot take the runs: " << e.what() << "\n";
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));
 
-    std::vector<task_report> reports(packages.size());
-    std::vector<run_record> all;
-    for (std::size_t ti = 0; ti < packages.size(); ++ti) {
-        reports[ti].p = &packages[ti], reports[ti].settings = settings[ti], reports[ti].statement = statements[ti];
-        if (o.shard_count) reports[ti].shard = std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
-    }
-    std::size_t done = 0, reused = 0;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const job& j = jobs[i];
-        if (j.pos > stop[j.row]) {
-            // A row's jobs are consecutive in test order: its first failure stands this far back.
-            reports[j.task].stopped.try_emplace(j.solution, jobs[i - (j.pos - stop[j.row])].test->name);
-            continue;
-        }
-        if (!j.done) continue;
-        ++done;
-        reused += j.result.reused;
-        if (!j.error.empty()) {
-            std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
-            reports[j.task].not_run[{j.solution, j.test->name}] = j.error;
-            status = 1;
-            continue;
-        }
-        reports[j.task].runs.push_back(j.result);
-        all.push_back(j.result);
-    }
-    int failed = 0, checked = 0, undecided = 0;
-    for (std::size_t ti = 0; ti < packages.size(); ++ti) {
-        auto& r = reports[ti];
-        std::vector<std::string> built;
-        if (o.solutions.empty() && !is_exported[ti])
-            for (const auto& d : task_deliverables(o.bin, packages[ti].task)) built.push_back(d);
-        r.first_failure = o.first_failure;
-        r.expectations = check_expectations(packages[ti], r.runs, built, r.stopped);
-        std::cout << '\n';
-        print_matrix(std::cout, r, o.colour);
-        for (const auto& note : missed_targets(packages[ti], r.runs)) std::cout << "  note: " << note << '\n';
-        r.analysis = analyse_runs(packages[ti], r.runs, r.settings.time_limit, r.settings.tle_margin);
-        r.selfcheck = read_selfcheck(o.out, packages[ti].task);
-        print_analysis(std::cout, r.analysis);
-        for (const auto& e : r.expectations) {
-            ++checked;
-            if (e.met) continue;
-            if (!e.failed()) {
-                ++undecided;
-                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
-                          << e.undecided << '\n';
-                continue;
-            }
-            ++failed;
-            std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
-            for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
-        }
-    }
+    collected c = collect(o, l, jobs, stop);
+    const expectation_counts n = check_and_print(o, l, c.reports);
     std::string incomplete;
     if (stop_signal())
         incomplete = "interrupted by signal " + std::to_string(stop_signal()) + " (" + strsignal(stop_signal()) + ") after " +
-                     std::to_string(done) + " of " + std::to_string(jobs.size()) + " runs";
-    try {
-        fs::create_directories(o.out);
-        // Runs that share the output folder write the record one at a time, each merging what
-        // the record holds by then, so that none writes back an older copy over another's runs.
-        const report_lock lock(o.out + "/report.lock");
-        write_json(report_path(o), reports, earlier_runs(o, all, packages), incomplete);
-        write_html(o.out + "/report.html", reports, incomplete);
-    } catch (const std::exception& e) {
-        std::cerr << "suite run: " << e.what() << "\n";
-        status = 1;
-    }
+                     std::to_string(c.done) + " of " + std::to_string(jobs.size()) + " runs";
+    const int status = l.status | c.status | write_reports(o, c, l.packages, incomplete);
     std::error_code ec;
     fs::remove_all(scratch, ec);
     fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
-    std::cout << "\nexpectations: " << checked - failed - undecided << " of " << checked << " met";
-    if (undecided) std::cout << ", " << undecided << " undecided (stopped at the first failure)";
-    if (failed) std::cout << ", " << failed << " FAILED";
-    std::cout << "; runs: " << reused << " reused, " << done - reused << " made";
-    if (status) std::cout << "; some tasks or runs could not be done (see above)";
-    std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
+    print_summary(o, n, c, status);
     if (!incomplete.empty()) {
         std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
         return 128 + stop_signal();
     }
-    return failed || status ? 1 : 0;
+    return n.failed || status ? 1 : 0;
 }
 
 }  // namespace suite
