@@ -27,6 +27,7 @@
 #include "suite/running/run_store.hpp"
 #include "suite/running/shard.hpp"
 #include "suite/running/slurm.hpp"
+#include "suite/running/timing.hpp"
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/files.hpp"
@@ -108,8 +109,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
         if (!stored || !hosts.accepts(stored->host)) continue;  // another host's times decide nothing here
         if (!reusable(*stored, settings[j.task])) {
             // Never reused, but the run in parallel would only be repeated alone.
-            j.alone = (stored->near_limit || settings[j.task].near_limit(stored->cpu)) && !stored->wall_capped &&
-                      stored->v != verdict::JE;
+            j.alone = alone_at_once(*stored, settings[j.task]);
             continue;
         }
         j.result = *stored;
@@ -240,8 +240,7 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         // Timing honesty: a run near the limit is measured again with nothing else running.
         std::vector<job*> near;
         for (job* j : todo)
-            if (j->pos <= stop[j->row] &&
-                (j->alone || (j->done && j->error.empty() && settings[j->task].near_limit(j->result.cpu))))
+            if (j->pos <= stop[j->row] && measure_alone(*j, settings[j->task]))
                 near.push_back(j);
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
         progress_line again(o.progress, near.size());

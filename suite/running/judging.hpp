@@ -30,8 +30,6 @@ struct run_settings {
 
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
     double wall_cap() const { return 2 * cpu_cap() + 1; }
-    // The band of CPU times measured again alone: parallel runs blur them.
-    bool near_limit(double cpu) const { return cpu >= 0.5 * time_limit && cpu <= 1.5 * time_limit; }
     support::run_limits solution_limits() const;
     support::run_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
     support::judged_limits judged() const;

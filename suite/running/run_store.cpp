@@ -134,10 +134,6 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
     };
 }
 
-bool reusable(const run_record& r, const run_settings& s) {
-    return !s.near_limit(r.cpu) && !r.near_limit && !r.wall_capped && r.v != verdict::JE;
-}
-
 run_store::run_store(std::string dir) : dir_(std::move(dir)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);  // workers only write into it

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "suite/running/judging.hpp"
+#include "suite/running/timing.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
@@ -44,10 +45,6 @@ private:
 nlohmann::json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
                        file_hashes& hashes);
 
-// A result worth keeping: runs near the limit are measured again every time; a run stopped at
-// the wall-clock cap may only have been starved by a loaded machine; a judge error puts the
-// result itself in doubt.
-bool reusable(const run_record& r, const run_settings& s);
 
 class run_store {
 public:
