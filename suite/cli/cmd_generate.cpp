@@ -17,6 +17,7 @@
 #include "suite/report/report.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
+#include "suite/testdata/pipeline.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
@@ -31,9 +32,6 @@ using support::write_file;
 namespace fs = std::filesystem;
 
 namespace {
-
-// A program's first line of standard error, for a message: its control characters escaped.
-std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
 
 // Runs the generator of `t` into `dest`; throws on failure.
 void run_generator(const options& o, const test_case& t, const std::string& dest, const run_settings& s) {
@@ -108,43 +106,6 @@ std::string check_checksums(const package& p, bool rewrite) {
 }
 
 }  // namespace
-
-// Throws with the reason when the input is invalid.
-void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what, std::string* bounds_record) {
-    if (p.validator.empty()) return;
-    const scratch_guard scratch{make_scratch(s.work, "validator")};
-    const std::string program = bin + "/" + p.validator, own = scratch.dir + "/own";
-    support::run_limits lim = confined(s.tool_limits(), program, own);
-    // The bounds record: a file in its own folder, named by a variable (an argument would reach
-    // the exported validator from judges that do not pass it); on disk, so that it can be read.
-    lim.confine->private_scratch_bytes = 0;
-    if (bounds_record) lim.environment.push_back("VALIDATOR_BOUNDS=bounds");
-    const process_outcome v = run_limited(program, {}, in, scratch.dir + "/out", lim);
-    if (bounds_record) *bounds_record = read_file(own + "/bounds");
-    if (!v.exited(42))
-        throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
-}
-
-// The main solution's answer to `in`, written to `ans`; throws when it fails.
-void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
-                  const run_settings& s, const std::string& what) {
-    if (p.interactive) {
-        write_file(ans, "");  // the judge holds the answer; the file only has to exist
-        return;
-    }
-    const std::string program = bin + "/" + p.main;
-    const scratch_guard scratch{make_scratch(s.work, "main")};
-    support::run_limits lim = confined(s.solution_limits(), program, scratch.dir + "/own");
-    lim.cpu_seconds = std::max(60.0, *lim.cpu_seconds);
-    lim.wall_seconds = 2 * *lim.cpu_seconds;
-    const process_outcome r = run_limited(program, {}, in, ans + ".tmp", lim);
-    if (!r.exited(0)) {
-        fs::remove(ans + ".tmp");
-        throw std::runtime_error(what + ": main solution " + p.main + " " + r.describe() + ": " + first_line(r.err));
-    }
-    fs::rename(ans + ".tmp", ans);
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "suite/cli/commands.hpp"
+#include "suite/testdata/pipeline.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/testdata/shrink.hpp"
 #include "support/files.hpp"

@@ -79,12 +79,4 @@ private:
 };
 int stop_signal();  // the signal received, or 0
 
-struct run_settings;
-// Throw with the reason: an invalid input, or a main solution that failed on it. `bounds_record`,
-// when given, receives the validator's record of the bounds it read (toolkit/strict_input.hpp).
-void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what, std::string* bounds_record = nullptr);
-void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
-                  const run_settings& s, const std::string& what);
-
 }  // namespace suite

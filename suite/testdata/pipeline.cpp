@@ -1,0 +1,53 @@
+// The input validator and the main solution on one test (see pipeline.hpp).
+#include "suite/testdata/pipeline.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "support/files.hpp"
+#include "support/format.hpp"
+#include "support/process.hpp"
+
+namespace suite {
+
+namespace fs = std::filesystem;
+
+std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
+
+void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
+                    const std::string& what, std::string* bounds_record) {
+    if (p.validator.empty()) return;
+    const scratch_guard scratch{make_scratch(s.work, "validator")};
+    const std::string program = bin + "/" + p.validator, own = scratch.dir + "/own";
+    support::run_limits lim = confined(s.tool_limits(), program, own);
+    // The bounds record: a file in its own folder, named by a variable (an argument would reach
+    // the exported validator from judges that do not pass it); on disk, so that it can be read.
+    lim.confine->private_scratch_bytes = 0;
+    if (bounds_record) lim.environment.push_back("VALIDATOR_BOUNDS=bounds");
+    const support::process_outcome v = support::run_limited(program, {}, in, scratch.dir + "/out", lim);
+    if (bounds_record) *bounds_record = support::read_file(own + "/bounds");
+    if (!v.exited(42))
+        throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
+}
+
+void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
+                  const run_settings& s, const std::string& what) {
+    if (p.interactive) {
+        support::write_file(ans, "");  // the judge holds the answer; the file only has to exist
+        return;
+    }
+    const std::string program = bin + "/" + p.main;
+    const scratch_guard scratch{make_scratch(s.work, "main")};
+    support::run_limits lim = confined(s.solution_limits(), program, scratch.dir + "/own");
+    lim.cpu_seconds = std::max(60.0, *lim.cpu_seconds);
+    lim.wall_seconds = 2 * *lim.cpu_seconds;
+    const support::process_outcome r = support::run_limited(program, {}, in, ans + ".tmp", lim);
+    if (!r.exited(0)) {
+        fs::remove(ans + ".tmp");
+        throw std::runtime_error(what + ": main solution " + p.main + " " + r.describe() + ": " + first_line(r.err));
+    }
+    fs::rename(ans + ".tmp", ans);
+}
+
+}  // namespace suite

@@ -1,0 +1,23 @@
+// One test through the package's tools, as `generate` and `stress` both need it: the input
+// validator on an input, the main solution's answer. Each call is one confined run.
+#pragma once
+
+#include <string>
+
+#include "suite/package/package.hpp"
+#include "suite/running/judging.hpp"
+
+namespace suite {
+
+// A program's first line of standard error, for a message: its control characters escaped.
+std::string first_line(const std::string& s);
+
+// Throws with the reason when the input is invalid. `bounds_record`, when given, receives the
+// validator's record of the bounds it read (toolkit/strict_input.hpp).
+void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
+                    const std::string& what, std::string* bounds_record = nullptr);
+// The main solution's answer to `in`, written to `ans`; throws when it fails.
+void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
+                  const run_settings& s, const std::string& what);
+
+}  // namespace suite
