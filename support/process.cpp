@@ -435,6 +435,7 @@ const process_outcome& watched::finish() {
         if (out_.signal == SIGKILL && !out_.killed_by_us && cgroup_->oom_killed()) out_.memory_killed = true;
         cgroup_.reset();
     }
+    out_.timed_out = out_.cpu_killed || out_.wall_killed;
     return out_;
 }
 
@@ -527,12 +528,6 @@ process_outcome run_limited(const std::string& path, const std::vector<std::stri
     return w.finish();
 }
 
-std::string run_result::describe() const {
-    if (timed_out) return "timed out";
-    if (signal) return "signal " + std::to_string(signal);
-    return "exit " + std::to_string(exit_code);
-}
-
 std::optional<std::string> find_on_path(const std::string& name) {
     if (name.find('/') != std::string::npos) return name;
     const char* path = std::getenv("PATH");
@@ -547,30 +542,25 @@ std::optional<std::string> find_on_path(const std::string& name) {
     return std::nullopt;
 }
 
-run_result run(const std::string& path, const std::string& input, const run_options& opt) {
+process_outcome run(const std::string& path, const std::string& input, const run_options& opt) {
     run_limits lim;
     lim.wall_seconds = opt.wall_limit;
     lim.no_new_processes = false;
     lim.sanitizer_defaults = false;  // the tests' own leak checks stay on
     if (opt.stack_limit) lim.stack_bytes = *opt.stack_limit;
     if (opt.memory_limit) lim.memory_bytes = *opt.memory_limit;
-    pipe_ends in = make_pipe(), out = make_pipe(), err = make_pipe();
-    watched w(path, opt.args, in.r.get(), out.w.get(), err.w.get(), lim);
+    pipe_ends in = make_pipe(), out_pipe = make_pipe(), err = make_pipe();
+    watched w(path, opt.args, in.r.get(), out_pipe.w.get(), err.w.get(), lim);
     in.r.reset();
-    out.w.reset();
+    out_pipe.w.reset();
     err.w.reset();
-    run_result r;
     streams s;
-    s.to = std::move(in.w), s.input = &input, s.from = std::move(out.r), s.err = std::move(err.r);
-    s.out_text = opt.keep_output ? &r.out : nullptr;
+    std::string out;
+    s.to = std::move(in.w), s.input = &input, s.from = std::move(out_pipe.r), s.err = std::move(err.r);
+    s.out_text = opt.keep_output ? &out : nullptr;
     pump(w, std::move(s), lim);
-    const process_outcome& o = w.finish();
-    r.err = o.err;
-    r.timed_out = o.wall_killed || o.cpu_killed;
-    if (!r.timed_out) r.exit_code = o.exit_code, r.signal = o.signal;
-    r.wall_seconds = o.wall_seconds;
-    r.cpu_seconds = o.cpu_seconds;
-    r.max_rss_kib = o.max_rss_kib;
+    process_outcome r = w.finish();
+    r.out = std::move(out);
     return r;
 }
 

@@ -41,6 +41,8 @@ struct process_outcome {
     bool cpu_killed = false, wall_killed = false, output_exceeded = false, memory_killed = false, killed_by_us = false;
     double cpu_seconds = 0, wall_seconds = 0;
     long max_rss_kib = 0;
+    bool timed_out = false;  // killed at the CPU or the wall-clock cap
+    std::string out;  // standard output, when the caller asked for it as text (run())
     std::string err;  // the first 64 KiB of standard error
 
     bool exited(int code) const { return signal == 0 && exit_code == code; }
@@ -104,19 +106,7 @@ struct run_options {
     bool keep_output = true;                   // false: standard output is drained and dropped
 };
 
-struct run_result {
-    std::string out, err;
-    int exit_code = -1;  // when the process exited normally
-    int signal = 0;      // when a signal ended it
-    bool timed_out = false;
-    double wall_seconds = 0, cpu_seconds = 0;
-    long max_rss_kib = 0;
-
-    bool exited(int code) const { return signal == 0 && !timed_out && exit_code == code; }
-    std::string describe() const;  // "exit 0", "signal 6", "timed out", for failure messages
-};
-
-run_result run(const std::string& path, const std::string& input, const run_options& opt = {});
+process_outcome run(const std::string& path, const std::string& input, const run_options& opt = {});
 
 // The program `name` as found on PATH (a name with a slash is taken as it is), or nullopt.
 std::optional<std::string> find_on_path(const std::string& name);

@@ -412,7 +412,7 @@ void write_statement_pdf(const statement_source& s, const std::string& pdflatex,
                 scratch + "/statement.tex"};
     opt.wall_limit = 120;
     opt.keep_output = true;
-    const support::run_result r = support::run(pdflatex, "", opt);
+    const support::process_outcome r = support::run(pdflatex, "", opt);
     if (!r.exited(0) || !fs::is_regular_file(scratch + "/statement.pdf")) {
         const std::string log = r.out.size() > 1500 ? r.out.substr(r.out.size() - 1500) : r.out;
         throw std::runtime_error(s.path + ": pdflatex failed (" + r.describe() + "):\n" + log);

@@ -51,7 +51,7 @@ std::string last_line(const std::string& text) {
 
 // A Slurm client command, at most `wait` seconds. Throws slurm_unreachable when the command is
 // missing; otherwise the caller reads the result.
-support::run_result slurm_command(const std::string& name, const std::vector<std::string>& args, double wait) {
+support::process_outcome slurm_command(const std::string& name, const std::vector<std::string>& args, double wait) {
     const std::string exe = find_program(name);
     if (exe.empty()) throw slurm_unreachable(name + " not found on PATH: this host is not a Slurm submit host");
     support::run_options ro;

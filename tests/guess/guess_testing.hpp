@@ -60,7 +60,7 @@ inline std::string judge_input(const std::vector<hidden>& tests) {
 
 // The judge on a fixed solution output: its replies, status and judge message.
 struct judge_run {
-    support::run_result r;
+    support::process_outcome r;
     std::string message;
 };
 

@@ -26,7 +26,7 @@ namespace {
 const package_testing::package pkg{PACKAGE_DIR};
 constexpr int kValid = 42, kInvalid = 43;
 
-support::run_result validate(const std::string& text) { return testing_support::run_bin("guess_validator", text); }
+support::process_outcome validate(const std::string& text) { return testing_support::run_bin("guess_validator", text); }
 
 // --- validator ---
 

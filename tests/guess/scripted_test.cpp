@@ -32,7 +32,7 @@ std::string lines_of(const std::string& d, const std::vector<perm>& ps) {
     return s;
 }
 
-support::run_result run(const std::string& d, const std::string& script) {
+support::process_outcome run(const std::string& d, const std::string& script) {
     support::run_options opt;
     opt.wall_limit = 20;  // a deliverable that loops at the end of the script fails here, not forever
     return run_bin(d, script, opt);

@@ -253,7 +253,7 @@ TEST(ExportSingleSource, ReadsTheBuildsTableOfSources) {
 
 // ---- The exported real packages -----------------------------------------------------------
 
-support::run_result cli(const fs::path& root, const std::vector<std::string>& args) {
+support::process_outcome cli(const fs::path& root, const std::vector<std::string>& args) {
     support::run_options o;
     o.args = {"--root", root.string(), "--bin", BIN_DIR};
     o.args.insert(o.args.end(), args.begin(), args.end());

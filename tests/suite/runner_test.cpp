@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-support::run_result cli(const std::string& root, const std::vector<std::string>& args, const std::string& bin = FIXTURE_BIN) {
+support::process_outcome cli(const std::string& root, const std::vector<std::string>& args, const std::string& bin = FIXTURE_BIN) {
     support::run_options o;
     o.args = {"--root", root, "--bin", bin, "--out", root + "/out"};
     o.args.insert(o.args.end(), args.begin(), args.end());
@@ -88,7 +88,7 @@ std::vector<std::string> leaked_fixtures() {
 class SuiteFixtures : public ::testing::Test {
 protected:
     static inline fs::path root;
-    static inline support::run_result generated, ran;
+    static inline support::process_outcome generated, ran;
     static inline std::map<std::pair<std::string, std::string>, suite::run_record> runs;
 
     static void SetUpTestSuite() {
@@ -665,7 +665,7 @@ TEST_F(SuiteFixtures, InterruptedGenerateKeepsNoStaleAnswer) {
 // Two runs with one --out: each has its own scratch folder, and the report left is whole.
 TEST_F(SuiteFixtures, ConcurrentRunsShareAnOutputFolder) {
     const fs::path r = copy_of_root("concurrent");
-    support::run_result a, b;
+    support::process_outcome a, b;
     // Quick solutions only: the point is the files, not the timing.
     std::thread first([&] { a = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_wrong,sum_silent"}); });
     std::thread second([&] { b = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_extra,sum_bad_exit"}); });
@@ -732,7 +732,7 @@ void put_program(const fs::path& bin, const std::string& name, const std::string
 }
 
 // The suite on a short leash: what must end at once must not be waited for long.
-support::run_result quick_cli(const fs::path& root, const std::vector<std::string>& args, const fs::path& bin) {
+support::process_outcome quick_cli(const fs::path& root, const std::vector<std::string>& args, const fs::path& bin) {
     support::run_options o;
     o.args = {"--root", root.string(), "--bin", bin.string(), "--out", (root / "out").string()};
     o.args.insert(o.args.end(), args.begin(), args.end());

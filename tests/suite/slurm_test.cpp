@@ -33,7 +33,7 @@ using nlohmann::json;
 
 const std::string cluster_script = std::string(SOURCE_ROOT) + "/tools/slurm_cluster.sh";
 
-support::run_result cli(const fs::path& root, const std::string& out, const std::vector<std::string>& args) {
+support::process_outcome cli(const fs::path& root, const std::string& out, const std::vector<std::string>& args) {
     support::run_options o;
     o.args = {"--root", root.string(), "--bin", FIXTURE_BIN, "--out", (root / out).string()};
     o.args.insert(o.args.end(), args.begin(), args.end());
@@ -41,7 +41,7 @@ support::run_result cli(const fs::path& root, const std::string& out, const std:
     return support::run(SUITE_EXE, "", o);
 }
 
-support::run_result tool(const std::string& name, const std::vector<std::string>& args, double wait = 60) {
+support::process_outcome tool(const std::string& name, const std::vector<std::string>& args, double wait = 60) {
     support::run_options o;
     o.args = args;
     o.wall_limit = wait;
@@ -162,7 +162,7 @@ TEST_F(Cluster, CancelledJobsAreResubmittedOrReported) {
     for (const bool every_time : {false, true}) {
         SCOPED_TRACE(every_time ? "cancelled every time" : "cancelled once");
         const std::string out = every_time ? "cancel-all" : "cancel-once";
-        support::run_result r;
+        support::process_outcome r;
         std::vector<std::string> args{"run", "sum", "--slurm", "--solutions", "sum_sleeper,sum_correct", "--tests",
                                       "secret/01-small", "--time-limit", "2"};
         // Cancelled every time, the jobs are held a few seconds and cancelled while they wait: a job

@@ -26,7 +26,7 @@ constexpr bool sanitized = true;
 constexpr bool sanitized = false;
 #endif
 
-support::run_result cli(const fs::path& root, const std::vector<std::string>& args) {
+support::process_outcome cli(const fs::path& root, const std::vector<std::string>& args) {
     support::run_options o;
     o.args = {"--root", root.string(), "--bin", BIN_DIR, "--out", (root / "out").string()};
     o.args.insert(o.args.end(), args.begin(), args.end());
@@ -92,7 +92,7 @@ fs::path kept_output(const fs::path& dir, const std::string& solution, const std
     return direct;
 }
 
-void expect_met(const support::run_result& run, const std::string& what) {
+void expect_met(const support::process_outcome& run, const std::string& what) {
     EXPECT_TRUE(run.exited(0)) << what << "\n" << run.out << run.err;
     EXPECT_EQ(run.out.find("FAILED"), std::string::npos) << what << "\n" << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nexpectations: (\d+) of \1 met[;\n])"))) << what << "\n" << run.out;

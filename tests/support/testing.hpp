@@ -19,7 +19,7 @@ inline std::string bin(const std::string& name) {
     return std::string(dir ? dir : BIN_DIR) + "/" + name;
 }
 
-inline support::run_result run_bin(const std::string& deliverable, const std::string& input,
+inline support::process_outcome run_bin(const std::string& deliverable, const std::string& input,
                                    const support::run_options& opt = {}) {
     return support::run(bin(deliverable), input, opt);
 }
@@ -32,7 +32,7 @@ inline std::vector<std::string> tokens(const std::string& text) {
 }
 
 // A run stopped on bad input: non-zero status, a one-line message, no sanitizer report.
-inline void expect_clean_stop(const support::run_result& r, const std::string& what) {
+inline void expect_clean_stop(const support::process_outcome& r, const std::string& what) {
     EXPECT_EQ(r.signal, 0) << what << ": " << r.describe() << "\n" << r.err;
     EXPECT_FALSE(r.timed_out) << what;
     EXPECT_NE(r.exit_code, 0) << what;
@@ -42,7 +42,7 @@ inline void expect_clean_stop(const support::run_result& r, const std::string& w
     EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << what << ": expected one line, got\n" << r.err;
 }
 
-inline void expect_ok(const support::run_result& r, const std::string& what = "") {
+inline void expect_ok(const support::process_outcome& r, const std::string& what = "") {
     EXPECT_TRUE(r.exited(0)) << what << ": " << r.describe() << "\n" << r.err.substr(0, 2000);
 }
 

@@ -36,7 +36,7 @@ std::string all_packages() {
 }
 
 struct outcome {
-    support::run_result r;
+    support::process_outcome r;
     std::string log;
 };
 
