@@ -20,6 +20,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 std::size_t open_descriptors() {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/fd")) ++n;
@@ -28,6 +34,9 @@ std::size_t open_descriptors() {
 
 // A start that fails part-way (here: too few descriptors for every pipe) closes what it opened.
 TEST(ProcessLayer, FailedStartsLeakNoDescriptor) {
+    // The sanitizers' own checks need a free descriptor (they probe memory through a pipe), so
+    // with none left they report false faults: this runs in the release build.
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs free descriptors of its own";
     rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
     const std::size_t before = open_descriptors();
