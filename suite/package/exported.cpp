@@ -209,7 +209,7 @@ void read_submissions(package& p, const format_traits& f) {
             e.required = with_memory(e.required);
             if (e.permitted.empty()) fail(rules_file, rel + ": nothing permitted");
             p.solutions.emplace_back(name, e);
-            p.programs.emplace_back(name, src);
+            p.programs.push_back({name, src, "c++"});
             if (rule->folder == std::string("accepted") && p.main.empty()) p.main = name;
         }
     }
@@ -231,7 +231,7 @@ std::string read_program(package& p, const fs::path& where, bool folder_is_progr
             }
     }
     if (src.empty()) fail(where, "no program");
-    p.programs.emplace_back(name, src);
+    p.programs.push_back({name, src, "c++"});
     return name;
 }
 
@@ -255,7 +255,7 @@ package load_exported(const std::string& dir) {
     (p.interactive ? p.judge : p.checker) = out;
     if (p.main.empty()) p.main = p.solutions.front().first;
     std::set<std::string> names;
-    for (const auto& [name, src] : p.programs)
+    for (const auto& [name, src, language] : p.programs)
         if (!names.insert(name).second) fail(src, "another program of the package has the name `" + name + "`; rename one");
     return p;
 }
@@ -287,7 +287,7 @@ void build_exported(const package& p, const std::string& bin, int jobs, std::str
     std::string failure;
     auto work = [&] {
         for (std::size_t i; (i = next++) < p.programs.size();) {
-            const auto& [name, src] = p.programs[i];
+            const auto& [name, src, language] = p.programs[i];
             const auto files = source_files(src);
             std::string key = cxx;
             for (const auto& f : flags) key += ' ' + f;

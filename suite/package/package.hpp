@@ -73,6 +73,22 @@ struct problem_limits {
     double output_mib = 8;
 };
 
+// A program of an exported package: a file, or a folder built together, and the language it is
+// built and run as (see suite/package/language.hpp: "c++", "c", "python3", "java", "scripts" for a
+// folder with build/run scripts, "prebuilt" for an executable taken as it is).
+struct program_source {
+    std::string name;      // its name in the bin folder
+    std::string source;    // file or folder
+    std::string language;
+};
+
+// A program the suite does not run, and why ("language `kotlin` is not supported", "javac not
+// found"): listed in the run's output and reports, never dropped silently.
+struct skipped_program {
+    std::string source;
+    std::string reason;
+};
+
 struct package {
     std::string task;  // folder name: the prefix of its deliverables
     std::string dir;   // the package folder
@@ -87,8 +103,9 @@ struct package {
     std::vector<declared_bound> bounds;
     const declared_bound* find_bound(const std::string& name) const;
     std::vector<std::pair<std::string, expectation>> solutions;  // submissions.yaml order
-    // Exported packages: each program's source (a file, or a folder compiled together).
-    std::vector<std::pair<std::string, std::string>> programs;
+    // Exported packages: each program's source and language, and what could not be taken.
+    std::vector<program_source> programs;
+    std::vector<skipped_program> skipped;
 
     std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
     std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
