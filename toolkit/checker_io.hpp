@@ -17,11 +17,16 @@ struct token_reader {
     std::istream& in;
     long line = 1;
 
-    bool next(std::string& token) {
+    // `space`, when given, receives the whitespace before the token (after the last: what ends
+    // the stream).
+    bool next(std::string& token, std::string* space = nullptr) {
         token.clear();
+        if (space) space->clear();
         int c;
-        while ((c = in.get()) != EOF && std::isspace(c))
+        while ((c = in.get()) != EOF && std::isspace(c)) {
             if (c == '\n') ++line;
+            if (space) space->push_back(static_cast<char>(c));
+        }
         while (c != EOF && !std::isspace(c)) {
             token.push_back(static_cast<char>(c));
             c = in.get();
