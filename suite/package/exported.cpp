@@ -16,6 +16,7 @@
 
 #include "suite/export/export.hpp"
 #include "suite/export/format_traits.hpp"
+#include "suite/package/default_validator.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -251,8 +252,13 @@ package load_exported(const std::string& dir) {
     read_data(p, flags);
     read_submissions(p, f);
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);
-    const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
-    (p.interactive ? p.judge : p.checker) = out;
+    if (uses_default_output_validator(dir, doc, f, p.interactive)) {
+        p.programs.push_back(default_output_validator());
+        p.checker = p.programs.back().name;
+    } else {
+        const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
+        (p.interactive ? p.judge : p.checker) = out;
+    }
     if (p.main.empty()) p.main = p.solutions.front().first;
     std::set<std::string> names;
     for (const auto& [name, src, language] : p.programs)
@@ -288,6 +294,15 @@ void build_exported(const package& p, const std::string& bin, int jobs, std::str
     auto work = [&] {
         for (std::size_t i; (i = next++) < p.programs.size();) {
             const auto& [name, src, language] = p.programs[i];
+            if (language == "prebuilt") {  // taken as it is, no compiler
+                try {
+                    copy_prebuilt(src, bin + "/" + name);
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> g(lock);
+                    if (failure.empty()) failure = e.what();
+                }
+                continue;
+            }
             const auto files = source_files(src);
             std::string key = cxx;
             for (const auto& f : flags) key += ' ' + f;

@@ -17,7 +17,8 @@ package load_exported(const std::string& dir);
 
 // Builds every program of `p` into `bin` with the compiler named by $CXX (default g++), `jobs` at
 // a time, `g++ -O2 -std=c++20 -Wall -Wextra`; a binary whose source and flags are unchanged is
-// reused. Compiler warnings go to `log`. Throws with the compiler's message when one fails.
+// reused; a "prebuilt" program is copied as it is. Compiler warnings go to `log`. Throws with the
+// compiler's message when one fails.
 void build_exported(const package& p, const std::string& bin, int jobs, std::string& log);
 
 }  // namespace suite
