@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <istream>
+#include <streambuf>
 #include <string>
 
 namespace checker_io {
@@ -22,16 +23,13 @@ struct token_reader {
     bool next(std::string& token, std::string* space = nullptr) {
         token.clear();
         if (space) space->clear();
+        std::streambuf& buffer = *in.rdbuf();  // byte by byte without a stream sentry per byte
         int c;
-        while ((c = in.get()) != EOF && std::isspace(c)) {
+        for (; (c = buffer.sgetc()) != EOF && std::isspace(c); buffer.sbumpc()) {
             if (c == '\n') ++line;
             if (space) space->push_back(static_cast<char>(c));
         }
-        while (c != EOF && !std::isspace(c)) {
-            token.push_back(static_cast<char>(c));
-            c = in.get();
-        }
-        if (c != EOF) in.unget();
+        for (; c != EOF && !std::isspace(c); c = buffer.snextc()) token.push_back(static_cast<char>(c));
         return !token.empty();
     }
 };
