@@ -18,7 +18,7 @@ bool uses_default_output_validator(const std::string& dir, const yaml::node& pro
     const fs::path folder = fs::path(dir) / f.output_validator_folder;
     if (interactive) {
         if (!fs::exists(folder))
-            throw std::runtime_error(dir + ": an interactive package needs its judge in " + f.output_validator_folder +
+            throw std::runtime_error(dir + "/problem.yaml: an interactive package needs its judge in " + f.output_validator_folder +
                                      "/; the default output validator cannot hold a dialogue");
         return false;
     }
