@@ -19,9 +19,9 @@
 //   Other answer tokens compare as strings. E is a non-negative number; a later flag overrides an
 //   earlier one.
 // Numbers: decimal notation, [+-] digits [. digits] [e [+-] digits] (digits on at least one side of
-// the point), or inf, infinity, nan (any case, optional sign); no hexadecimal. A value beyond the
-// double range counts as that infinity. An infinity matches only the same infinity, nan only nan
-// (no tolerance reaches either).
+// the point), of a finite double value; no hexadecimal. inf, nan and values beyond the double range
+// are no numbers: as answer tokens they compare as strings (so `inf` matches `INF` but not
+// `infinity`, `+inf` or `1e999`), and a team token of them against a number is a wrong answer.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,16 +59,6 @@ bool digits(const std::string& t, std::size_t& i) {
 // Whether `t` is a number of the grammar above; its value in `value`.
 bool parse_number(const std::string& t, double& value) {
     std::size_t i = t.empty() || (t[0] != '+' && t[0] != '-') ? 0 : 1;
-    const bool negative = i == 1 && t[0] == '-';
-    const std::string word = t.substr(i);
-    if (same_letters(word, "inf") || same_letters(word, "infinity")) {
-        value = negative ? -HUGE_VAL : HUGE_VAL;
-        return true;
-    }
-    if (same_letters(word, "nan")) {
-        value = std::nan("");
-        return true;
-    }
     bool whole = digits(t, i), fraction = false;
     if (i < t.size() && t[i] == '.') fraction = digits(t, ++i);
     if (!whole && !fraction) return false;
@@ -78,12 +68,11 @@ bool parse_number(const std::string& t, double& value) {
     }
     if (i != t.size()) return false;
     value = std::strtod(t.c_str(), nullptr);  // the C locale: the program never sets another
-    return true;
+    return std::isfinite(value);
 }
 
+// Both finite: the difference is a number, or +inf past every finite tolerance.
 bool within(const flags& f, double want, double got) {
-    if (std::isnan(want) || std::isnan(got)) return std::isnan(want) && std::isnan(got);
-    if (std::isinf(want) || std::isinf(got)) return want == got;
     const double d = std::fabs(want - got);
     return d <= f.absolute || d <= f.relative * std::fabs(want);
 }
@@ -92,7 +81,7 @@ bool within(const flags& f, double want, double got) {
 std::optional<std::string> mismatch(const flags& f, const std::string& want, const std::string& got) {
     double a = 0, b = 0;
     if (f.numeric && parse_number(want, a)) {
-        if (!parse_number(got, b)) return ", which is not a number";
+        if (!parse_number(got, b)) return ", which is not a finite number";
         if (within(f, a, b)) return std::nullopt;
         return ", beyond the tolerance";
     }
@@ -126,7 +115,7 @@ bool read_flags(int argc, char** argv, flags& f) {
                 std::fprintf(stderr, "%s: flag %s needs a value\n", argv[0], flag.c_str());
                 return false;
             }
-            if (!parse_number(argv[++i], e) || !(e >= 0) || std::isinf(e)) {
+            if (!parse_number(argv[++i], e) || e < 0) {
                 std::fprintf(stderr, "%s: %s `%s` is not a finite number at least 0\n", argv[0], flag.c_str(), argv[i]);
                 return false;
             }

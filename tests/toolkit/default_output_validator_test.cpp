@@ -90,17 +90,25 @@ TEST(DefaultOutputValidator, VerdictsAndMessages) {
         {"a later flag overrides", "1\n", "1.5\n", {"float_tolerance", "1", "float_tolerance", "0.25"}, 43, ""},
         {"other digits, within 1e-6", "0.333333333\n", "0.3333334\n", tol("float_tolerance", "1e-6"), 42, ""},
         {"notations of one number", "1500 1500 .5 1500\n", "1.5e3 15E2 0.5 +1500.\n", tol("float_tolerance", "0"), 42, ""},
-        {"team token not a number", "1.5\n", "1.5x\n", tol("float_tolerance", "1"), 43, "got `1.5x`, which is not a number"},
-        {"hexadecimal is not a number", "16\n", "0x10\n", tol("float_tolerance", "1"), 43, "which is not a number"},
+        {"team token not a number", "1.5\n", "1.5x\n", tol("float_tolerance", "1"), 43, "got `1.5x`, which is not a finite number"},
+        {"hexadecimal is not a number", "16\n", "0x10\n", tol("float_tolerance", "1"), 43, "which is not a finite number"},
         {"answer word compared as string", "Yes 1\n", "YES 1.1\n", tol("float_tolerance", "0.25"), 42, ""},
         {"answer word, case_sensitive", "Yes\n", "YES\n", {"float_tolerance", "1", "case_sensitive"}, 43, ""},
-        {"inf matches inf", "inf -inf\n", "INFINITY -Inf\n", tol("float_tolerance", "1"), 42, ""},
+        {"inf is a word: any case", "inf -inf\n", "INF -Inf\n", tol("float_tolerance", "1"), 42, ""},
+        {"inf is a word: not infinity", "inf\n", "infinity\n", tol("float_tolerance", "1"), 43, "expected `inf`, got `infinity`"},
+        {"inf is a word: not +inf", "inf\n", "+inf\n", tol("float_tolerance", "1"), 43, ""},
+        {"inf is a word: case_sensitive", "inf\n", "INF\n", {"float_tolerance", "1", "case_sensitive"}, 43, ""},
         {"inf against a large number", "inf\n", "1e308\n", tol("float_tolerance", "1e300"), 43, ""},
-        {"beyond the double range is infinity", "inf\n", "1e999\n", tol("float_tolerance", "1"), 42, ""},
-        {"inf against the other infinity", "inf\n", "-inf\n", tol("float_tolerance", "1"), 43, ""},
-        {"nan matches nan only", "nan\n", "NaN\n", tol("float_tolerance", "1"), 42, ""},
+        {"beyond the double range is no number", "inf\n", "1e999\n", tol("float_tolerance", "1"), 43, ""},
+        {"a team value beyond the range", "1e308\n", "1e999\n", tol("float_relative_tolerance", "1e9"), 43,
+         "got `1e999`, which is not a finite number"},
+        {"an answer beyond the range is a word", "1e999\n", "1E999\n", tol("float_tolerance", "1"), 42, ""},
+        {"nan is a word", "nan\n", "NaN\n", tol("float_tolerance", "1"), 42, ""},
+        {"nan is a word: not -nan", "nan\n", "-nan\n", tol("float_tolerance", "1"), 43, ""},
         {"nan against a number", "nan\n", "0\n", tol("float_tolerance", "1e300"), 43, ""},
-        {"a number against nan", "0\n", "nan\n", tol("float_tolerance", "1e300"), 43, ""},
+        {"a number against nan", "0\n", "nan\n", tol("float_tolerance", "1e300"), 43, "which is not a finite number"},
+        {"a signed number", "1.5 -2\n", "+1.5 -2.0\n", tol("float_tolerance", "0"), 42, ""},
+        {"a difference past the double range", "1e308\n", "-1e308\n", tol("float_relative_tolerance", "1"), 43, ""},
     };
     scratch s;
     for (const auto& c : cases) {
@@ -176,15 +184,12 @@ split_text split(const std::string& s) {
     return out;
 }
 
+// A finite number of the decimal grammar; inf, nan and values beyond the range are not.
 std::optional<double> brute_number(const std::string& t) {
     static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
-    static const std::regex special(R"([+-]?(inf|infinity|nan))", std::regex::icase);
-    if (std::regex_match(t, special)) {
-        if (t.find_first_of("nN") != std::string::npos && t.find_first_of("iI") == std::string::npos) return NAN;
-        return t[0] == '-' ? -INFINITY : INFINITY;
-    }
-    if (std::regex_match(t, decimal)) return std::stod(t);
-    return std::nullopt;
+    if (!std::regex_match(t, decimal)) return std::nullopt;
+    const double x = std::strtod(t.c_str(), nullptr);
+    return std::isfinite(x) ? std::optional<double>(x) : std::nullopt;
 }
 
 std::string folded(std::string s) {
@@ -202,8 +207,6 @@ bool brute_token_match(const brute_flags& f, const std::string& want, const std:
     if (!a) return f.case_sensitive ? want == got : folded(want) == folded(got);
     const auto b = brute_number(got);
     if (!b) return false;
-    if (std::isnan(*a) || std::isnan(*b)) return std::isnan(*a) && std::isnan(*b);
-    if (std::isinf(*a) || std::isinf(*b)) return *a == *b;
     return std::fabs(*a - *b) <= std::max(f.absolute, f.relative * std::fabs(*a));
 }
 
@@ -219,7 +222,7 @@ int brute(const brute_flags& f, const std::string& answer, const std::string& ou
 TEST(DefaultOutputValidator, AgreesWithBruteForceOnRandomTokenLists) {
     const std::vector<std::string> pool{"1", "1.0", "1.25", "1.5", "2", "-1.5", "+1.5", "1e0", "1E0", ".5", "5.", "0.75",
                                         "abc", "ABC", "aBc", "inf", "-INF", "Infinity", "nan", "NaN", "x1", "1x",
-                                        "0x10", "e5", "1e", "-", ".", "+.5e-0", "1e+1", "10"};
+                                        "0x10", "e5", "1e", "-", ".", "+.5e-0", "1e+1", "10", "1e999", "-1E999", "+inf"};
     const std::vector<std::string> blanks{" ", "  ", "\n", "\t", "\r\n", "\n\n"};
     std::mt19937 rng(20270103);
     auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
@@ -259,7 +262,7 @@ TEST(DefaultOutputValidator, AgreesWithBruteForceOnRandomTokenLists) {
             if (kind >= 5 && !got.empty()) {  // a number moved to a tolerance's bound, or just past it
                 auto& t = got[rng() % got.size()];
                 const auto x = brute_number(t);
-                if (!x || !std::isfinite(*x)) continue;
+                if (!x) continue;
                 const double step = (rng() % 2 ? f.absolute : f.relative * std::fabs(*x)) + (rng() % 2 ? 0 : 1.0 / 1024);
                 char text[40];
                 std::snprintf(text, sizeof text, "%.17g", *x + (rng() % 2 ? step : -step));  // dyadic: exact
