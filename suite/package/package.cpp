@@ -154,6 +154,24 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
 }
 
+// `type`: one word or a list of them (2025-09). The suite judges pass-fail tasks, batch or
+// interactive; a type it cannot judge is refused by name rather than judged as pass-fail.
+bool read_type(const yaml::node& type, const std::string& file) {
+    std::vector<std::string> words;
+    if (type.is_sequence())
+        for (const auto& item : type.items) words.push_back(scalar(item, file, "a type"));
+    else words.push_back(scalar(type, file, "type"));
+    if (words.empty()) fail(file, type.line, "type must name at least one problem type");
+    bool interactive = false;
+    for (const auto& w : words) {
+        if (w == "scoring" || w == "multi-pass" || w == "submit-answer")
+            fail(file, type.line, w + " problems are not supported (type: " + w + "); this suite judges pass-fail only");
+        if (w != "pass-fail" && w != "interactive") fail(file, type.line, "unknown problem type `" + w + "`");
+        interactive |= w == "interactive";
+    }
+    return interactive;
+}
+
 }  // namespace
 
 void read_problem(package& p) {
@@ -169,7 +187,7 @@ void read_problem(package& p) {
     take_unused(keys, unused_problem_keys);
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
-    if (type) p.interactive = scalar(*type, file, "type").find("interactive") != std::string::npos;
+    if (type) p.interactive = read_type(*type, file);
     if (validation) p.interactive |= scalar(*validation, file, "validation").find("interactive") != std::string::npos;
     if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
