@@ -353,8 +353,8 @@ void read_submissions(package& p, const format_traits& f) {
                 continue;
             }
             expectation e;
-            e.permitted = rule ? rule->permitted : std::set<verdict>{AC, WA, TLE, RTE};
-            if (rule) e.required = rule->required;
+            e.permitted = with_memory(rule ? rule->permitted : std::set<verdict>{AC, WA, TLE, RTE});
+            if (rule) e.required = with_memory(rule->required);
             if (f.final_verdict_folders) {
                 e.final_verdict = final_verdicts().at(rule->folder);
                 e.permitted = {AC, WA, TLE, MLE, RTE};
@@ -366,8 +366,6 @@ void read_submissions(package& p, const format_traits& f) {
                     if (folder_key == (pass == 0) && (folder_key || glob_match(key, rel)))
                         apply_rule(e, p, key, body, folder_key, rules_file);
                 }
-            e.permitted = with_memory(e.permitted);
-            e.required = with_memory(e.required);
             if (e.permitted.empty()) fail(rules_file, rel + ": nothing permitted");
             const std::string& name = names.at(entry);
             p.solutions.emplace_back(name, e);

@@ -200,6 +200,15 @@ TEST(SuiteFormats, RulesOnTestsAreRead) {
     EXPECT_FALSE(w->test_rules[1].required);
     EXPECT_EQ(w->test_rules[2].tests, std::vector<std::string>{"secret/02-big"});
     EXPECT_EQ(expectation_text(*w), "WA required; every test: TLE required; sample: AC permitted; secret/*-{big,huge}: WA required");
+
+    // Within the folder's required set (RTE counting MLE with it), a file's set replaces it.
+    p.put("submissions/rejected/r.cpp", "int main() {}\n");
+    p.put("submissions/submissions.yaml", "rejected/r.cpp: {permitted: [AC, RTE], required: [RTE]}\n");
+    const package again = load_exported(p.dir.string());
+    const expectation* r = again.find_solution("r");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->required, (std::set<verdict>{verdict::RTE, verdict::MLE}));
+    EXPECT_TRUE(r->test_rules.empty());
 }
 
 // Input-validator arguments from the nearest folder configuration up to data/ (and 2025-09 a
