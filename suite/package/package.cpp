@@ -2,6 +2,7 @@
 // verdicts and references as it goes. Linear in the size of the files.
 #include "suite/package/package.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -188,7 +189,14 @@ void read_problem(package& p) {
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
     if (type) p.interactive = read_type(*type, file);
-    if (validation) p.interactive |= scalar(*validation, file, "validation").find("interactive") != std::string::npos;
+    if (validation) {
+        // Legacy: `custom interactive`, and `score` for a validator that grades rather than judges.
+        const std::vector<std::string> mode = split_words(scalar(*validation, file, "validation"));
+        if (std::find(mode.begin(), mode.end(), "score") != mode.end())
+            fail(file, validation->line, "scoring problems are not supported (validation: " + validation->text +
+                                             "); this suite judges pass-fail only");
+        p.interactive |= std::find(mode.begin(), mode.end(), "interactive") != mode.end();
+    }
     if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {

@@ -80,6 +80,8 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: []\n"}}, "type must name at least one problem type"},
         {true, {{"problem.yaml", "name: Demo\ntype: scoring\n"}}, "scoring problems are not supported (type: scoring)"},
         {true, {{"problem.yaml", "name: Demo\ntype: pass-fail\n"}}, ""},
+        {true, {{"problem.yaml", "name: Demo\nvalidation: custom score\n"}},
+         "problem.yaml:2: scoring problems are not supported (validation: custom score)"},
         // A score is a judgement this suite does not make, at the submission or on its tests.
         {false, {{"submissions/submissions.yaml", "accepted/a.cpp: {score: 100}\n"}},
          "accepted/a.cpp: `score`: scoring problems are not supported; this suite judges pass-fail only"},
