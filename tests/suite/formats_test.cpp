@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <set>
 #include <nlohmann/json.hpp>
 
@@ -297,6 +299,63 @@ TEST(SuiteFormats, RulesOnTestsAreJudged) {
         if (std::count(r.got.begin(), r.got.end(), JE)) {
             EXPECT_EQ(out[0].problems.size(), 1u);  // reported once
         }
+    }
+}
+
+// Against the definition on random cases: met iff, for the submission's sets and each rule, every
+// covered run is permitted and some covered run is in the required set.
+TEST(SuiteFormats, RulesOnTestsAgreeWithTheDefinition) {
+    using enum verdict;
+    const verdict all[] = {AC, WA, TLE, RTE};
+    std::mt19937 rng(7);
+    auto some = [&](bool may_be_empty) {
+        std::set<verdict> out;
+        for (verdict v : all)
+            if (rng() % 2) out.insert(v);
+        if (out.empty() && !may_be_empty) out.insert(all[rng() % 4]);
+        return out;
+    };
+    package p;
+    p.task = "t";
+    for (const char* name : {"sample/1", "secret/a", "secret/b", "secret/c"}) p.tests.push_back({name, {}, "", {}, {}, {}, 0, {}});
+    for (int round = 0; round < 2000; ++round) {
+        expectation e;
+        e.permitted = some(false);
+        e.required = some(true);
+        const int rules = static_cast<int>(rng() % 3);
+        for (int i = 0; i < rules; ++i) {
+            test_rule r;
+            for (const auto& t : p.tests)
+                if (rng() % 2) r.tests.push_back(t.name);
+            if (rng() % 2) r.permitted = some(false);
+            if (rng() % 2) r.required = some(false);
+            e.test_rules.push_back(r);
+        }
+        std::map<std::string, verdict> got;
+        std::vector<run_record> runs;
+        for (const auto& t : p.tests) {
+            run_record run;
+            run.task = "t", run.solution = "s", run.test = t.name, run.v = got[t.name] = all[rng() % 4];
+            runs.push_back(run);
+        }
+        // The definition, on one set pair over some tests.
+        auto holds = [&](const std::vector<std::string>& tests, const std::optional<std::set<verdict>>& permitted,
+                         const std::optional<std::set<verdict>>& required) {
+            bool every = true, one = !required || required->empty();
+            for (const auto& t : tests) {
+                every &= !permitted || permitted->count(got[t]) > 0;
+                one |= required && required->count(got[t]) > 0;
+            }
+            return every && one;
+        };
+        std::vector<std::string> names;
+        for (const auto& t : p.tests) names.push_back(t.name);
+        bool expected = holds(names, e.permitted, e.required);
+        for (const auto& r : e.test_rules) expected &= holds(r.tests, r.permitted, r.required);
+        p.solutions = {{"s", e}};
+        const auto out = check_expectations(p, runs, {});
+        ASSERT_EQ(out.size(), 1u);
+        ASSERT_EQ(out[0].met, expected) << "round " << round;
     }
 }
 
