@@ -252,10 +252,9 @@ struct rule_sets {
     std::optional<std::set<verdict>> permitted, required;
 };
 
-// One rule's sets; a score asks for a judgement this suite does not make, so it is refused.
+// One rule's sets (a score was refused before: see refuse_scores).
 rule_sets read_sets(const yaml::node& body, const fs::path& file, const std::string& key) {
     if (!body.is_mapping()) fail(file, key + ": expected a mapping of rule keys");
-    if (body.find("score")) fail(file, key + ": `score`: scoring problems are not supported; this suite judges pass-fail only");
     rule_sets r;
     if (const yaml::node* n = body.find("permitted")) r.permitted = with_memory(verdict_set(*n, file));
     if (const yaml::node* n = body.find("required")) r.required = with_memory(verdict_set(*n, file));
@@ -301,6 +300,16 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
     }
 }
 
+// A score anywhere in the rules, even on a key no submission matches: the package is a scoring one.
+void refuse_scores(const yaml::node& rules, const fs::path& file, const std::string& where) {
+    for (const auto& [key, body] : rules.fields) {
+        const std::string here = where.empty() ? key : where + ": " + key;
+        if (key == "score")
+            fail(file, (where.empty() ? "" : where + ": ") + "`score`: scoring problems are not supported; this suite judges pass-fail only");
+        if (body.is_mapping()) refuse_scores(body, file, here);
+    }
+}
+
 // Binary names: a file's stem; a stem found in two folders takes its folder's name as a prefix,
 // and a second file of one stem in one folder (x.cc beside x.cpp) its extension as a suffix.
 std::map<fs::path, std::string> program_names(const fs::path& dir) {
@@ -330,6 +339,7 @@ void read_submissions(package& p, const format_traits& f) {
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
+    refuse_scores(rules, rules_file, "");
     const auto names = program_names(dir);
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;

@@ -89,6 +89,8 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
          "accepted/a.cpp: `score`: scoring problems are not supported; this suite judges pass-fail only"},
         {false, {{"submissions/submissions.yaml", "accepted:\n  sample: {score: 0}\n"}},
          "accepted: sample: `score`: scoring problems are not supported"},
+        {false, {{"submissions/submissions.yaml", "partially_accepted/*: {score: 50}\n"}},
+         "partially_accepted/*: `score`: scoring problems are not supported"},
         {false, {{"submissions/submissions.yaml", "accepted:\n  secret/*-huge: {permitted: [AC]}\n"}},
          "accepted: secret/*-huge: the glob matches no test"},
         {false, {{"submissions/submissions.yaml", "accepted:\n  sample: {secret: {permitted: [AC]}}\n"}},
