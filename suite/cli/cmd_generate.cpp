@@ -145,7 +145,7 @@ void generate_task(const options& o, const std::string& task, const std::string&
         }
         const bool in_changed = !t.generate.empty() && (!fs::is_regular_file(in) || read_file(in) != text);
         const std::string candidate = in_changed ? new_in : in;
-        validate_input(p, o.bin, candidate, s, t.name, &records.emplace_back(t.name, "").second);
+        validate_input(p, o.bin, candidate, s, t.name, &records.emplace_back(t.name, "").second, t.input_args);
         const std::string key = support::sha256(support::sha256(text) + "\n" + p.main + "\n" + main_key);
         if (!in_changed && fs::is_regular_file(ans) && keys.holds(t.name, key)) {
             if (!t.generate.empty()) fs::remove(new_in);

@@ -1,5 +1,6 @@
-// Tests are the .in files under data/sample and data/secret (one level of groups), sample first,
+// Tests are the .in files under data/sample and data/secret (groups at any depth), sample first,
 // then in lexicographic order, as the format's tools run them; group arguments are inherited.
+// Linear in the files of the package, but for a generator manifest's check (cases x tests).
 #include "suite/package/exported.hpp"
 
 #include <fnmatch.h>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -54,43 +57,126 @@ std::vector<std::string> strings(const yaml::node& n, const fs::path& file) {
     return out;
 }
 
-// Output-validator arguments of a test folder: 2025-09 test_group.yaml, or the nearest legacy
-// testdata.yaml up to data/ after problem.yaml's validator_flags.
-std::vector<std::string> validator_args(const fs::path& data, const fs::path& folder, const std::vector<std::string>& flags) {
+// The arguments a test folder's configuration gives a validator: the nearest 2025-09
+// test_group.yaml or legacy testdata.yaml up to data/ that has `key_2025` or `key_legacy`, after
+// `base` (problem.yaml's validator_flags for the legacy output validator). A 2025-09 list may be
+// a mapping from validator name to list; `validator` picks its entry.
+std::vector<std::string> folder_args(const fs::path& data, const fs::path& folder, const char* key_2025,
+                                     const char* key_legacy, const std::vector<std::string>& base,
+                                     const std::string& validator = "") {
     for (fs::path f = folder;; f = f.parent_path()) {
         if (fs::exists(f / "test_group.yaml")) {
             const yaml::node doc = yaml::parse_file((f / "test_group.yaml").string());
-            if (const yaml::node* n = doc.find("output_validator_args")) return strings(*n, f / "test_group.yaml");
+            if (const yaml::node* n = doc.find(key_2025)) {
+                if (!n->is_mapping()) return strings(*n, f / "test_group.yaml");
+                const yaml::node* own = n->find(validator);
+                return own ? strings(*own, f / "test_group.yaml") : std::vector<std::string>{};
+            }
         }
         if (fs::exists(f / "testdata.yaml")) {
             const yaml::node doc = yaml::parse_file((f / "testdata.yaml").string());
-            if (const yaml::node* n = doc.find("output_validator_flags")) {
-                auto out = flags;
+            if (const yaml::node* n = doc.find(key_legacy)) {
+                auto out = base;
                 for (auto& w : strings(*n, f / "testdata.yaml")) out.push_back(w);
                 return out;
             }
         }
-        if (f == data || f == f.parent_path()) return flags;
+        if (f == data || f == f.parent_path()) return base;
     }
+}
+
+// A 2025-09 case's own `args` (<case>.yaml), which follow its folder's input-validator arguments.
+std::vector<std::string> case_args(const fs::path& in) {
+    const fs::path file = fs::path(in).replace_extension(".yaml");
+    if (!fs::exists(file)) return {};
+    const yaml::node doc = yaml::parse_file(file.string());
+    const yaml::node* n = doc.find("args");
+    return n ? strings(*n, file) : std::vector<std::string>{};
+}
+
+// Files of one extension under `folder`, at any depth (legacy groups nest), in name order.
+std::vector<fs::path> files_with(const fs::path& folder, const char* ext) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        if (e.is_regular_file() && e.path().extension() == ext) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 void read_data(package& p, const std::vector<std::string>& flags) {
     const fs::path data = fs::path(p.dir) / "data";
     for (const char* part : {"sample", "secret"}) {
         if (!fs::is_directory(data / part)) continue;
-        std::vector<fs::path> ins;
-        for (const auto& e : fs::recursive_directory_iterator(data / part))
-            if (e.is_regular_file() && e.path().extension() == ".in") ins.push_back(e.path());
-        std::sort(ins.begin(), ins.end());
-        for (const auto& in : ins) {
+        for (const auto& ans : files_with(data / part, ".ans"))
+            if (!fs::exists(fs::path(ans).replace_extension(".in"))) fail(ans, "no matching .in");
+        for (const auto& in : files_with(data / part, ".in")) {
             test_case t;
             t.name = fs::path(in).replace_extension().lexically_relative(data).generic_string();
             if (!fs::exists(fs::path(in).replace_extension(".ans"))) fail(in, "no matching .ans");
-            t.args = validator_args(data, in.parent_path(), flags);
+            t.args = folder_args(data, in.parent_path(), "output_validator_args", "output_validator_flags", flags);
+            t.input_args = folder_args(data, in.parent_path(), "input_validator_args", "input_validator_flags", {},
+                                       p.validator);
+            for (auto& w : case_args(in)) t.input_args.push_back(std::move(w));
             p.tests.push_back(std::move(t));
         }
     }
     if (p.tests.empty()) fail(data, "no tests");
+}
+
+// The cases a generator manifest (2025-09 generators/generators.yaml) declares under `node`, a
+// folder's entry, as paths under data/. In a list the tool numbers the cases, so a declared `x`
+// may stand as `01-x` in data/; `numbered` says so.
+struct declared_case {
+    std::string path;
+    bool numbered;
+};
+
+void declared_cases(const yaml::node& folder, const std::string& path, std::vector<declared_case>& out) {
+    const yaml::node* data = folder.find("data");
+    if (!data) return;
+    auto entry = [&](const std::string& name, const yaml::node& value, bool numbered) {
+        const std::string sub = path + "/" + name;
+        if (value.is_mapping() && (value.find("data") || value.find("type"))) declared_cases(value, sub, out);
+        else out.push_back({sub, numbered});
+    };
+    if (data->is_mapping())
+        for (const auto& [name, value] : data->fields) entry(name, value, false);
+    else
+        for (const auto& item : data->items)
+            for (const auto& [name, value] : item.fields) entry(name, value, true);
+}
+
+// A declared case present in data/ under its name, or numbered (`01-x`, or a bare number for `''`).
+bool present(const package& p, const declared_case& c) {
+    const auto slash = c.path.rfind('/');
+    const std::string group = c.path.substr(0, slash + 1), name = c.path.substr(slash + 1);
+    for (const auto& t : p.tests) {
+        if (t.name == c.path) return true;
+        if (!c.numbered || t.name.compare(0, group.size(), group) != 0) continue;
+        const std::string rest = t.name.substr(group.size());
+        const auto digits = rest.find_first_not_of("0123456789");
+        if (digits == 0 || rest.find('/') != std::string::npos) continue;
+        if (name.empty() ? digits == std::string::npos : rest.compare(digits, std::string::npos, "-" + name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Data is generated before a package is judged: a case the manifest declares but data/ lacks
+// means the package has not been generated, and judging what is there would judge too little.
+void check_generated(const package& p) {
+    const fs::path manifest = fs::path(p.dir) / "generators" / "generators.yaml";
+    if (!fs::exists(manifest)) return;
+    const yaml::node doc = yaml::parse_file(manifest.string());
+    const yaml::node* data = doc.find("data");
+    if (!data || !data->is_mapping()) return;
+    std::vector<declared_case> cases;
+    for (const char* part : {"sample", "secret"})
+        if (const yaml::node* folder = data->find(part)) declared_cases(*folder, part, cases);
+    for (const auto& c : cases)
+        if (!present(p, c))
+            fail(fs::path(p.dir) / "data" / c.path,
+                 "declared in generators/generators.yaml but not in data/; generate the package's data first");
 }
 
 // A program: one source file, or a folder of sources compiled together.
@@ -148,70 +234,154 @@ const std::map<std::string, verdict>& final_verdicts() {
     return finals;
 }
 
+// Keys of a submissions.yaml rule that are not test globs.
+bool is_rule_key(const std::string& k) {
+    for (const char* key : {"permitted", "required", "score", "message", "use_for_time_limit", "language", "entrypoint"})
+        if (k == key) return true;
+    return false;
+}
+
+// A test glob covers a test whose path, or a group above it, it matches ("sample" covers sample/1).
+bool covers(const std::string& pattern, const std::string& test) {
+    for (std::string path = test;; path.resize(path.rfind('/'))) {
+        if (glob_match(pattern, path)) return true;
+        if (path.find('/') == std::string::npos) return false;
+    }
+}
+
+struct rule_sets {
+    std::optional<std::set<verdict>> permitted, required;
+};
+
+// One rule's sets (a score was refused before: see refuse_scores).
+rule_sets read_sets(const yaml::node& body, const fs::path& file, const std::string& key) {
+    if (!body.is_mapping()) fail(file, key + ": expected a mapping of rule keys");
+    rule_sets r;
+    if (const yaml::node* n = body.find("permitted")) r.permitted = with_memory(verdict_set(*n, file));
+    if (const yaml::node* n = body.find("required")) r.required = with_memory(verdict_set(*n, file));
+    return r;
+}
+
+std::vector<std::string> covered_tests(const package& p, const std::string& pattern) {
+    std::vector<std::string> out;
+    for (const auto& t : p.tests)
+        if (pattern.empty() || covers(pattern, t.name)) out.push_back(t.name);
+    return out;
+}
+
+// One key's rule on a submission. The folder's own key replaces the folder's defaults key by key;
+// any other key adds a rule: its permitted set narrows, its required set must be met as well,
+// and its keys that are test globs add rules on those tests.
+void apply_rule(expectation& e, const package& p, const std::string& key, const yaml::node& body, bool folder_key,
+                const fs::path& file) {
+    const rule_sets own = read_sets(body, file, key);
+    if (own.permitted) {
+        std::set<verdict> both;
+        std::set_intersection(e.permitted.begin(), e.permitted.end(), own.permitted->begin(), own.permitted->end(),
+                              std::inserter(both, both.end()));
+        e.permitted = folder_key ? *own.permitted : both;
+    }
+    if (own.required) {
+        // A required set within the current one implies it; any other is a second requirement.
+        if (folder_key || e.required.empty() ||
+            std::includes(e.required.begin(), e.required.end(), own.required->begin(), own.required->end()))
+            e.required = *own.required;
+        else e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, own.required});
+    }
+    for (const auto& [glob, rule] : body.fields) {
+        if (is_rule_key(glob)) continue;
+        const std::string where = key + ": " + glob;
+        if (rule.is_mapping())
+            for (const auto& [k, v] : rule.fields)
+                if (!is_rule_key(k)) fail(file, where + ": `" + k + "`: rules on tests nest one level");
+        const rule_sets sets = read_sets(rule, file, where);
+        test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required};
+        if (r.tests.empty()) fail(file, where + ": the glob matches no test");
+        e.test_rules.push_back(std::move(r));
+    }
+}
+
+// A score anywhere in the rules, even on a key no submission matches: the package is a scoring one.
+void refuse_scores(const yaml::node& rules, const fs::path& file, const std::string& where) {
+    for (const auto& [key, body] : rules.fields) {
+        const std::string here = where.empty() ? key : where + ": " + key;
+        if (key == "score")
+            fail(file, (where.empty() ? "" : where + ": ") + "`score`: scoring problems are not supported; this suite judges pass-fail only");
+        if (body.is_mapping()) refuse_scores(body, file, here);
+    }
+}
+
+// Binary names: a file's stem; a stem found in two folders takes its folder's name as a prefix,
+// and a second file of one stem in one folder (x.cc beside x.cpp) its extension as a suffix.
+std::map<fs::path, std::string> program_names(const fs::path& dir) {
+    std::map<std::string, std::set<fs::path>> folders;  // stem -> folders holding it
+    for (const auto& folder : sorted_entries(dir))
+        if (fs::is_directory(folder))
+            for (const auto& entry : sorted_entries(folder))
+                if (!program_source(entry).empty()) folders[entry.stem().string()].insert(folder);
+    std::map<fs::path, std::string> out;
+    for (const auto& folder : sorted_entries(dir)) {
+        if (!fs::is_directory(folder)) continue;
+        std::set<std::string> taken;
+        for (const auto& entry : sorted_entries(folder)) {
+            if (program_source(entry).empty()) continue;
+            const std::string stem = entry.stem().string();
+            std::string name = folders[stem].size() > 1 ? folder.filename().string() + "-" + stem : stem;
+            if (!taken.insert(stem).second) name += "-" + entry.extension().string().substr(1);
+            out[entry] = name;
+        }
+    }
+    return out;
+}
+
 void read_submissions(package& p, const format_traits& f) {
+    using enum verdict;
     const fs::path dir = fs::path(p.dir) / "submissions";
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
-    // A program is named by its file's stem; a stem found in two folders takes its folder's name
-    // as a prefix, so that each one builds to a binary of its own.
-    std::map<std::string, int> stems;
-    for (const auto& folder : sorted_entries(dir))
-        if (fs::is_directory(folder))
-            for (const auto& entry : sorted_entries(folder))
-                if (!program_source(entry).empty()) ++stems[entry.stem().string()];
+    refuse_scores(rules, rules_file, "");
+    const auto names = program_names(dir);
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
-        const folder_rule* rule = find_folder(folder.filename().string());
-        if (!rule || (f.final_verdict_folders && !final_verdicts().count(rule->folder)))
-            fail(folder, "not a submission folder of this version");
+        const std::string folder_name = folder.filename().string();
+        const folder_rule* rule = find_folder(folder_name);
+        if (rule && f.final_verdict_folders && !final_verdicts().count(rule->folder)) rule = nullptr;
         for (const auto& entry : sorted_entries(folder)) {
             const std::string src = program_source(entry);
             if (src.empty()) continue;
-            const std::string stem = entry.stem().string();
-            const std::string name = stems[stem] > 1 ? folder.filename().string() + "-" + stem : stem;
+            const std::string rel = folder_name + "/" + entry.filename().string();
+            // A folder outside the format's defaults has a rule only through submissions.yaml
+            // (2025-09); its keys not given take the format's defaults for a missing key: every
+            // verdict permitted, none required.
+            bool defined = rule != nullptr;
+            if (!f.final_verdict_folders)
+                for (const auto& [key, body] : rules.fields) defined |= key == folder_name || glob_match(key, rel);
+            if (!defined) {
+                p.skipped.push_back({src, "submissions/" + folder_name + ": folder without an expected verdict" +
+                                              (f.final_verdict_folders ? " in the legacy format"
+                                                                       : " (no default and no submissions.yaml key)")});
+                continue;
+            }
             expectation e;
-            e.permitted = rule->permitted;
-            e.required = rule->required;
+            e.permitted = with_memory(rule ? rule->permitted : std::set<verdict>{AC, WA, TLE, RTE});
+            if (rule) e.required = with_memory(rule->required);
             if (f.final_verdict_folders) {
-                using enum verdict;
                 e.final_verdict = final_verdicts().at(rule->folder);
                 e.permitted = {AC, WA, TLE, MLE, RTE};
                 e.required.clear();
             }
-            // The folder's own key overrides its defaults; a key naming the file adds a rule.
-            const std::string rel = folder.filename().string() + "/" + entry.filename().string();
             for (int pass = 0; pass < 2; ++pass)
-            for (const auto& [key, body] : rules.fields) {
-                const bool folder_key = key == folder.filename().string();
-                if (folder_key != (pass == 0) || (!folder_key && !glob_match(key, rel))) continue;
-                for (const auto& [k, v] : body.fields)
-                    if (k != "permitted" && k != "required" && k != "use_for_time_limit" && k != "message" &&
-                        k != "language" && k != "entrypoint")
-                        fail(rules_file, key + ": `" + k + "` (rules per test or group) is not read by this suite");
-                if (const yaml::node* n = body.find("permitted")) {
-                    const auto s = verdict_set(*n, rules_file);
-                    if (folder_key) e.permitted = s;
-                    else {
-                        std::set<verdict> both;
-                        std::set_intersection(e.permitted.begin(), e.permitted.end(), s.begin(), s.end(),
-                                              std::inserter(both, both.end()));
-                        e.permitted = both;
-                    }
+                for (const auto& [key, body] : rules.fields) {
+                    const bool folder_key = key == folder_name;
+                    if (folder_key == (pass == 0) && (folder_key || glob_match(key, rel)))
+                        apply_rule(e, p, key, body, folder_key, rules_file);
                 }
-                if (const yaml::node* n = body.find("required")) {
-                    const auto s = verdict_set(*n, rules_file);
-                    if (!folder_key && !e.required.empty() && !std::includes(e.required.begin(), e.required.end(), s.begin(), s.end()))
-                        fail(rules_file, key + ": a required set beyond the folder's is not read by this suite");
-                    e.required = s;
-                }
-            }
-            e.permitted = with_memory(e.permitted);
-            e.required = with_memory(e.required);
             if (e.permitted.empty()) fail(rules_file, rel + ": nothing permitted");
+            const std::string& name = names.at(entry);
             p.solutions.emplace_back(name, e);
             p.programs.push_back({name, src, "c++"});
-            if (rule->folder == std::string("accepted") && p.main.empty()) p.main = name;
+            if (rule && rule->folder == std::string("accepted") && p.main.empty()) p.main = name;
         }
     }
     if (p.solutions.empty()) fail(dir, "no submissions");
@@ -249,9 +419,10 @@ package load_exported(const std::string& dir) {
     read_problem(p);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
+    p.validator = read_program(p, fs::path(dir) / "input_validators", false);  // names its arguments
     read_data(p, flags);
+    check_generated(p);
     read_submissions(p, f);
-    p.validator = read_program(p, fs::path(dir) / "input_validators", false);
     if (uses_default_output_validator(dir, doc, f, p.interactive)) {
         p.programs.push_back(default_output_validator());
         p.checker = p.programs.back().name;

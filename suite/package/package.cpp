@@ -2,6 +2,7 @@
 // verdicts and references as it goes. Linear in the size of the files.
 #include "suite/package/package.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -154,6 +155,24 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
 }
 
+// `type`: one word or a list of them (2025-09). The suite judges pass-fail tasks, batch or
+// interactive; a type it cannot judge is refused by name rather than judged as pass-fail.
+bool read_type(const yaml::node& type, const std::string& file) {
+    std::vector<std::string> words;
+    if (type.is_sequence())
+        for (const auto& item : type.items) words.push_back(scalar(item, file, "a type"));
+    else words.push_back(scalar(type, file, "type"));
+    if (words.empty()) fail(file, type.line, "type must name at least one problem type");
+    bool interactive = false;
+    for (const auto& w : words) {
+        if (w == "scoring" || w == "multi-pass" || w == "submit-answer")
+            fail(file, type.line, w + " problems are not supported (type: " + w + "); this suite judges pass-fail only");
+        if (w != "pass-fail" && w != "interactive") fail(file, type.line, "unknown problem type `" + w + "`");
+        interactive |= w == "interactive";
+    }
+    return interactive;
+}
+
 }  // namespace
 
 void read_problem(package& p) {
@@ -169,8 +188,15 @@ void read_problem(package& p) {
     take_unused(keys, unused_problem_keys);
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
-    if (type) p.interactive = scalar(*type, file, "type").find("interactive") != std::string::npos;
-    if (validation) p.interactive |= scalar(*validation, file, "validation").find("interactive") != std::string::npos;
+    if (type) p.interactive = read_type(*type, file);
+    if (validation) {
+        // Legacy: `custom interactive`, and `score` for a validator that grades rather than judges.
+        const std::vector<std::string> mode = split_words(scalar(*validation, file, "validation"));
+        if (std::find(mode.begin(), mode.end(), "score") != mode.end())
+            fail(file, validation->line, "scoring problems are not supported (validation: " + validation->text +
+                                             "); this suite judges pass-fail only");
+        p.interactive |= std::find(mode.begin(), mode.end(), "interactive") != mode.end();
+    }
     if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {

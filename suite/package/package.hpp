@@ -20,6 +20,7 @@ struct test_case {
     std::vector<std::string> targets;  // deliverables the test is built to reject
     std::vector<std::string> args;     // extra output-validator or judge arguments
     int line = 0;
+    std::vector<std::string> input_args;  // extra input-validator arguments
 };
 
 // A self-test of the validator or the output validator, in the format's own folders:
@@ -51,6 +52,14 @@ struct bound_waiver {
     int line = 0;
 };
 
+// A submissions.yaml rule on some tests (2025-09): each test in `tests` must give a verdict in
+// `permitted`, and at least one of them one in `required`; an unset set asks nothing.
+struct test_rule {
+    std::string pattern;             // the rule's key ("sample", "secret/*-big"); empty: every test
+    std::vector<std::string> tests;  // the tests it covers, resolved when the package is read
+    std::optional<std::set<support::verdict>> permitted, required;
+};
+
 enum class time_limit_use { automatic, none, lower, upper };
 
 struct expectation {
@@ -61,6 +70,7 @@ struct expectation {
     // Legacy submission folders: the verdict of the first test that is not AC, in the order the
     // tests run (AC: every test passes). Unset: the sets above decide.
     std::optional<support::verdict> final_verdict;
+    std::vector<test_rule> test_rules;  // judged on top of the sets above
     int line = 0;
 };
 

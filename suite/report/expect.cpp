@@ -1,5 +1,9 @@
 // Permitted: every run's verdict is in the set. Required: at least one run's verdict is in it.
+// Rules on some tests judge the same on the runs of their tests. Linear in runs x rule tests.
 #include "suite/report/expect.hpp"
+
+#include <algorithm>
+
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -22,6 +26,11 @@ std::string expectation_text(const expectation& e) {
         text = verdict_list(e.required) + " required" + (extra.empty() ? "" : ", " + verdict_list(extra) + " permitted");
     else if (extra.empty()) text = "AC";  // permitted is never empty
     else text = "any of " + verdict_list(e.permitted);
+    for (const auto& rule : e.test_rules) {
+        text += "; " + (rule.pattern.empty() ? std::string("every test") : rule.pattern) + ":";
+        if (rule.permitted) text += " " + verdict_list(*rule.permitted) + " permitted";
+        if (rule.required) text += std::string(rule.permitted ? "," : "") + " " + verdict_list(*rule.required) + " required";
+    }
     return e.role.empty() ? text : e.role + " → " + text;
 }
 
@@ -41,6 +50,25 @@ void check_final(const package& p, const std::string& solution, verdict expected
     if (expected != verdict::AC) r.problems.push_back(std::string("every test passed, expected ") + name(expected));
 }
 
+// A rule on some tests: each of their runs within its permitted set, one of them in its
+// required set. A required verdict not seen is undecided when the row stopped early.
+void check_rule(const test_rule& rule, const std::vector<const run_record*>& runs, bool stopped,
+                expectation_result& r) {
+    const std::string label = rule.pattern.empty() ? "every test" : "rule `" + rule.pattern + "`";
+    bool reached = !rule.required;
+    for (const run_record* run : runs) {
+        if (std::find(rule.tests.begin(), rule.tests.end(), run->test) == rule.tests.end()) continue;
+        if (rule.required && rule.required->count(run->v)) reached = true;
+        if (rule.permitted && run->v != verdict::JE && !rule.permitted->count(run->v))
+            r.problems.push_back(run->test + ": " + name(run->v) + " not permitted by " + label +
+                                 " (permitted: " + verdict_list(*rule.permitted) + ")");
+    }
+    if (reached) return;
+    const std::string why = label + ": no test gave " + verdict_list(*rule.required) + " (required)";
+    if (!stopped) r.problems.push_back(why);
+    else if (r.undecided.empty()) r.undecided = why + "; stopped early, later tests not run";
+}
+
 }  // namespace
 
 std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
@@ -52,9 +80,11 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
     for (const auto& [solution, e] : p.solutions) {
         expectation_result r{solution, true, {}, {}};
         bool ran = false, reached = e.required.empty();
+        std::vector<const run_record*> own;
         for (const auto& run : runs) {
             if (run.task != p.task || run.solution != solution) continue;
             ran = true;
+            own.push_back(&run);
             if (e.required.count(run.v)) reached = true;
             if (run.v == verdict::JE) {
                 r.problems.push_back(run.test + ": judge error: " + run.message);
@@ -72,6 +102,8 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
         if (!reached && stop != stopped.end() && r.problems.empty())
             r.undecided = "no test run gave " + verdict_list(e.required) + " (required); stopped at " + stop->second +
                           ", later tests not run";
+        for (const auto& rule : e.test_rules) check_rule(rule, own, stop != stopped.end(), r);
+        if (!r.problems.empty()) r.undecided.clear();
         r.met = r.problems.empty() && r.undecided.empty();
         out.push_back(std::move(r));
     }

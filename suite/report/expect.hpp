@@ -33,7 +33,8 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
 std::string verdict_list(const std::set<support::verdict>& s);  // "AC WA"
 
 // The expectation as a reader states it, after the role when there is one:
-// "too slow → TLE required", "wrong answer on some inputs → WA required, TLE permitted", "AC".
+// "too slow → TLE required", "wrong answer on some inputs → WA required, TLE permitted", "AC";
+// rules on some tests follow it ("any of AC TLE; secret/*-big: AC TLE permitted, TLE required").
 std::string expectation_text(const expectation& e);
 
 // Tests that accept a deliverable they list as a target: not an expectation failure (another

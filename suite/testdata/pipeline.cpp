@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
 
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what, std::string* bounds_record) {
+                    const std::string& what, std::string* bounds_record, const std::vector<std::string>& args) {
     if (p.validator.empty()) return;
     const scratch_guard scratch{make_scratch(s.work, "validator")};
     const std::string program = bin + "/" + p.validator, own = scratch.dir + "/own";
@@ -25,7 +25,7 @@ void validate_input(const package& p, const std::string& bin, const std::string&
     // the exported validator from judges that do not pass it); on disk, so that it can be read.
     lim.confine->private_scratch_bytes = 0;
     if (bounds_record) lim.environment.push_back("VALIDATOR_BOUNDS=bounds");
-    const support::process_outcome v = support::run_limited(program, {}, in, scratch.dir + "/out", lim);
+    const support::process_outcome v = support::run_limited(program, args, in, scratch.dir + "/out", lim);
     if (bounds_record) *bounds_record = support::read_file(own + "/bounds");
     if (!v.exited(42))
         throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "suite/package/package.hpp"
 #include "suite/running/judging.hpp"
@@ -13,9 +14,11 @@ namespace suite {
 std::string first_line(const std::string& s);
 
 // Throws with the reason when the input is invalid. `bounds_record`, when given, receives the
-// validator's record of the bounds it read (toolkit/strict_input.hpp).
+// validator's record of the bounds it read (toolkit/strict_input.hpp); `args` are the test's
+// input-validator arguments (test_case::input_args).
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
-                    const std::string& what, std::string* bounds_record = nullptr);
+                    const std::string& what, std::string* bounds_record = nullptr,
+                    const std::vector<std::string>& args = {});
 // The main solution's answer to `in`, written to `ans`; throws when it fails.
 void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
                   const run_settings& s, const std::string& what);

@@ -138,7 +138,7 @@ TEST(SuiteVerdicts, InteractivePrecedence) {
 package two_solutions() {
     package p;
     p.task = "t";
-    p.tests = {{"a", {}, "", {}, {}, {}, 0}, {"b", {}, "", {}, {}, {}, 0}};
+    p.tests = {{"a", {}, "", {}, {}, {}, 0, {}}, {"b", {}, "", {}, {}, {}, 0, {}}};
     p.lim.time_resolution = 0.1;
     return p;
 }
@@ -237,7 +237,7 @@ TEST(SuiteExpectations, StoppedRunDecidesWhatItCan) {
     };
     for (const auto& r : rows) {
         package p = two_solutions();
-        p.tests.push_back({"c", {}, "", {}, {}, {}, 0});
+        p.tests.push_back({"c", {}, "", {}, {}, {}, 0, {}});
         p.solutions = {{"s", r.e}};
         std::vector<run_record> runs;
         for (std::size_t i = 0; i < r.ran.size(); ++i) runs.push_back(run("s", p.tests[i].name, r.ran[i]));
