@@ -406,6 +406,17 @@ std::string read_program(package& p, const fs::path& where, bool folder_is_progr
     return name;
 }
 
+// Legacy packages leave the key out (or say `legacy`); the drafts between the two versions differ
+// from both in folder and file names, so they are refused rather than read as either.
+package_format format_version(const yaml::node& doc, const std::string& file) {
+    const yaml::node* n = doc.find("problem_format_version");
+    if (!n || (n->is_scalar() && n->text == "legacy")) return package_format::legacy;
+    if (n->is_scalar() && n->text == "2025-09") return package_format::v2025_09;
+    throw std::runtime_error(file + ":" + std::to_string(n->line) + ": problem_format_version `" +
+                             (n->is_scalar() ? n->text : std::string("?")) +
+                             "` is not read by this suite; it reads legacy and 2025-09 packages");
+}
+
 }  // namespace
 
 package load_exported(const std::string& dir) {
@@ -414,8 +425,7 @@ package load_exported(const std::string& dir) {
     p.task = fs::path(dir).lexically_normal().filename().string();
     if (p.task.empty()) p.task = fs::path(dir).lexically_normal().parent_path().filename().string();
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
-    // Only 2025-09 names its version; legacy packages leave the key out.
-    const format_traits& f = traits(doc.find("problem_format_version") ? package_format::v2025_09 : package_format::legacy);
+    const format_traits& f = traits(format_version(doc, dir + "/problem.yaml"));
     read_problem(p);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
