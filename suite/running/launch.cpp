@@ -47,7 +47,7 @@ void give_folder(const std::string& from, const std::string& to) {
 std::vector<std::string> java_options(support::run_limits& l) {
     std::vector<std::string> o{"-Xss64m", "-XX:VMThreadStackSize=1024", "-XX:CompilerThreadStackSize=2048",
                                "-XX:+UseSerialGC", "-XX:ActiveProcessorCount=1", "-XX:-UsePerfData",
-                               "-XX:ReservedCodeCacheSize=64m"};
+                               "-XX:ReservedCodeCacheSize=64m", "-XX:CompressedClassSpaceSize=64m"};
     if (l.memory_bytes) {
         o.push_back("-Xmx" + std::to_string(std::max<std::uint64_t>(*l.memory_bytes / mib, 16)) + "m");
         l.address_space_extra = std::max(l.address_space_extra, 1024 * mib);
