@@ -274,10 +274,12 @@ void build_scripts(const program_source& ps, const std::string& exe, std::string
     fs::remove_all(exe);
     fs::copy(ps.source, exe, fs::copy_options::recursive);
     if (fs::is_regular_file(exe + "/build")) {
-        auto command = script_command(exe + "/build");
-        const std::string program = command.empty() ? fs::absolute(exe + "/build").string() : command[0];
-        std::vector<std::string> args(command.size() > 1 ? command.begin() + 1 : command.end(), command.end());
-        if (!command.empty()) args.push_back("./build");
+        // Through env, for a temporary folder the build's user reaches: the fixed TMPDIR is an
+        // absolute path, whose parents it may not be allowed to enter.
+        const std::string program = find_tool("env").value_or("/usr/bin/env");
+        std::vector<std::string> args{"TMPDIR=/proc/self/cwd"};
+        for (const auto& w : script_command(exe + "/build")) args.push_back(w);
+        args.push_back("./build");
         support::run_limits lim = confined(build_limits(), program, exe);
         lim.confine->private_scratch_bytes = 0;  // what it builds stays
         lim.file_bytes = std::uint64_t{1} << 30;

@@ -76,12 +76,23 @@ launch prepare_launch(const package& p, const std::string& bin, const std::strin
     if (id.empty()) {
         out.program = fs::absolute(file).string();
     } else if (id == "python3") {
+        // Python makes a script's name absolute, and the run's user may not reach the folders
+        // above its own: the zip app is named relatively, through runpy.
         l.confine->read.push_back(give(file, scratch, name + ".pyz"));
-        out = {interpreter(id), {"-E", "-s", "-B", from_cwd + name + ".pyz"}};
+        out = {interpreter(id),
+               {"-E", "-s", "-B", "-c", "import runpy, sys; runpy.run_path(sys.argv.pop(1), run_name='__main__')",
+                from_cwd + name + ".pyz"}};
     } else if (id == "java") {
-        l.confine->read.push_back(give(file, scratch, name + ".jar"));
+        // The jar is in the working folder, named through /proc/self/cwd (see launch.hpp).
+        std::string at = scratch;
+        if (!from_cwd.empty()) {
+            at = scratch + "/" + name + ".jvm";
+            fs::create_directories(at);
+            l.confine->cwd = at;
+        }
+        l.confine->read.push_back(give(file, at, name + ".jar"));
         out = {interpreter(id), java_options(l)};
-        out.args.insert(out.args.end(), {"-jar", from_cwd + name + ".jar"});
+        out.args.insert(out.args.end(), {"-jar", "/proc/self/cwd/" + name + ".jar"});
     } else {
         const std::string folder = scratch + "/" + name + ".d";
         give_folder(file, folder);

@@ -26,6 +26,11 @@ std::string runner_language(const package& p, const std::string& name);
 // of the run's user gets them in `scratch` (the run's folder, named `from_cwd` from its working
 // folder: "" or "../"), as <name>.pyz, <name>.jar or the folder <name>.d.
 //
+// A Java program whose working folder would be below `scratch` (a solution's) starts instead in
+// a read-only folder that holds its jar, <name>.jvm: the JVM opens its class path by canonical
+// paths, which the run's user may not reach, so the jar is named through /proc/self/cwd. Its
+// own folder stays its HOME and TMPDIR.
+//
 // Java runs with a 64 MiB thread stack and a heap of the memory limit; its threads' stacks and
 // reservations need more address space than a native program (`address_space_extra` is raised to
 // 1 GiB for it), so its memory is held by the resident limit and the memory cgroup.
