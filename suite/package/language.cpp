@@ -249,10 +249,14 @@ void build_python(const program_source& ps, const std::string& tool, const std::
     } else {
         fs::copy_file(ps.source, staging + "/" + fs::path(ps.source).filename().string());
     }
-    // The entry runs as __main__, so that its `if __name__ == "__main__"` holds.
-    if (fs::path(entry).filename() != "__main__.py")
-        support::write_file(staging + "/__main__.py", "import runpy\nrunpy.run_module(\"" + fs::path(entry).stem().string() +
-                                                         "\", run_name=\"__main__\", alter_sys=True)\n");
+    // The entry runs as __main__, so that its `if __name__ == "__main__"` holds; under a name of
+    // its own, since a frozen module of the standard library (`stat`, `os`) is found before the
+    // zip's file of that name.
+    if (fs::path(entry).filename() != "__main__.py") {
+        fs::copy_file(entry, staging + "/__suite_entry__.py", fs::copy_options::overwrite_existing);
+        support::write_file(staging + "/__main__.py",
+                            "import runpy\nrunpy.run_module(\"__suite_entry__\", run_name=\"__main__\", alter_sys=True)\n");
+    }
     build_step(ps, tool, {"-m", "zipapp", staging, "-o", exe}, build_limits(), log);
     fs::remove_all(staging);
 }

@@ -182,7 +182,8 @@ TEST(Languages, ScriptInterpreterAsTheKernelReadsIt) {
     }
 }
 
-// Python and C submissions, right and wrong, a Python folder with a module beside its entry, a
+// Python and C submissions, right and wrong (one named like a frozen module of the standard
+// library, `stat`), a Python folder with a module beside its entry, a
 // Python input validator and an output validator built by its own `build` script and called
 // through `run` with the format's arguments; a Kotlin file and a folder of notes are listed as
 // skipped while everything else runs.
@@ -193,7 +194,7 @@ TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report)) << s.report.at("expectations").dump();
     const std::map<std::string, std::string> want{
-        {"sum", "AAAA"}, {"sum_c", "AAAA"}, {"pyfolder", "AAAA"}, {"diff", "WWWA"}, {"off_c", "AWAA"}};
+        {"stat", "AAAA"}, {"sum_c", "AAAA"}, {"pyfolder", "AAAA"}, {"diff", "WWWA"}, {"off_c", "AWAA"}};
     EXPECT_EQ(verdict_rows(s.report), want);
     const std::map<std::string, std::string> skipped{
         {"submissions/accepted/sum.kt", "`.kt` files are not a supported language"},
@@ -207,7 +208,7 @@ TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
         if (p.at("language") != "scripts") { EXPECT_FALSE(p.at("version").get<std::string>().empty()) << p.dump(); }
     }
     const std::map<std::string, std::string> want_languages{
-        {"sum", "python3"}, {"sum_c", "c"}, {"pyfolder", "python3"}, {"diff", "python3"},
+        {"stat", "python3"}, {"sum_c", "c"}, {"pyfolder", "python3"}, {"diff", "python3"},
         {"off_c", "c"}, {"validate", "python3"}, {"output_validator", "scripts"}};
     EXPECT_EQ(languages, want_languages);
     const std::string html = support::read_file((d.path / "out/report.html").string());
@@ -224,12 +225,12 @@ TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
     const suite_run again = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(again.r.exited(0)) << again.r.err;
     for (const auto& r : again.report.at("runs")) EXPECT_TRUE(r.at("reused").get<bool>()) << r.dump();
-    put(pkg / "submissions/accepted/sum.py", "a, b = map(int, input().split())\nprint(a * b + 1)\n");
+    put(pkg / "submissions/accepted/stat.py", "a, b = map(int, input().split())\nprint(a * b + 1)\n");
     const suite_run changed = run_suite(pkg, d.path / "out");
     EXPECT_FALSE(changed.r.exited(0));
     for (const auto& r : changed.report.at("runs"))
-        EXPECT_EQ(r.at("reused").get<bool>(), r.at("solution") != "sum") << r.dump();
-    EXPECT_EQ(verdict_rows(changed.report).at("sum"), "WWWW");
+        EXPECT_EQ(r.at("reused").get<bool>(), r.at("solution") != "stat") << r.dump();
+    EXPECT_EQ(verdict_rows(changed.report).at("stat"), "WWWW");
 }
 
 // An input validator in a form the suite does not run (checktestdata) is listed as skipped; the
