@@ -282,8 +282,10 @@ void build_scripts(const program_source& ps, const std::string& exe, std::string
         // absolute path, whose parents it may not be allowed to enter.
         const std::string program = find_tool("env").value_or("/usr/bin/env");
         std::vector<std::string> args{"TMPDIR=/proc/self/cwd"};
-        for (const auto& w : script_command(exe + "/build")) args.push_back(w);
-        args.push_back("./build");
+        const auto command = script_command(exe + "/build");
+        args.insert(args.end(), command.begin(), command.end());
+        // Named through /proc/self/cwd, as `run` is (see launch.cpp); an executable is run as it is.
+        args.push_back(command.empty() ? "./build" : "/proc/self/cwd/build");
         support::run_limits lim = confined(build_limits(), program, exe);
         lim.confine->private_scratch_bytes = 0;  // what it builds stays
         lim.file_bytes = std::uint64_t{1} << 30;

@@ -102,7 +102,9 @@ launch prepare_launch(const package& p, const std::string& bin, const std::strin
         else {
             out.program = command[0];
             out.args.assign(command.begin() + 1, command.end());
-            out.args.push_back(from_cwd + name + ".d/run");
+            // Some interpreters (Python) make a script's name absolute: through /proc/self/cwd,
+            // whose target the kernel reaches without entering the folders above it.
+            out.args.push_back("/proc/self/cwd/" + from_cwd + name + ".d/run");
         }
     }
     l.confine->program = out.program;

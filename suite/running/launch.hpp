@@ -24,7 +24,9 @@ std::string runner_language(const package& p, const std::string& name);
 // The command for program `name` of `p`, built in `bin`. `l` is a confined run's limits (see
 // confined()): its program and read list are set here. A program that needs its files in reach
 // of the run's user gets them in `scratch` (the run's folder, named `from_cwd` from its working
-// folder: "" or "../"), as <name>.pyz, <name>.jar or the folder <name>.d.
+// folder: "" or "../"), as <name>.pyz, <name>.jar or the folder <name>.d. A script is named
+// through /proc/self/cwd: an interpreter that makes its name absolute would need the folders
+// above the run's, which its user may not enter.
 //
 // A Java program whose working folder would be below `scratch` (a solution's) starts instead in
 // a read-only folder that holds its jar, <name>.jvm: the JVM opens its class path by canonical

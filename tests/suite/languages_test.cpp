@@ -247,6 +247,30 @@ TEST(Languages, UnsupportedInputValidatorIsSkippedAndTheRunGoesOn) {
     EXPECT_EQ(verdict_rows(s.report), want);
 }
 
+// A validator folder with only a `run` script (its interpreter named through env) is a program.
+TEST(Languages, RunOnlyFolderIsAnOutputValidator) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langctd", d.path);
+    const fs::path check = pkg / "output_validators/check";
+    fs::create_directories(check);
+    fs::rename(pkg / "output_validators/check.py", check / "run");
+    std::string text = support::read_file((check / "run").string());
+    put(check / "run", "#!/usr/bin/env python3\n" + text);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"sum", "AAA"}, {"no_sign", "AWA"}}));
+}
+
+// An interactive package in Python on both sides: the solution's interpreter and the judge's
+// each get their program's file.
+TEST(Languages, InteractivePythonSolutionAndJudge) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langguess", d.path);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"bisect", "AAAA"}, {"upward", "AWWW"}}));
+}
+
 // What needs the input validator says in one line that there is none it can run; a Python
 // validator runs where the validation does.
 TEST(Languages, ValidationNeedsARunnableValidator) {
