@@ -16,6 +16,7 @@
 #include "suite/package/exported.hpp"
 #include "suite/package/language.hpp"
 #include "suite/running/judging.hpp"
+#include "suite/running/run_store.hpp"
 #include "suite/testdata/pipeline.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -231,6 +232,26 @@ TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
     for (const auto& r : changed.report.at("runs"))
         EXPECT_EQ(r.at("reused").get<bool>(), r.at("solution") != "stat") << r.dump();
     EXPECT_EQ(verdict_rows(changed.report).at("stat"), "WWWW");
+}
+
+// A native program's key is its name and its executable's hash, as for the source tree; an
+// interpreted one's adds the interpreter, and a scripts folder's every file of the folder.
+TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langmix", d.path);
+    const suite::package p = suite::load_exported(pkg.string());
+    const std::string bin = (d.path / "bin").string();
+    std::string log;
+    suite::build_exported(p, bin, 2, log);
+    const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
+    suite::file_hashes hashes;
+    const std::string python = fs::canonical(*suite::find_tool("python3")).string();
+    const json native = suite::run_key(p, "sum_c", p.tests.front(), s, hashes);
+    EXPECT_EQ(native.at("solution"), json::array({"sum_c", hashes.of(bin + "/sum_c")}));
+    const json python_key = suite::run_key(p, "stat", p.tests.front(), s, hashes);
+    EXPECT_EQ(python_key.at("solution"), json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python)}));
+    // checker.c, the built checker, build and run, then run's interpreter.
+    EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
 }
 
 // An input validator in a form the suite does not run (checktestdata) is listed as skipped; the
