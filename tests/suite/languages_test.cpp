@@ -71,7 +71,7 @@ std::map<std::string, std::string> verdict_rows(const json& task) {
     std::map<std::string, std::string> rows;
     for (const auto& r : task.at("runs")) {
         const std::string v = r.at("verdict");
-        rows[r.at("solution")] += v == "AC" ? 'A' : v == "WA" ? 'W' : v == "TLE" ? 'T' : v == "RTE" ? 'R' : '?';
+        rows[r.at("solution")] += v == "AC" ? 'A' : v == "WA" ? 'W' : v == "TLE" ? 'T' : v == "RTE" ? 'R' : v == "MLE" ? 'M' : '?';
     }
     return rows;
 }
@@ -319,8 +319,8 @@ TEST(Languages, ValidationNeedsARunnableValidator) {
     }
 }
 
-// Java submissions, one recursing 10^5 frames deep and one in a package, under the memory
-// limit's address space.
+// Java submissions, one recursing 10^5 frames deep, and one that allocates until the memory
+// limit (the resident limit and the cgroup, not the address space) stops it.
 TEST(Languages, JavaSubmissionsRun) {
     if (!suite::find_tool("javac") || !suite::find_tool("java") || !suite::find_tool("jar"))
         GTEST_SKIP() << "no Java tools in " << suite::tool_path;
@@ -329,6 +329,6 @@ TEST(Languages, JavaSubmissionsRun) {
     const suite_run s = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report));
-    const std::map<std::string, std::string> want{{"Sum", "AAA"}, {"Main", "AAA"}, {"Twice", "WWA"}};
+    const std::map<std::string, std::string> want{{"Sum", "AAA"}, {"Main", "AAA"}, {"Twice", "WWA"}, {"Hog", "MMM"}};
     EXPECT_EQ(verdict_rows(s.report), want);
 }
