@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,17 +18,13 @@
 #include "suite/package/language.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
-#include "support/process.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
 
 using support::parse_verdict;
-using support::process_outcome;
 using support::read_file;
-using support::run_limited;
 using support::verdict;
-using support::write_file;
 
 namespace fs = std::filesystem;
 
@@ -254,9 +249,10 @@ package load_exported(const std::string& dir) {
     read_submissions(p, f);
     // `suite run` needs no input validator: one it cannot run is listed as skipped.
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);
+    const std::size_t skipped = p.skipped.size();
     const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
     if (out.empty()) fail(fs::path(dir) / f.output_validator_folder, "no output validator the suite can run" +
-                                                                       (p.skipped.empty() ? "" : " (" + p.skipped.back().reason + ")"));
+                                                                       (p.skipped.size() == skipped ? "" : " (" + p.skipped.back().reason + ")"));
     (p.interactive ? p.judge : p.checker) = out;
     if (p.main.empty()) p.main = p.solutions.front().first;
     std::set<std::string> names;
