@@ -326,9 +326,17 @@ TEST(Languages, JavaSubmissionsRun) {
         GTEST_SKIP() << "no Java tools in " << suite::tool_path;
     const temp_dir d;
     const fs::path pkg = copy_fixture("langjava", d.path);
+    // A folder whose entry class sits in a package, with a second class beside it.
+    put(pkg / "submissions/accepted/inpackage/Main.java",
+        "package sum.app;\npublic class Main {\n    public static void main(String[] a) {\n"
+        "        java.util.Scanner in = new java.util.Scanner(System.in);\n"
+        "        System.out.println(Adder.add(in.nextLong(), in.nextLong()));\n    }\n}\n");
+    put(pkg / "submissions/accepted/inpackage/Adder.java",
+        "package sum.app;\nclass Adder {\n    static long add(long a, long b) { return a + b; }\n}\n");
     const suite_run s = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report));
-    const std::map<std::string, std::string> want{{"Sum", "AAA"}, {"Main", "AAA"}, {"Twice", "WWA"}, {"Hog", "MMM"}};
+    const std::map<std::string, std::string> want{
+        {"Sum", "AAA"}, {"Main", "AAA"}, {"inpackage", "AAA"}, {"Twice", "WWA"}, {"Hog", "MMM"}};
     EXPECT_EQ(verdict_rows(s.report), want);
 }
