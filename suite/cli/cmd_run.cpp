@@ -22,6 +22,7 @@
 #include "suite/report/expect.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/running/judging.hpp"
+#include "suite/running/launch.hpp"
 #include "suite/report/report.hpp"
 #include "suite/running/run_job.hpp"
 #include "suite/running/run_store.hpp"
@@ -304,6 +305,7 @@ void load_task(const options& o, const std::string& task, const std::string& scr
         std::string warnings;
         build_exported(p, bin, std::max(1, o.jobs), warnings);
         if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
+        for (const auto& k : p.skipped) std::cerr << "suite run: " << task << ": skipped " << k.source << ": " << k.reason << "\n";
     }
     statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
     apply_time_limit(o, p);
@@ -311,9 +313,9 @@ void load_task(const options& o, const std::string& task, const std::string& scr
         if (!fs::is_regular_file(p.input(t)))
             throw std::runtime_error(p.input(t) + ": missing (run `suite generate " + task + "` first)");
     for (const auto& [name, e] : p.solutions)
-        if (matches(o.solutions, name) && access((bin + "/" + name).c_str(), X_OK) != 0)
+        if (matches(o.solutions, name) && !is_built(p, bin, name))
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
-    if (access((bin + "/" + (p.interactive ? p.judge : p.checker)).c_str(), X_OK) != 0)
+    if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
         throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
     run_settings s = settings_for(p, bin, scratch);
     s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;

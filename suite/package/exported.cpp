@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,19 +19,16 @@
 #include "suite/export/export.hpp"
 #include "suite/export/format_traits.hpp"
 #include "suite/package/default_validator.hpp"
+#include "suite/package/language.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
-#include "support/process.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
 
 using support::parse_verdict;
-using support::process_outcome;
 using support::read_file;
-using support::run_limited;
 using support::verdict;
-using support::write_file;
 
 namespace fs = std::filesystem;
 
@@ -179,11 +175,13 @@ void check_generated(const package& p) {
                  "declared in generators/generators.yaml but not in data/; generate the package's data first");
 }
 
-// A program: one source file, or a folder of sources compiled together.
-std::string program_source(const fs::path& entry) {
-    if (fs::is_directory(entry)) return entry.string();
-    const auto ext = entry.extension().string();
-    return ext == ".cpp" || ext == ".cc" || ext == ".cxx" || ext == ".c++" || ext == ".C" ? entry.string() : "";
+// A program: one source file, or a folder built together, in a language of language.hpp. One
+// that is not taken goes to the package's skipped list with the reason (hidden files aside).
+std::string program_language(package& p, const fs::path& entry, bool report) {
+    const detected d = detect_language(entry.string());
+    if (d.language.empty() && report && entry.filename().string().rfind('.', 0) != 0)
+        p.skipped.push_back({entry.lexically_relative(p.dir).generic_string(), d.reason});
+    return d.language;
 }
 
 std::vector<fs::path> sorted_entries(const fs::path& dir) {
@@ -313,18 +311,18 @@ void refuse_scores(const yaml::node& rules, const fs::path& file, const std::str
 
 // Binary names: a file's stem; a stem found in two folders takes its folder's name as a prefix,
 // and a second file of one stem in one folder (x.cc beside x.cpp) its extension as a suffix.
-std::map<fs::path, std::string> program_names(const fs::path& dir) {
+std::map<fs::path, std::string> program_names(package& p, const fs::path& dir) {
     std::map<std::string, std::set<fs::path>> folders;  // stem -> folders holding it
     for (const auto& folder : sorted_entries(dir))
         if (fs::is_directory(folder))
             for (const auto& entry : sorted_entries(folder))
-                if (!program_source(entry).empty()) folders[entry.stem().string()].insert(folder);
+                if (!program_language(p, entry, false).empty()) folders[entry.stem().string()].insert(folder);
     std::map<fs::path, std::string> out;
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
         std::set<std::string> taken;
         for (const auto& entry : sorted_entries(folder)) {
-            if (program_source(entry).empty()) continue;
+            if (program_language(p, entry, false).empty()) continue;
             const std::string stem = entry.stem().string();
             std::string name = folders[stem].size() > 1 ? folder.filename().string() + "-" + stem : stem;
             if (!taken.insert(stem).second) name += "-" + entry.extension().string().substr(1);
@@ -341,15 +339,15 @@ void read_submissions(package& p, const format_traits& f) {
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
     refuse_scores(rules, rules_file, "");
-    const auto names = program_names(dir);
+    const auto names = program_names(p, dir);
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
         const std::string folder_name = folder.filename().string();
         const folder_rule* rule = find_folder(folder_name);
         if (rule && f.final_verdict_folders && !final_verdicts().count(rule->folder)) rule = nullptr;
         for (const auto& entry : sorted_entries(folder)) {
-            const std::string src = program_source(entry);
-            if (src.empty()) continue;
+            const std::string language = program_language(p, entry, true), src = entry.string();
+            if (language.empty()) continue;
             const std::string rel = folder_name + "/" + entry.filename().string();
             // A folder outside the format's defaults has a rule only through submissions.yaml
             // (2025-09); its keys not given take the format's defaults for a missing key: every
@@ -380,7 +378,7 @@ void read_submissions(package& p, const format_traits& f) {
             if (e.permitted.empty()) fail(rules_file, rel + ": nothing permitted");
             const std::string& name = names.at(entry);
             p.solutions.emplace_back(name, e);
-            p.programs.push_back({name, src, "c++"});
+            p.programs.push_back({name, src, language});
             if (rule && rule->folder == std::string("accepted") && p.main.empty()) p.main = name;
         }
     }
@@ -388,21 +386,20 @@ void read_submissions(package& p, const format_traits& f) {
 }
 
 // The first program of a validator folder; its name is the file's stem, or the folder's name.
+// Empty when there is none in a language of the suite (the others are listed as skipped).
 std::string read_program(package& p, const fs::path& where, bool folder_is_program) {
-    std::string src;
-    std::string name;
+    std::string src, name, language;
     if (folder_is_program && fs::is_directory(where)) {
-        src = where.string();
-        name = where.filename().string();
+        if (!(language = program_language(p, where, true)).empty()) src = where.string(), name = where.filename().string();
     } else {
-        for (const auto& entry : sorted_entries(where))
-            if (!(src = program_source(entry)).empty()) {
-                name = entry.stem().string();
-                break;
-            }
+        for (const auto& entry : sorted_entries(where)) {
+            const std::string l = program_language(p, entry, true);
+            if (l.empty()) continue;
+            if (src.empty()) src = entry.string(), name = entry.stem().string(), language = l;
+            else p.skipped.push_back({entry.lexically_relative(p.dir).generic_string(), "only the first validator runs"});
+        }
     }
-    if (src.empty()) fail(where, "no program");
-    p.programs.push_back({name, src, "c++"});
+    if (!src.empty()) p.programs.push_back({name, src, language});
     return name;
 }
 
@@ -437,7 +434,10 @@ package load_exported(const std::string& dir) {
         p.programs.push_back(default_output_validator());
         p.checker = p.programs.back().name;
     } else {
+        const std::size_t skipped = p.skipped.size();
         const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
+        if (out.empty()) fail(fs::path(dir) / f.output_validator_folder, "no output validator the suite can run" +
+                                                                           (p.skipped.size() == skipped ? "" : " (" + p.skipped.back().reason + ")"));
         (p.interactive ? p.judge : p.checker) = out;
     }
     if (p.main.empty()) p.main = p.solutions.front().first;
@@ -447,65 +447,22 @@ package load_exported(const std::string& dir) {
     return p;
 }
 
-namespace {
-
-std::string find_program(const std::string& name) {
-    if (auto found = support::find_on_path(name)) return *found;
-    throw std::runtime_error("compiler `" + name + "` not found on PATH");
-}
-
-std::vector<std::string> source_files(const std::string& src) {
-    if (!fs::is_directory(src)) return {src};
-    std::vector<std::string> out;
-    for (const auto& e : sorted_entries(src))
-        if (!program_source(e).empty() && !fs::is_directory(e)) out.push_back(e.string());
-    return out;
-}
-
-}  // namespace
-
 void build_exported(const package& p, const std::string& bin, int jobs, std::string& log) {
-    const char* env = std::getenv("CXX");
-    const std::string cxx = find_program(env && *env ? env : "g++");
-    const std::vector<std::string> flags{"-O2", "-std=c++20", "-Wall", "-Wextra"};
     fs::create_directories(bin);
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::string failure;
     auto work = [&] {
         for (std::size_t i; (i = next++) < p.programs.size();) {
-            const auto& [name, src, language] = p.programs[i];
-            if (language == "prebuilt") {  // taken as it is, no compiler
-                try {
-                    copy_prebuilt(src, bin + "/" + name);
-                } catch (const std::exception& e) {
-                    std::lock_guard<std::mutex> g(lock);
-                    if (failure.empty()) failure = e.what();
-                }
-                continue;
+            std::string out, error;
+            try {
+                build_program(p.programs[i], bin, out);
+            } catch (const std::exception& e) {
+                error = e.what();
             }
-            const auto files = source_files(src);
-            std::string key = cxx;
-            for (const auto& f : flags) key += ' ' + f;
-            for (const auto& f : files) key += '\n' + read_file(f);
-            // A stamp of the command and sources: an unchanged program is not built again.
-            const std::string exe = bin + "/" + name, stamp = exe + ".stamp";
-            const std::string hash = std::to_string(std::hash<std::string>{}(key));
-            if (fs::exists(exe) && read_file(stamp) == hash) continue;
-            std::vector<std::string> args = flags;
-            args.insert(args.end(), {"-o", exe});
-            args.insert(args.end(), files.begin(), files.end());
-            support::run_limits lim;
-            lim.wall_seconds = 600;
-            lim.no_new_processes = false;
-            const process_outcome r = run_limited(cxx, args, "/dev/null", "/dev/null", lim);
             std::lock_guard<std::mutex> g(lock);
-            if (!r.err.empty()) log += r.err;
-            if (!r.exited(0)) {
-                if (failure.empty()) failure = "building " + src + " failed (" + r.describe() + "):\n" + r.err;
-                continue;
-            }
-            write_file(stamp, hash);
+            log += out;
+            if (failure.empty()) failure = error;
         }
     };
     std::vector<std::thread> pool;

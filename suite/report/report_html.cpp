@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "suite/package/language.hpp"
 #include "suite/report/report.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -278,6 +279,23 @@ void selfcheck_section(std::ostream& out, const nlohmann::json& s) {
 }
 
 // Growth per solution beside its role, the kill flags, and the checker's coverage.
+// An exported package's programs with their language and its tool, and those not taken, why.
+void programs_section(std::ostream& out, const package& p) {
+    if (p.programs.empty()) return;
+    out << "<p><b>programs</b>: ";
+    for (std::size_t i = 0; i < p.programs.size(); ++i) {
+        const auto& pr = p.programs[i];
+        const std::string version = tool_version(pr.language);
+        out << (i ? ", " : "") << html_escape(pr.name) << " (" << html_escape(pr.language)
+            << (version.empty() ? "" : ": " + html_escape(version)) << ")";
+    }
+    out << "</p>\n";
+    if (p.skipped.empty()) return;
+    out << "<p style=\"color:#b00\"><b>skipped</b> (not run):</p><ul>\n";
+    for (const auto& k : p.skipped) out << "<li>" << html_escape(k.source + ": " + k.reason) << "</li>\n";
+    out << "</ul>\n";
+}
+
 void analysis_section(std::ostream& out, const task_report& t) {
     const run_analysis& a = t.analysis;
     out << "<h3>Growth and checker coverage</h3>\n<table class=m><tr><th>solution</th><th>role</th><th>slope (log time on "
@@ -344,6 +362,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
                 << (classes.size() > 1 ? " <b style=\"color:#b00\">(times from different host classes: not comparable)</b>" : "")
                 << "</p>\n";
         }
+        programs_section(out, *t.p);
         if (!t.not_run.empty()) {
             out << "<p style=\"color:#b00\"><b>not run</b> (no result; the matrix leaves them blank):</p><ul>\n";
             for (const auto& [cell, why] : t.not_run)

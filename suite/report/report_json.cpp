@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "suite/package/language.hpp"
 #include "suite/report/report.hpp"
 #include "support/files.hpp"
 #include "support/verdict.hpp"
@@ -50,6 +51,15 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
         }
         for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
         if (!t.shard.empty()) task["shard"] = t.shard;
+        // An exported package's programs: what each was built as, and what the suite could not take.
+        if (!t.p->programs.empty()) {
+            task["programs"] = json::array();
+            for (const auto& pr : t.p->programs)
+                task["programs"].push_back({{"name", pr.name}, {"source", std::filesystem::path(pr.source).lexically_relative(t.p->dir).generic_string()},
+                                            {"language", pr.language}, {"version", tool_version(pr.language)}});
+            task["skipped"] = json::array();
+            for (const auto& k : t.p->skipped) task["skipped"].push_back({{"source", k.source}, {"reason", k.reason}});
+        }
         if (!t.not_run.empty()) {
             task["not_run"] = json::array();
             for (const auto& [cell, why] : t.not_run)

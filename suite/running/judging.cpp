@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
@@ -156,20 +157,24 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     }
     std::vector<std::string> vargs{"input", "answer", "feedback/"};
     vargs.insert(vargs.end(), args.begin(), args.end());
-    const std::string program = fs::absolute(s.bin + "/" + solution).string();
-    const std::string tool = fs::absolute(s.bin + "/" + (p.interactive ? p.judge : p.checker)).string();
-    support::run_limits sl = confined(s.solution_limits(), program, own), tl = s.tool_limits();
+    const std::string tool_name = p.interactive ? p.judge : p.checker;
+    support::run_limits sl = confined(s.solution_limits(), s.bin + "/" + solution, own), tl = s.tool_limits();
     tl.confine = support::confinement{};
-    tl.confine->program = tool;
     tl.confine->read = {in_own, ans_own, out};
     tl.confine->write = {feedback};
     tl.confine->cwd = scratch;
+    // The solution starts in scratch/solution, the validator or judge in scratch.
+    const launch run = prepare_launch(p, s.bin, solution, scratch, "../", sl);
+    const launch check = prepare_launch(p, s.bin, tool_name, scratch, "", tl);
+    const std::string &program = run.program, &tool = check.program;
+    vargs.insert(vargs.begin(), check.args.begin(), check.args.end());
     const process_outcome* sol = nullptr;
     process_outcome batch;
     support::pair_outcome dialog;
     if (p.interactive) {
         support::pair_options po;
         po.keep_transcript = !keep_as.empty();
+        po.solution_args = run.args;
         dialog = support::run_pair(program, sl, tool, vargs, tl, po);
         rec.v = interactive_verdict(dialog, feedback, s.judged(), rec.message);
         sol = &dialog.solution;
@@ -178,7 +183,7 @@ run_record judge_files(const package& p, const std::string& solution, const std:
             write_file(keep_as, dialog.solution_output());
         }
     } else {
-        batch = run_limited(program, {}, in, out, sl);
+        batch = run_limited(program, run.args, in, out, sl);
         std::optional<process_outcome> checker;
         if (!support::solution_fault(batch, s.judged(), rec.message))
             checker = run_limited(tool, vargs, out, scratch + "/checker.out", tl);

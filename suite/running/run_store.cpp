@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "suite/report/report.hpp"
+#include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/isolation.hpp"
 #include "support/process.hpp"
@@ -116,14 +117,20 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
     const std::string tool = p.interactive ? p.judge : p.checker;
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+    // A program is its files and its interpreter's: a native one's key is [name, hash].
+    auto identity = [&](const std::string& name) {
+        json j = json::array({name});
+        for (const auto& f : identity_files(p, s.bin, name)) j.push_back(hashes.of(f));
+        return j;
+    };
     // Every field of run_settings that changes a result belongs here.
     return {
         {"suite", ec ? "" : hashes.of(self)},
         {"task", p.task},
-        {"solution", {solution, hashes.of(s.bin + "/" + solution)}},
+        {"solution", identity(solution)},
         {"input", hashes.of(p.input(t))},
         {"answer", hashes.of(p.answer(t))},
-        {p.interactive ? "judge" : "checker", {tool, hashes.of(s.bin + "/" + tool)}},
+        {p.interactive ? "judge" : "checker", identity(tool)},
         {"args", t.args},
         {"time_limit", s.time_limit},
         {"tle_margin", s.tle_margin},

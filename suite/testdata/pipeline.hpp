@@ -13,9 +13,10 @@ namespace suite {
 // A program's first line of standard error, for a message: its control characters escaped.
 std::string first_line(const std::string& s);
 
-// Throws with the reason when the input is invalid. `bounds_record`, when given, receives the
-// validator's record of the bounds it read (toolkit/strict_input.hpp); `args` are the test's
-// input-validator arguments (test_case::input_args).
+// Throws with the reason when the input is invalid, or when an exported package has no input
+// validator the suite can run. `bounds_record`, when given, receives the validator's record of
+// the bounds it read (toolkit/strict_input.hpp); `args` are the test's input-validator arguments
+// (test_case::input_args).
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
                     const std::string& what, std::string* bounds_record = nullptr,
                     const std::vector<std::string>& args = {});

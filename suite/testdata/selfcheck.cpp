@@ -1,6 +1,7 @@
 // The validator's and output validator's proofs of `suite generate`: bounds table, mutants,
 // self-test folders. Linear in the records; one tool run per mutant and self-test.
 #include "suite/testdata/selfcheck.hpp"
+#include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 
@@ -105,11 +106,13 @@ std::string first_line(const std::string& s) { return s.substr(0, s.find('\n'));
 // to it in a folder of its own, with a feedback folder when `feedback` is asked for. Its standard
 // error's first line in `err`, its feedback's in `feedback`. Returns the exit code, or -1 for a
 // signal or a kill.
-int run_tool(const std::string& tool, const std::vector<std::string>& files, const std::string& in,
-             const std::string& scratch, const run_settings& s, std::string& err, std::string* feedback = nullptr) {
+int run_tool(const package& p, const std::string& bin, const std::string& tool, const std::vector<std::string>& files,
+             const std::string& in, const std::string& scratch, const run_settings& s, std::string& err,
+             std::string* feedback = nullptr) {
     const scratch_guard dir{make_scratch(scratch, "tool")};
-    support::run_limits lim = confined(s.tool_limits(), tool, dir.dir + "/own");
-    std::vector<std::string> args;
+    support::run_limits lim = confined(s.tool_limits(), bin + "/" + tool, dir.dir + "/own");
+    const launch command = prepare_launch(p, bin, tool, dir.dir, "", lim);
+    std::vector<std::string> args = command.args;
     const char* const names[] = {"input", "answer"};
     for (std::size_t i = 0; i < files.size() && i < 2; ++i) {
         lim.confine->read.push_back(give(files[i], dir.dir, names[i]));
@@ -121,7 +124,7 @@ int run_tool(const std::string& tool, const std::vector<std::string>& files, con
         args.push_back("feedback/");
     }
     lim.confine->cwd = dir.dir;
-    const process_outcome r = run_limited(tool, args, in, dir.dir + "/tool.out", lim);
+    const process_outcome r = run_limited(command.program, args, in, dir.dir + "/tool.out", lim);
     err = first_line(r.err);
     if (feedback) *feedback = first_line(read_file(dir.dir + "/feedback/judgemessage.txt"));
     return r.signal == 0 && !r.cpu_killed && !r.wall_killed ? r.exit_code : -1;
@@ -169,7 +172,7 @@ void run_mutants(const package& p, const std::string& bin, const run_settings& s
             write_file(scratch + "/mutant.in", m.text);
             std::string err;
             ++r.mutants;
-            if (run_tool(bin + "/" + p.validator, {}, scratch + "/mutant.in", scratch, s, err) == 43) ++r.mutants_rejected;
+            if (run_tool(p, bin, p.validator, {}, scratch + "/mutant.in", scratch, s, err) == 43) ++r.mutants_rejected;
             else r.errors.push_back("mutant of " + m.test + " (`" + m.bound + "` " + m.change + ") not rejected by " + p.validator);
         }
     }
@@ -188,14 +191,14 @@ void run_self_tests(const package& p, const std::string& bin, const run_settings
             if (!listed) r.errors.push_back(f.path().string() + ": not listed under `" + kind + "` in tests.yaml");
         }
     }
-    const std::string tool = bin + "/" + (p.interactive ? p.judge : p.checker);
+    const std::string tool = p.interactive ? p.judge : p.checker;
     for (const auto& t : p.self_tests) {
         const std::string stem = p.self_test_stem(t), in = stem + ".in";
         std::string err, problem;
         int want = 43, got = -1;
         if (t.kind == "invalid_input") {
             if (!fs::is_regular_file(in)) problem = "missing " + in;
-            else got = run_tool(bin + "/" + p.validator, {}, in, scratch, s, err);
+            else got = run_tool(p, bin, p.validator, {}, in, scratch, s, err);
             // The rejection names the line: "line L" as a whole word in its first line.
             if (got == 43 && t.line && !std::regex_search(err, std::regex("\\bline " + std::to_string(*t.line) + "\\b")))
                 problem = "rejected, but the message does not name line " + std::to_string(*t.line) + ": " + err;
@@ -205,7 +208,7 @@ void run_self_tests(const package& p, const std::string& bin, const run_settings
                 if (!fs::is_regular_file(stem + ext)) problem = "missing " + stem + ext;
             if (problem.empty()) {
                 std::string message;
-                got = run_tool(tool, {in, stem + ".ans"}, stem + ".out", scratch, s, err, &message);
+                got = run_tool(p, bin, tool, {in, stem + ".ans"}, stem + ".out", scratch, s, err, &message);
                 err = message + (err.empty() ? "" : " / " + err);
             }
         }

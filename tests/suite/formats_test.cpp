@@ -49,7 +49,7 @@ TEST(ExportedOutputValidator, DefaultWhereThePackageBringsNone) {
          {{"problem.yaml", "name: Demo\nvalidation: default\n"}, {"output_validators/check.cpp", own}},
          "default_output_validator", ""},
         {"legacy custom", {{"problem.yaml", "name: Demo\nvalidation: custom\n"}, {"output_validators/check.cpp", own}}, "check", ""},
-        {"legacy custom without a program", {{"problem.yaml", "name: Demo\nvalidation: custom\n"}}, "", "output_validators: no program"},
+        {"legacy custom without a program", {{"problem.yaml", "name: Demo\nvalidation: custom\n"}}, "", "output_validators: no output validator the suite can run"},
         {"2025-09 interactive without its judge", {{"problem.yaml", v2025 + "type: interactive\n"}}, "",
          "an interactive package needs its judge in output_validator/"},
         {"legacy interactive without its judge", {{"problem.yaml", "name: Demo\nvalidation: custom interactive\n"}}, "",

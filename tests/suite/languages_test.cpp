@@ -1,0 +1,342 @@
+// The languages of exported packages: a program's language from its files, the interpreter of a
+// script, and whole `suite run`s of the small packages in fixture/formats (Python, C, Java,
+// build/run scripts, a checktestdata validator the suite skips). A few seconds; Java's start-up
+// dominates.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "suite/package/exported.hpp"
+#include "suite/package/language.hpp"
+#include "suite/running/judging.hpp"
+#include "suite/running/run_store.hpp"
+#include "suite/testdata/pipeline.hpp"
+#include "support/files.hpp"
+#include "support/process.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+struct temp_dir {
+    fs::path path;
+    temp_dir() {
+        std::string t = (fs::temp_directory_path() / "languages-XXXXXX").string();
+        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
+        path = t;
+    }
+    ~temp_dir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+void put(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    support::write_file(p.string(), text);
+}
+
+// A copy of a fixture package: runs write nothing into the source tree.
+fs::path copy_fixture(const std::string& name, const fs::path& into) {
+    const fs::path to = into / name;
+    fs::copy(fs::path(FIXTURE_DIR) / "formats" / name, to, fs::copy_options::recursive);
+    return to;
+}
+
+struct suite_run {
+    support::process_outcome r;
+    json report;  // the package's entry of report.json
+};
+
+suite_run run_suite(const fs::path& pkg, const fs::path& out) {
+    support::run_options o;
+    o.args = {"run", pkg.string(), "--out", out.string(), "--jobs", "2"};
+    o.wall_limit = 600;
+    suite_run s{support::run(SUITE_EXE, "", o), {}};
+    const json doc = json::parse(support::read_file((out / "report.json").string()));
+    s.report = doc.at("tasks").at(0);
+    return s;
+}
+
+// Verdicts by solution, one letter per test in test order: "AAWA".
+std::map<std::string, std::string> verdict_rows(const json& task) {
+    std::map<std::string, std::string> rows;
+    for (const auto& r : task.at("runs")) {
+        const std::string v = r.at("verdict");
+        rows[r.at("solution")] += v == "AC" ? 'A' : v == "WA" ? 'W' : v == "TLE" ? 'T' : v == "RTE" ? 'R' : v == "MLE" ? 'M' : '?';
+    }
+    return rows;
+}
+
+std::map<std::string, std::string> skipped_of(const json& task) {
+    std::map<std::string, std::string> out;
+    for (const auto& k : task.at("skipped")) out[k.at("source")] = k.at("reason");
+    return out;
+}
+
+bool all_met(const json& task) {
+    for (const auto& e : task.at("expectations"))
+        if (!e.at("met").get<bool>()) return false;
+    return !task.at("expectations").empty();
+}
+
+}  // namespace
+
+TEST(Languages, TableAndExtensions) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {".cc", "c++"}, {".cpp", "c++"}, {".cxx", "c++"}, {".c++", "c++"}, {".C", "c++"},
+        {".c", "c"},    {".py", "python3"}, {".java", "java"}, {".kt", ""}, {".h", ""}, {"", ""}};
+    for (const auto& [ext, id] : cases) {
+        const suite::language* l = suite::language_of_extension(ext);
+        EXPECT_EQ(l ? l->id : "", id) << ext;
+    }
+    EXPECT_NE(suite::find_language("scripts"), nullptr);
+    // The fixed PATH, not the caller's.
+    EXPECT_FALSE(suite::find_tool("no-such-tool-here"));
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", "/nonexistent", 1);
+    const auto sh = suite::find_tool("sh");
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_TRUE(sh.has_value());
+    EXPECT_TRUE(sh->rfind("/usr/local/bin/", 0) == 0 || sh->rfind("/usr/bin/", 0) == 0 || sh->rfind("/bin/", 0) == 0) << *sh;
+}
+
+// Each source shape and what it is taken as, or the reason it is skipped.
+TEST(Languages, DetectsFilesAndFolders) {
+    const temp_dir d;
+    const fs::path p = d.path;
+    put(p / "a.cpp", ""), put(p / "b.C", ""), put(p / "c.c", ""), put(p / "d.py", ""), put(p / "e.kt", ""), put(p / "noext", "");
+    put(p / "scripts/build", "#!/bin/sh\n"), put(p / "scripts/x.cpp", "");
+    put(p / "runonly/run", "#!/bin/sh\n");
+    put(p / "mixed/a.c", ""), put(p / "mixed/b.cpp", "");
+    put(p / "headers/a.cpp", ""), put(p / "headers/a.h", "");
+    put(p / "nosource/README.txt", "");
+    put(p / "empty/.keep", "");
+    put(p / "pymany/a.py", ""), put(p / "pymany/b.py", "");
+    put(p / "pyone/only.py", "");
+    const struct {
+        std::string source, language, reason_part;
+    } cases[] = {
+        {"a.cpp", "c++", ""},
+        {"b.C", "c++", ""},
+        {"c.c", "c", ""},
+        {"d.py", "python3", ""},
+        {"e.kt", "", "`.kt` files are not a supported language"},
+        {"noext", "", "without an extension"},
+        {"scripts", "scripts", ""},
+        {"runonly", "scripts", ""},
+        {"mixed", "", "more than one language (c, c++)"},
+        {"headers", "c++", ""},
+        {"nosource", "", "no source of a supported language (found .txt)"},
+        {"empty", "", "no source of a supported language"},
+        {"pymany", "", "pymany.py, main.py or __main__.py"},
+        {"pyone", "python3", ""},
+    };
+    for (const auto& c : cases) {
+        const suite::detected got = suite::detect_language((p / c.source).string());
+        EXPECT_EQ(got.language, c.language) << c.source << ": " << got.reason;
+        EXPECT_NE(got.reason.find(c.reason_part), std::string::npos) << c.source << ": " << got.reason;
+        EXPECT_EQ(got.language.empty(), !got.reason.empty()) << c.source;
+    }
+    // A compiler that is missing skips its programs instead of failing the build of the package.
+    setenv("CXX", "/nonexistent/g++", 1);
+    const suite::detected cxx = suite::detect_language((p / "a.cpp").string());
+    unsetenv("CXX");
+    EXPECT_EQ(cxx.language, "");
+    EXPECT_NE(cxx.reason.find("/nonexistent/g++"), std::string::npos) << cxx.reason;
+}
+
+TEST(Languages, PythonEntryPrefersTheFolderNameThenMain) {
+    const temp_dir d;
+    const fs::path f = d.path / "sol";
+    put(f / "__main__.py", ""), put(f / "main.py", ""), put(f / "helper.py", "");
+    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "main.py");
+    put(f / "sol.py", "");
+    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "sol.py");
+    fs::remove(f / "sol.py"), fs::remove(f / "main.py");
+    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "__main__.py");
+}
+
+TEST(Languages, ScriptInterpreterAsTheKernelReadsIt) {
+    const temp_dir d;
+    const struct {
+        std::string head;
+        std::vector<std::string> command;
+    } cases[] = {
+        {"#!/bin/sh\necho\n", {"/bin/sh"}},
+        {"#! /bin/bash -e \nexit 0\n", {"/bin/bash", "-e"}},
+        {"#!/usr/bin/env sh\n", {suite::find_tool("sh").value_or("sh")}},
+        {"echo no interpreter line\n", {"/bin/sh"}},
+        {std::string("\x7f" "ELF\2\1\1", 7), {}},
+    };
+    for (const auto& c : cases) {
+        put(d.path / "run", c.head);
+        EXPECT_EQ(suite::script_command((d.path / "run").string()), c.command) << c.head;
+    }
+}
+
+// Python and C submissions, right and wrong (one named like a frozen module of the standard
+// library, `stat`), a Python folder with a module beside its entry, a
+// Python input validator and an output validator built by its own `build` script and called
+// through `run` with the format's arguments; a Kotlin file and a folder of notes are listed as
+// skipped while everything else runs.
+TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langmix", d.path);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_TRUE(all_met(s.report)) << s.report.at("expectations").dump();
+    const std::map<std::string, std::string> want{
+        {"stat", "AAAA"}, {"sum_c", "AAAA"}, {"pyfolder", "AAAA"}, {"diff", "WWWA"}, {"off_c", "AWAA"}};
+    EXPECT_EQ(verdict_rows(s.report), want);
+    const std::map<std::string, std::string> skipped{
+        {"submissions/accepted/sum.kt", "`.kt` files are not a supported language"},
+        {"submissions/accepted/notes", "a folder with no source of a supported language (found .txt)"}};
+    EXPECT_EQ(skipped_of(s.report), skipped);
+    for (const auto& [source, reason] : skipped)
+        EXPECT_NE(s.r.err.find("skipped " + source + ": " + reason), std::string::npos) << s.r.err;
+    std::map<std::string, std::string> languages;
+    for (const auto& p : s.report.at("programs")) {
+        languages[p.at("name")] = p.at("language");
+        if (p.at("language") != "scripts") { EXPECT_FALSE(p.at("version").get<std::string>().empty()) << p.dump(); }
+    }
+    const std::map<std::string, std::string> want_languages{
+        {"stat", "python3"}, {"sum_c", "c"}, {"pyfolder", "python3"}, {"diff", "python3"},
+        {"off_c", "c"}, {"validate", "python3"}, {"output_validator", "scripts"}};
+    EXPECT_EQ(languages, want_languages);
+    const std::string html = support::read_file((d.path / "out/report.html").string());
+    EXPECT_NE(html.find("sum.kt: `.kt` files are not a supported language"), std::string::npos);
+    EXPECT_NE(html.find("validate (python3: Python 3"), std::string::npos);
+}
+
+// The run store's key covers what an interpreted program is: the same package again reuses every
+// run; a changed Python source is run again, with its new verdict.
+TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langmix", d.path);
+    ASSERT_TRUE(run_suite(pkg, d.path / "out").r.exited(0));
+    const suite_run again = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(again.r.exited(0)) << again.r.err;
+    for (const auto& r : again.report.at("runs")) EXPECT_TRUE(r.at("reused").get<bool>()) << r.dump();
+    put(pkg / "submissions/accepted/stat.py", "a, b = map(int, input().split())\nprint(a * b + 1)\n");
+    const suite_run changed = run_suite(pkg, d.path / "out");
+    EXPECT_FALSE(changed.r.exited(0));
+    for (const auto& r : changed.report.at("runs"))
+        EXPECT_EQ(r.at("reused").get<bool>(), r.at("solution") != "stat") << r.dump();
+    EXPECT_EQ(verdict_rows(changed.report).at("stat"), "WWWW");
+}
+
+// A native program's key is its name and its executable's hash, as for the source tree; an
+// interpreted one's adds the interpreter, and a scripts folder's every file of the folder.
+TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langmix", d.path);
+    const suite::package p = suite::load_exported(pkg.string());
+    const std::string bin = (d.path / "bin").string();
+    std::string log;
+    suite::build_exported(p, bin, 2, log);
+    const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
+    suite::file_hashes hashes;
+    const std::string python = fs::canonical(*suite::find_tool("python3")).string();
+    const json native = suite::run_key(p, "sum_c", p.tests.front(), s, hashes);
+    EXPECT_EQ(native.at("solution"), json::array({"sum_c", hashes.of(bin + "/sum_c")}));
+    const json python_key = suite::run_key(p, "stat", p.tests.front(), s, hashes);
+    EXPECT_EQ(python_key.at("solution"), json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python)}));
+    // checker.c, the built checker, build and run, then run's interpreter.
+    EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
+}
+
+// An input validator in a form the suite does not run (checktestdata) is listed as skipped; the
+// run still judges every submission (legacy folders, a Python output validator file).
+TEST(Languages, UnsupportedInputValidatorIsSkippedAndTheRunGoesOn) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langctd", d.path);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_TRUE(all_met(s.report));
+    EXPECT_EQ(skipped_of(s.report), (std::map<std::string, std::string>{
+                                        {"input_validators/sum.ctd", "`.ctd` files are not a supported language"}}));
+    const std::map<std::string, std::string> want{{"sum", "AAA"}, {"no_sign", "AWA"}};
+    EXPECT_EQ(verdict_rows(s.report), want);
+}
+
+// A validator folder with only a `run` script (its interpreter named through env) is a program.
+TEST(Languages, RunOnlyFolderIsAnOutputValidator) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langctd", d.path);
+    const fs::path check = pkg / "output_validators/check";
+    fs::create_directories(check);
+    fs::rename(pkg / "output_validators/check.py", check / "run");
+    std::string text = support::read_file((check / "run").string());
+    put(check / "run", "#!/usr/bin/env python3\n" + text);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"sum", "AAA"}, {"no_sign", "AWA"}}));
+}
+
+// An interactive package in Python on both sides: the solution's interpreter and the judge's
+// each get their program's file.
+TEST(Languages, InteractivePythonSolutionAndJudge) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langguess", d.path);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"bisect", "AAAA"}, {"upward", "AWWW"}}));
+}
+
+// What needs the input validator says in one line that there is none it can run; a Python
+// validator runs where the validation does.
+TEST(Languages, ValidationNeedsARunnableValidator) {
+    const temp_dir d;
+    for (const char* name : {"langctd", "langmix"}) {
+        const fs::path pkg = copy_fixture(name, d.path);
+        const suite::package p = suite::load_exported(pkg.string());
+        const std::string bin = (d.path / "bin" / name).string();
+        std::string log;
+        suite::build_exported(p, bin, 2, log);
+        const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
+        put(d.path / "good.in", "1 2\n"), put(d.path / "bad.in", "1 2 3\n");
+        if (std::string(name) == "langctd") {
+            try {
+                suite::validate_input(p, bin, (d.path / "good.in").string(), s, "good");
+                ADD_FAILURE() << "validated without a validator";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(std::string(e.what()),
+                          "good: cannot be validated: input_validators/sum.ctd is skipped (`.ctd` files are not a supported language)");
+            }
+            continue;
+        }
+        EXPECT_NO_THROW(suite::validate_input(p, bin, (d.path / "good.in").string(), s, "good"));
+        EXPECT_THROW(suite::validate_input(p, bin, (d.path / "bad.in").string(), s, "bad"), std::runtime_error);
+    }
+}
+
+// Java submissions, one recursing 10^5 frames deep, and one that allocates until the memory
+// limit (the resident limit and the cgroup, not the address space) stops it.
+TEST(Languages, JavaSubmissionsRun) {
+    if (!suite::find_tool("javac") || !suite::find_tool("java") || !suite::find_tool("jar"))
+        GTEST_SKIP() << "no Java tools in " << suite::tool_path;
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langjava", d.path);
+    // A folder whose entry class sits in a package, with a second class beside it.
+    put(pkg / "submissions/accepted/inpackage/Main.java",
+        "package sum.app;\npublic class Main {\n    public static void main(String[] a) {\n"
+        "        java.util.Scanner in = new java.util.Scanner(System.in);\n"
+        "        System.out.println(Adder.add(in.nextLong(), in.nextLong()));\n    }\n}\n");
+    put(pkg / "submissions/accepted/inpackage/Adder.java",
+        "package sum.app;\nclass Adder {\n    static long add(long a, long b) { return a + b; }\n}\n");
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_TRUE(all_met(s.report));
+    const std::map<std::string, std::string> want{
+        {"Sum", "AAA"}, {"Main", "AAA"}, {"inpackage", "AAA"}, {"Twice", "WWA"}, {"Hog", "MMM"}};
+    EXPECT_EQ(verdict_rows(s.report), want);
+}
