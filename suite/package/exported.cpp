@@ -177,6 +177,8 @@ void read_submissions(package& p, const format_traits& f) {
                 e.final_verdict = final_verdicts().at(rule->folder);
                 e.permitted = {AC, WA, TLE, MLE, RTE};
                 e.required.clear();
+                // This version bounds the time limit by its accepted runs alone.
+                e.use = rule->folder == std::string("accepted") ? time_limit_use::lower : time_limit_use::none;
             }
             // The folder's own key overrides its defaults; a key naming the file adds a rule.
             const std::string rel = folder.filename().string() + "/" + entry.filename().string();
@@ -197,6 +199,11 @@ void read_submissions(package& p, const format_traits& f) {
                                               std::inserter(both, both.end()));
                         e.permitted = both;
                     }
+                }
+                if (const yaml::node* n = body.find("use_for_time_limit")) {
+                    const auto use = n->is_scalar() ? time_limit_use_named(n->text) : std::nullopt;
+                    if (!use) fail(rules_file, key + ": use_for_time_limit is false, lower or upper");
+                    e.use = *use;
                 }
                 if (const yaml::node* n = body.find("required")) {
                     const auto s = verdict_set(*n, rules_file);
@@ -245,6 +252,9 @@ package load_exported(const std::string& dir) {
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
     // Only 2025-09 names its version; legacy packages leave the key out.
     const format_traits& f = traits(doc.find("problem_format_version") ? package_format::v2025_09 : package_format::legacy);
+    // Legacy multipliers default to 5 and 2 (2025-09: 2 and 1.5, as in the model).
+    if (!f.fixed_time_limit) p.lim.ac_to_time_limit = 5, p.lim.time_limit_to_tle = 2;
+    p.lim.format_judging = true;
     read_problem(p);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
