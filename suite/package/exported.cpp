@@ -253,7 +253,10 @@ package load_exported(const std::string& dir) {
     // Only 2025-09 names its version; legacy packages leave the key out.
     const format_traits& f = traits(doc.find("problem_format_version") ? package_format::v2025_09 : package_format::legacy);
     // Legacy multipliers default to 5 and 2 (2025-09: 2 and 1.5, as in the model).
-    if (!f.fixed_time_limit) p.lim.ac_to_time_limit = 5, p.lim.time_limit_to_tle = 2;
+    if (!f.fixed_time_limit) {
+        p.lim.ac_to_time_limit = 5;
+        p.lim.time_limit_to_tle = 2;
+    }
     p.lim.format_judging = true;
     read_problem(p);
     std::vector<std::string> flags;
