@@ -42,7 +42,7 @@ namespace support {
 std::string process_outcome::describe() const {
     if (cpu_killed) return "killed at the CPU cap";
     if (wall_killed) return "killed at the wall-clock cap";
-    if (output_exceeded) return "killed at the output limit";
+    if (output_exceeded && killed_by_us) return "killed at the output limit";
     if (memory_killed) return "killed at the memory limit";
     if (killed_by_us) return "killed";
     if (signal) return "signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
@@ -493,8 +493,10 @@ void pump(watched& w, streams&& owned, const run_limits& lim) {
             const auto n = static_cast<std::size_t>(got);
             if (&fd == &s.err) {
                 if (err.size() < err_keep) err.append(buf, std::min(n, err_keep - err.size()));
-            } else if (lim.output_bytes && written + n > *lim.output_bytes) {
-                w.kill_group(true);
+            } else if (lim.output_bytes && (w.outcome().output_exceeded || written + n > *lim.output_bytes)) {
+                // Past the limit nothing more is kept (a later short write would not fit the gap).
+                if (lim.output_limit_stops) w.kill_group(true);
+                else w.outcome().output_exceeded = true;
             } else {
                 written += n;
                 if (s.out_text) s.out_text->append(buf, n);

@@ -25,6 +25,7 @@ struct run_limits {
     std::uint64_t address_space_extra = 0;      // added to the address-space limit only
     std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
     std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
+    bool output_limit_stops = true;             // else output past output_bytes is dropped, the run goes on
     std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
     std::optional<std::uint64_t> file_bytes;    // RLIMIT_FSIZE: no file it writes grows past it
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process

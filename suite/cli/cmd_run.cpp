@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "suite/cli/commands.hpp"
+#include "suite/cli/derived_limit.hpp"
 #include "suite/report/expect.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/running/judging.hpp"
@@ -317,6 +318,15 @@ void load_task(const options& o, const std::string& task, const std::string& scr
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
     if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
         throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    if (exported && !p.lim.time_limit) {
+        // Derived here, from this host's times: other hosts' runs could not be held to it.
+        if (o.slurm || o.shard_count)
+            throw std::runtime_error("no time limit given: --slurm and --shard need a fixed one (--time-limit S; "
+                                     "a run without them derives it)");
+        const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs);
+        p.lim.time_limit = r.limit;
+        std::cout << "suite run: " << p.task << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
+    }
     run_settings s = settings_for(p, bin, scratch);
     s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
     l.settings.push_back(s);

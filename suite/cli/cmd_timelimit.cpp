@@ -4,9 +4,11 @@
 #include <iostream>
 
 #include "suite/cli/commands.hpp"
+#include "suite/package/exported.hpp"
 #include "suite/running/host.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
+#include "support/format.hpp"
 
 namespace suite {
 
@@ -23,7 +25,8 @@ int cmd_timelimit(const options& o) {
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
-            const package p = load_package(package_dir(o.root, task), task);
+            const std::string dir = package_dir(o.root, task);
+            const package p = is_exported_package(dir) ? load_exported(dir) : load_package(dir, task);
             // Times from different host classes are not comparable: one class, or none.
             std::vector<run_record> mine;
             std::vector<const host_info*> hosts;
@@ -47,9 +50,10 @@ int cmd_timelimit(const options& o) {
                 status = 1;
                 continue;
             }
-            std::printf("%s %.2f s (resolution %.2f s; problem.yaml has %.2f s)\n",
+            const std::string given = p.lim.time_limit ? support::number_text(*p.lim.time_limit) + " s" : "none: suite run derives it so";
+            std::printf("%s %.2f s (resolution %.2f s; the package gives %s)\n",
                         r.ok ? "time limit" : "NO time limit fits; the lower bound alone gives", r.limit,
-                        p.lim.time_resolution, p.time_limit());
+                        p.lim.time_resolution, given.c_str());
             std::printf("  lower bound: %s on %s, %.3f s; margin %.2f (needs >= %.2f)\n", r.low_solution.c_str(),
                         r.low_test.c_str(), r.t_low, r.ac_margin(), p.lim.ac_to_time_limit);
             std::printf("  measured on: %s\n", hosts_text(hosts).c_str());

@@ -273,6 +273,11 @@ std::vector<std::string> covered_tests(const package& p, const std::string& patt
 void apply_rule(expectation& e, const package& p, const std::string& key, const yaml::node& body, bool folder_key,
                 const fs::path& file) {
     const rule_sets own = read_sets(body, file, key);
+    if (const yaml::node* n = body.find("use_for_time_limit")) {
+        const auto use = n->is_scalar() ? time_limit_use_named(n->text) : std::nullopt;
+        if (!use) fail(file, key + ": use_for_time_limit is false, lower or upper");
+        e.use = *use;
+    }
     if (own.permitted) {
         std::set<verdict> both;
         std::set_intersection(e.permitted.begin(), e.permitted.end(), own.permitted->begin(), own.permitted->end(),
@@ -368,6 +373,8 @@ void read_submissions(package& p, const format_traits& f) {
                 e.final_verdict = final_verdicts().at(rule->folder);
                 e.permitted = {AC, WA, TLE, MLE, RTE};
                 e.required.clear();
+                // This version bounds the time limit by its accepted runs alone.
+                e.use = rule->folder == std::string("accepted") ? time_limit_use::lower : time_limit_use::none;
             }
             for (int pass = 0; pass < 2; ++pass)
                 for (const auto& [key, body] : rules.fields) {
@@ -423,6 +430,12 @@ package load_exported(const std::string& dir) {
     if (p.task.empty()) p.task = fs::path(dir).lexically_normal().parent_path().filename().string();
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
     const format_traits& f = traits(format_version(doc, dir + "/problem.yaml"));
+    // Legacy multipliers default to 5 and 2 (2025-09: 2 and 1.5, as in the model).
+    if (!f.fixed_time_limit) {
+        p.lim.ac_to_time_limit = 5;
+        p.lim.time_limit_to_tle = 2;
+    }
+    p.lim.format_judging = true;
     read_problem(p);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");

@@ -175,6 +175,13 @@ bool read_type(const yaml::node& type, const std::string& file) {
 
 }  // namespace
 
+std::optional<time_limit_use> time_limit_use_named(const std::string& word) {
+    if (word == "false") return time_limit_use::none;
+    if (word == "lower") return time_limit_use::lower;
+    if (word == "upper") return time_limit_use::upper;
+    return std::nullopt;
+}
+
 void read_problem(package& p) {
     const std::string file = p.dir + "/problem.yaml";
     if (!fs::exists(file)) return;  // limits fall back to the defaults
@@ -395,11 +402,9 @@ void read_submissions(package& p) {
         if (required) e.required = verdicts(*required, file);
         if (role) e.role = scalar(*role, file, "role");
         if (use) {
-            const std::string u = scalar(*use, file, "use_for_time_limit");
-            if (u == "false") e.use = time_limit_use::none;
-            else if (u == "lower") e.use = time_limit_use::lower;
-            else if (u == "upper") e.use = time_limit_use::upper;
-            else fail(file, use->line, "use_for_time_limit is false, lower or upper");
+            const auto u = time_limit_use_named(scalar(*use, file, "use_for_time_limit"));
+            if (!u) fail(file, use->line, "use_for_time_limit is false, lower or upper");
+            e.use = *u;
         }
         if (e.permitted.empty()) fail(file, body.line, name + ": empty permitted set");
         p.solutions.emplace_back(name, std::move(e));

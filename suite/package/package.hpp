@@ -61,6 +61,8 @@ struct test_rule {
 };
 
 enum class time_limit_use { automatic, none, lower, upper };
+// submissions.yaml's `use_for_time_limit` word (false, lower, upper); nullopt for another word.
+std::optional<time_limit_use> time_limit_use_named(const std::string& word);
 
 struct expectation {
     std::set<support::verdict> permitted;  // every test's verdict must be in it
@@ -81,6 +83,10 @@ struct problem_limits {
     double time_limit_to_tle = 1.5;
     double memory_mib = 2048;
     double output_mib = 8;
+    // Packages in the open format are limited as the format's judges limit them: the memory limit
+    // caps the address space itself, and output past the output limit is dropped while the run
+    // goes on to its end or its time cap (see docs/packages.md).
+    bool format_judging = false;
 };
 
 // A program of an exported package: a file, or a folder built together, and the language it is

@@ -35,6 +35,7 @@ support::run_limits run_settings::solution_limits() const {
     l.address_space_extra = address_space_extra;
     l.resident_bytes = memory_bytes;
     l.output_bytes = output_bytes;
+    l.output_limit_stops = output_limit_stops;
     l.file_bytes = memory_bytes;  // what its scratch may hold where it is on disk
     l.no_new_processes = true;
     return l;
@@ -83,6 +84,12 @@ run_settings settings_for(const package& p, const std::string& bin, const std::s
     s.tle_margin = p.lim.time_limit_to_tle;
     s.memory_bytes = static_cast<std::uint64_t>(p.lim.memory_mib * 1024 * 1024);
     s.output_bytes = static_cast<std::uint64_t>(p.lim.output_mib * 1024 * 1024);
+    if (p.lim.format_judging) {
+        // As the format's judges: the memory limit caps the address space (a reserved solver
+        // stack counts), and a run that prints too much ends as it would have, over the limit.
+        s.address_space_extra = 0;
+        s.output_limit_stops = false;
+    }
     return s;
 }
 

@@ -26,6 +26,7 @@ struct run_settings {
     // stack that is committed only as it is touched, and must not count against the limit.
     std::uint64_t address_space_extra = std::uint64_t{320} << 20;
     std::uint64_t output_bytes = std::uint64_t{8} << 20;
+    bool output_limit_stops = true;  // else the run goes on, its output past the limit dropped
     std::string keep;  // when set, each run's output is kept as <keep>/<solution>/<test>.out
 
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }

@@ -137,6 +137,7 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
         {"memory_bytes", s.memory_bytes},
         {"address_space_extra", s.address_space_extra},
         {"output_bytes", s.output_bytes},
+        {"output_limit_stops", s.output_limit_stops},
         {"isolation", support::isolation_level()},
     };
 }

@@ -67,6 +67,7 @@ json settings_json(const run_settings& s) {
             {"memory_bytes", s.memory_bytes},
             {"address_space_extra", s.address_space_extra},
             {"output_bytes", s.output_bytes},
+            {"output_limit_stops", s.output_limit_stops},
             {"keep", s.keep.empty() ? "" : fs::absolute(s.keep).string()}};
 }
 

@@ -35,6 +35,7 @@ run_settings settings_from(const json& j, const std::string& work) {
     s.memory_bytes = j.at("memory_bytes").get<std::uint64_t>();
     s.address_space_extra = j.at("address_space_extra").get<std::uint64_t>();
     s.output_bytes = j.at("output_bytes").get<std::uint64_t>();
+    s.output_limit_stops = j.at("output_limit_stops").get<bool>();
     s.keep = j.at("keep").get<std::string>();
     return s;
 }

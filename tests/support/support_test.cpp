@@ -80,6 +80,30 @@ TEST(ProcessLayer, DeviceOutputKeepsItsMode) {
     EXPECT_EQ(after.st_mode, before.st_mode);
 }
 
+// Past the output cap a run is stopped, or goes on with the rest dropped: then what is kept is
+// the output's beginning, so a later write that would still fit under the cap is dropped too.
+TEST(ProcessLayer, OutputPastTheCapStopsOrIsDropped) {
+    const fs::path dir = fs::temp_directory_path() / ("support-output-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // 4000 bytes, 2000 that do not fit under 5000, then 10 that would; apart, so that each is a read of its own.
+    const std::string script = "head -c 4000 /dev/zero | tr '\\0' a; sleep 0.2; head -c 2000 /dev/zero | tr '\\0' b; "
+                               "sleep 0.2; printf cccccccccc; sleep 0.2; echo done >&2";
+    for (const bool stops : {true, false}) {
+        support::run_limits lim;
+        lim.no_new_processes = false;
+        lim.output_bytes = 5000;
+        lim.output_limit_stops = stops;
+        const auto r = support::run_limited("/bin/sh", {"-c", script}, "/dev/null", (dir / "out").string(), lim);
+        EXPECT_TRUE(r.output_exceeded) << stops;
+        const std::string out = support::read_file((dir / "out").string());
+        EXPECT_TRUE(out == std::string(4000, 'a')) << stops << ": " << out.size() << " bytes, ending "
+                                                   << out.substr(out.size() > 12 ? out.size() - 12 : 0);
+        EXPECT_EQ(r.describe(), stops ? "killed at the output limit" : "exit 0");
+        EXPECT_EQ(r.err, stops ? "" : "done\n");
+    }
+    fs::remove_all(dir);
+}
+
 // Threads that start programs at the same moment: each child holds copies of the others' pipes
 // until its exec, which must not keep any of them waiting for another.
 TEST(ProcessLayer, ConcurrentStartsFromManyThreads) {

@@ -1,0 +1,84 @@
+// Runs the lower-bound submissions of a package without a time limit and applies the time-limit
+// rule (report/timelimit) to what they took.
+#include "suite/cli/derived_limit.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "suite/cli/commands.hpp"
+#include "support/format.hpp"
+
+namespace suite {
+
+using support::number_text;
+using support::seconds_text;
+
+namespace {
+
+struct measure {
+    const std::string* solution;
+    const test_case* test;
+    run_record run;
+};
+
+// Each run of `todo` in `jobs` threads; the first failure to make one is thrown.
+void run_each(const package& p, const run_settings& s, std::vector<measure*>& todo, int jobs) {
+    std::atomic<std::size_t> next{0};
+    std::mutex lock;
+    std::string failure;
+    auto work = [&] {
+        for (std::size_t i; !stop_signal() && (i = next++) < todo.size();) {
+            try {
+                todo[i]->run = judge_run(p, *todo[i]->solution, *todo[i]->test, s);
+            } catch (const std::exception& e) {
+                std::lock_guard<std::mutex> g(lock);
+                if (failure.empty()) failure = *todo[i]->solution + " on " + todo[i]->test->name + ": " + e.what();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    if (stop_signal()) throw std::runtime_error("interrupted while deriving the time limit");
+    if (!failure.empty()) throw std::runtime_error("deriving the time limit: " + failure);
+}
+
+}  // namespace
+
+time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs) {
+    run_settings s = base;
+    s.time_limit = derivation_cap;
+    s.tle_margin = 1;
+    s.keep.clear();
+    std::vector<measure> all;
+    for (const auto& [name, e] : p.solutions)
+        if (role_of(e) == time_role::lower)
+            for (const auto& t : p.tests) all.push_back({&name, &t, {}});
+    if (all.empty())
+        throw std::runtime_error("no time limit given, and no accepted submission (none that bounds it from below) to derive it from");
+    std::vector<measure*> todo;
+    for (auto& m : all) todo.push_back(&m);
+    run_each(p, s, todo, std::max(1, jobs));
+    // Parallel runs blur times: those that may be the slowest are measured again, one at a time.
+    double slowest = 0;
+    for (const auto& m : all) slowest = std::max(slowest, m.run.cpu);
+    todo.clear();
+    for (auto& m : all)
+        if (m.run.cpu >= 0.5 * slowest) todo.push_back(&m);
+    run_each(p, s, todo, 1);
+    std::vector<run_record> runs;
+    for (const auto& m : all) runs.push_back(m.run);
+    return choose_time_limit(p, runs);
+}
+
+std::string derived_limit_text(const package& p, const time_limit_result& r) {
+    return "time limit " + number_text(r.limit) + " s: the smallest multiple of " + number_text(p.lim.time_resolution) +
+           " s at least " + number_text(p.lim.ac_to_time_limit) + " x " + seconds_text(r.t_low) +
+           ", the slowest lower-bound run (" + r.low_solution + " on " + r.low_test + ")";
+}
+
+}  // namespace suite

@@ -1,0 +1,179 @@
+// The limits of packages in the open format, through the suite command on the fixture packages
+// of fixture/formats/lim*: a time limit derived when none is given, memory capped as address
+// space, output past the output limit. Each case builds and runs a tiny package (seconds each).
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+
+#include <nlohmann/json.hpp>
+
+#include "suite/report/report.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the fixture package `name` in a scratch folder of its own, with an --out beside it.
+fs::path copy_fixture(const std::string& name) {
+    const fs::path root = fs::temp_directory_path() / ("suite-limits-" + std::to_string(getpid())) / name;
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(fs::path(FIXTURE_DIR) / "formats" / name, root / name, fs::copy_options::recursive);
+    return root;
+}
+
+support::process_outcome suite_on(const fs::path& root, const std::string& name, const std::vector<std::string>& args) {
+    support::run_options o;
+    o.args = {args.front(), (root / name).string(), "--out", (root / "out").string()};
+    o.args.insert(o.args.end(), args.begin() + 1, args.end());
+    o.wall_limit = 600;
+    return support::run(SUITE_EXE, "", o);
+}
+
+nlohmann::json task_of(const fs::path& root) {
+    std::ifstream in(root / "out/report.json");
+    return nlohmann::json::parse(in).at("tasks").at(0);
+}
+
+// Per solution, its verdicts in test order ("AAT").
+std::map<std::string, std::string> verdict_rows(const fs::path& root) {
+    std::map<std::string, std::string> rows;
+    for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
+        rows[r.solution] += support::letter(r.v);
+    return rows;
+}
+
+double slowest_of(const fs::path& root, const std::string& solution) {
+    double t = 0;
+    for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
+        if (r.solution == solution) t = std::max(t, r.cpu);
+    return t;
+}
+
+// The format's rule: the smallest multiple of the resolution at least multiplier x slowest
+// (legacy: resolution 1, so at least 1 s).
+double rule(double resolution, double multiplier, double slowest) {
+    return std::max(resolution, std::ceil(multiplier * slowest / resolution - 1e-9) * resolution);
+}
+
+struct derived_case {
+    const char* package;
+    double resolution, multiplier;
+};
+
+class DerivedTimeLimit : public ::testing::TestWithParam<derived_case> {};
+
+// The limit is derived before the matrix, printed with what it came from, used for every run
+// and recorded; `suite timelimit` applies the same rule to the recorded runs.
+TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
+    const derived_case c = GetParam();
+    const fs::path root = copy_fixture(c.package);
+    const auto run = suite_on(root, c.package, {"run", "--jobs", "2"});
+    ASSERT_TRUE(run.exited(0)) << run.out << run.err;
+    std::smatch m;
+    const std::regex line(std::string("suite run: ") + c.package +
+                          R"(: no time limit given; time limit ([0-9.]+) s: the smallest multiple of ([0-9.]+) s at least ([0-9.]+) x ([0-9.]+) s, the slowest lower-bound run \(spin on secret/2\)\n)");
+    ASSERT_TRUE(std::regex_search(run.out, m, line)) << run.out;
+    const double limit = std::stod(m[1]), slowest = std::stod(m[4]);
+    EXPECT_DOUBLE_EQ(std::stod(m[2]), c.resolution);
+    EXPECT_DOUBLE_EQ(std::stod(m[3]), c.multiplier);
+    EXPECT_GT(slowest, 0.05) << "the accepted run's time is measured, not a default";
+    EXPECT_NEAR(limit, rule(c.resolution, c.multiplier, slowest), 1e-9);
+    EXPECT_NEAR(task_of(root).at("time_limit").get<double>(), limit, 1e-9);
+    const auto rows = verdict_rows(root);
+    EXPECT_EQ(rows.at("spin"), "AAA");
+    EXPECT_EQ(rows.at("loop"), "TTT");
+
+    const auto tl = suite_on(root, c.package, {"timelimit"});
+    ASSERT_TRUE(tl.exited(0)) << tl.out << tl.err;
+    std::smatch t;
+    ASSERT_TRUE(std::regex_search(tl.out, t, std::regex(R"(time limit ([0-9.]+) s \(resolution [0-9.]+ s; the package gives none)")))
+        << tl.out;
+    EXPECT_NEAR(std::stod(t[1]), rule(c.resolution, c.multiplier, slowest_of(root, "spin")), 1e-9) << tl.out;
+    fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DerivedTimeLimit,
+                         ::testing::Values(derived_case{"limtime", 1, 5}, derived_case{"limtime25", 0.1, 2}),
+                         [](const auto& info) { return std::string(info.param.package); });
+
+// A given limit is used as it is; what cannot derive one says so in one line and runs nothing.
+TEST(DerivedTimeLimitRefusals, GivenLimitNoLowerBoundAndSplitRuns) {
+    const fs::path root = copy_fixture("limtime");
+    const auto given = suite_on(root, "limtime", {"run", "--time-limit", "0.5", "--tests", "sample/1"});
+    EXPECT_TRUE(given.exited(0)) << given.out << given.err;
+    EXPECT_EQ(given.out.find("no time limit given"), std::string::npos) << given.out;
+    EXPECT_NEAR(task_of(root).at("time_limit").get<double>(), 0.5, 1e-9);
+
+    for (const std::vector<std::string>& split : {std::vector<std::string>{"--shard", "1/2"}, {"--slurm"}}) {
+        std::vector<std::string> args{"run"};
+        args.insert(args.end(), split.begin(), split.end());
+        const auto refused = suite_on(root, "limtime", args);
+        EXPECT_FALSE(refused.exited(0)) << split[0];
+        EXPECT_NE(refused.err.find("limtime: no time limit given: --slurm and --shard need a fixed one"), std::string::npos)
+            << split[0] << "\n" << refused.err;
+    }
+
+    fs::remove_all(root / "limtime/submissions/accepted");
+    const auto none = suite_on(root, "limtime", {"run"});
+    EXPECT_FALSE(none.exited(0));
+    EXPECT_NE(none.err.find("limtime: no time limit given, and no accepted submission"), std::string::npos) << none.err;
+    EXPECT_EQ(none.out.find("TLE"), std::string::npos) << "nothing runs: " << none.out;
+    fs::remove_all(root);
+}
+
+struct verdict_case {
+    const char* package;
+    std::map<std::string, std::string> rows;  // per solution, its verdicts in test order
+};
+
+class FormatJudging : public ::testing::TestWithParam<verdict_case> {};
+
+// The verdicts the format's judges agree on: 512 MiB asked for and never touched is over a
+// 512 MiB address-space limit (MLE, which the format's RTE admits), as is 600 MiB touched; 100
+// MiB is fine. Output without end runs into the time limit; 20 MiB and exit 0 is over the output
+// limit (RTE).
+TEST_P(FormatJudging, VerdictsOfThePeers) {
+    const verdict_case c = GetParam();
+    const fs::path root = copy_fixture(c.package);
+    const auto run = suite_on(root, c.package, {"run", "--jobs", "2"});
+    EXPECT_TRUE(run.exited(0)) << run.out << run.err;
+    EXPECT_EQ(verdict_rows(root), c.rows) << run.out;
+    fs::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packages, FormatJudging,
+    ::testing::Values(verdict_case{"limmem", {{"honest100", "AA"}, {"reserve512", "MM"}, {"touch600", "MM"}}},
+                      verdict_case{"limmem25", {{"honest100", "AA"}, {"reserve512", "MM"}, {"touch600", "MM"}}},
+                      verdict_case{"limout", {{"echo", "AA"}, {"endless", "TT"}, {"print20", "RR"}}},
+                      verdict_case{"limout25", {{"echo", "AA"}, {"endless", "TT"}, {"print20", "RR"}}}),
+    [](const auto& info) { return std::string(info.param.package); });
+
+// What is kept of an output past the limit is its beginning, byte for byte: after the first
+// chunk that does not fit, no later one is written either.
+TEST(FormatJudgingOutput, KeptOutputIsThePrefixWithinTheLimit) {
+    const fs::path root = copy_fixture("limout");
+    const auto run = suite_on(root, "limout", {"run", "--solutions", "print20,endless", "--tests", "secret/1",
+                                                "--keep-outputs", (root / "kept").string()});
+    EXPECT_TRUE(run.exited(0)) << run.out << run.err;
+    for (const char* solution : {"print20", "endless"}) {
+        std::ifstream in(root / "kept/limout" / solution / "secret/1.out", std::ios::binary);
+        const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_LE(out.size(), std::size_t{8} << 20) << solution;
+        EXPECT_GT(out.size(), std::size_t{7} << 20) << solution;
+        EXPECT_EQ(out.rfind("5\n", 0), 0u) << solution;
+        EXPECT_EQ(out.find_first_not_of('\n', 2), std::string::npos) << solution;
+    }
+    fs::remove_all(root);
+}
+
+}  // namespace
