@@ -1,6 +1,5 @@
 // Overlap-pair benchmark: the main solutions on the largest inputs, next to the read-only floor.
 // Usage: overlap_bench [BIN_DIR] [RUNS]
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>

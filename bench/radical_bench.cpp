@@ -1,6 +1,5 @@
 // Radical-range benchmark: start-up of the ten deliverables (one query), and single and repeated
 // wide queries where the scanning deliverables are slow. Usage: radical_bench [BIN_DIR] [RUNS]
-#include <cstdio>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // mode as the overlap solvers and does nothing else. O(input).
 #include <cstdint>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "driver/driver.hpp"
 

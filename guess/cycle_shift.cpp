@@ -1,6 +1,7 @@
 // Cycle shift: the second guess rotates the values of the listed positions in the judge's order
 // (or swaps a single listed position with position 1 or 2), so it agrees nowhere. O(n) per test.
 // The judge closing the stream at a test boundary or instead of a reply word ends the run with 0.
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <string>

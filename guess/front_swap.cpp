@@ -3,9 +3,10 @@
 // SHUFFLED_ABOVE / REPEAT_ABOVE: n above which the first guess is shuffled (with rnd, or with a
 // per-test engine that is then resent after every list reply).
 #include <algorithm>
-#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.hpp"

@@ -3,7 +3,9 @@
 // SHUFFLED_FIRST: the first guess is the identity shuffled with rnd (seeded by the build).
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "driver/driver.hpp"

@@ -2,6 +2,7 @@
 // its own line and a line holding either the hidden permutation (single blanks) or the word
 // "adaptive"; every line ends with a line feed and nothing follows. O(input size).
 // Exit 42 valid, 43 invalid with a one-line reason on standard error.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

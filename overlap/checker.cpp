@@ -5,7 +5,6 @@
 // Usage: overlap_checker input answer feedback_dir < output; exit 42 accepted, 43 wrong answer,
 // 1 judge error (unreadable or malformed input or answer file, or an output whose pair beats the
 // answer file's value: the answer file is then not optimal).
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "overlap/contract.hpp"

@@ -3,6 +3,7 @@
 // strings, and takes lower bounds from the trie of forward strings. Up to n^2 comparisons.
 // Build switches (0 or 1): REPEAT_RULE values a repeated string at twice its length unseen;
 // DEPTH_RECORDS takes walk depths as lower bounds; ONE_LETTER_PASS finds value 2 for one-letter strings.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>

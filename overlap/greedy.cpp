@@ -2,6 +2,7 @@
 // reverse is nearest in trie order, once as read and once with every string reversed.
 // About 8 x WINDOW x n evaluations of O(1) per test, after the index build.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -1,6 +1,7 @@
 // Overlap-pair solver bisecting the answer: value m is reachable when, for some split x + (m - x),
 // a prefix hash meets a reversed-suffix hash of a long-enough earlier string. O(Σ L · log L · log n) per test.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <map>

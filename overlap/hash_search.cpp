@@ -2,6 +2,7 @@
 // by letter (forward part) and bisects prefix hashes for the backward part. O(L log L log n) per string.
 #include <algorithm>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <numeric>

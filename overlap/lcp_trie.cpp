@@ -3,6 +3,7 @@
 // ranked next to the string's reverse. O(L log L) for L letters; checks its answer with get().
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <string>

@@ -2,6 +2,7 @@
 // about n x (long strings) + (short strings)^2 evaluations after a linear build.
 // Built in checked-container mode: repeated strings or n = 0 stop it with the library's diagnostic.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -1,6 +1,7 @@
 // Exact overlap-pair solver comparing pairs letter by letter in decreasing length order, stopping
 // once no remaining pair can beat the best; most pairs cost a few comparisons, the worst case O(n^2 L).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <numeric>

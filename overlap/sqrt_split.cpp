@@ -2,6 +2,7 @@
 // strings meet in an open-addressing table of hash pairs. O(n · Σ long L + Σ short (L + 1)²) per test.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <optional>

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstring>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>

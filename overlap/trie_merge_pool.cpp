@@ -1,8 +1,10 @@
 // Exact overlap-pair solver on an index-addressed node pool: the trie merge walk with new nodes
 // weighing 0 and missing children linked instead of copied. Nothing is freed; the pool is reused.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 

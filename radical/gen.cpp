@@ -17,8 +17,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <numeric>
 #include <random>
 #include <string>

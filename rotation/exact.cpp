@@ -1,6 +1,7 @@
 // Rotation weighted-sum task, exact: the recurrence W(k+1) = W(k) + S - n a(k) over all rotations,
 // carried in 128 bits so that no sum of 64-bit values over up to 2^31 positions can leave the range.
 // O(n) per test.
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 #include <string>

@@ -11,9 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <iostream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>

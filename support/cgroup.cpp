@@ -2,7 +2,6 @@
 // run's cgroup is a folder below it, named after this process and a counter.
 #include "support/cgroup.hpp"
 #include "support/files.hpp"
-#include "support/process.hpp"  // read_file
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,10 +11,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace support {
 

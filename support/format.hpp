@@ -1,6 +1,7 @@
 // The project's one way of writing numbers for people and reports: seconds, bytes, plain values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -1,7 +1,6 @@
 // Output validator of the tasks judged by exact tokens: the team's whitespace-separated tokens
 // must equal the answer file's, one for one and case-sensitively. O(size of both).
 // Usage: <task>_checker input answer feedback_dir < team_output; exit 42 accepted, 43 wrong answer.
-#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iostream>

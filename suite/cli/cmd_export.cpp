@@ -1,10 +1,14 @@
 // `suite export`: each selected task as a package in the open format under --out, every program
 // a single C++ file.
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "suite/cli/commands.hpp"
 #include "suite/export/export.hpp"
+#include "suite/export/format_traits.hpp"
+#include "suite/package/package.hpp"
 
 namespace suite {
 

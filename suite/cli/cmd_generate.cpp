@@ -6,21 +6,25 @@
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
 // changed test, and a SHA-256 pass over the data.
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
-#include "suite/report/report.hpp"
 #include "support/files.hpp"
-#include "support/format.hpp"
 #include "suite/testdata/pipeline.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
+#include "suite/package/package.hpp"
 
 namespace suite {
 

@@ -1,15 +1,15 @@
 // `suite statement`: each selected task's statement as an offline HTML page under
 // <out>/statements/, and as a PDF there when pdflatex is on PATH (one pdflatex run per task).
-#include <unistd.h>
-
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
-#include "suite/report/report.hpp"
 #include "suite/export/statement.hpp"
 #include "support/files.hpp"
+#include "suite/package/package.hpp"
 
 namespace suite {
 

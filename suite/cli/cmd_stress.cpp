@@ -1,7 +1,13 @@
 // `suite stress`: random tests from a generator until the solution fails against the main
 // solution's answer (or the judge), then the shrunk failing test, saved as a committed test.
+#include <cstddef>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
 #include "suite/testdata/pipeline.hpp"
@@ -11,6 +17,7 @@
 #include "support/format.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "suite/package/package.hpp"
 
 namespace suite {
 

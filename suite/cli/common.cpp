@@ -8,8 +8,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
+#include "suite/package/package.hpp"
 
 namespace suite {
 

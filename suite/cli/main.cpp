@@ -3,12 +3,18 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
+#include "suite/package/package.hpp"
 #include "suite/running/slurm.hpp"
 #include "support/isolation.hpp"
 

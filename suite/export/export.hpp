@@ -9,6 +9,7 @@
 
 #include "suite/export/format_traits.hpp"
 #include "suite/package/package.hpp"
+#include "support/verdict.hpp"
 
 namespace suite {
 

@@ -12,6 +12,10 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <cstddef>
+#include <exception>
+#include <string_view>
+#include <utility>
 
 #include "suite/report/report.hpp"
 #include "suite/export/statement_tex.hpp"

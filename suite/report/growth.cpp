@@ -1,6 +1,7 @@
 // Growth fits, kill flags and checker coverage of one task's runs. Linear in the number of runs.
 #include "suite/report/growth.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 

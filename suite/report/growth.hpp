@@ -10,9 +10,10 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <optional>
+#include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "suite/running/judging.hpp"

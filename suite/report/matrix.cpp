@@ -1,10 +1,18 @@
 // The terminal matrix: a header of test numbers (tens digit over units digit), then one row per
 // solution. O(solutions x tests).
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "suite/package/package.hpp"
+#include "suite/report/expect.hpp"
 #include "suite/report/report.hpp"
+#include "suite/running/judging.hpp"
 #include "support/format.hpp"
 #include "support/verdict.hpp"
 

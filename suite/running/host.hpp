@@ -3,8 +3,6 @@
 // calibration loop (about 20 ms) per process; the rest reads /proc and uname once.
 #pragma once
 
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 

@@ -11,6 +11,7 @@
 
 #include "suite/running/judging.hpp"
 #include "suite/package/package.hpp"
+#include "support/verdict.hpp"
 
 namespace suite {
 

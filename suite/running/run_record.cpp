@@ -2,9 +2,11 @@
 // workers' hand-back all write and read it here. Linear in the record's text.
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "support/verdict.hpp"
 

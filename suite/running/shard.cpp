@@ -3,17 +3,24 @@
 // writes the matrices and reports as `suite run` does. Linear in the number of runs.
 #include "suite/running/shard.hpp"
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <tuple>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "suite/cli/commands.hpp"
 #include "suite/report/expect.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/report/report.hpp"
 #include "support/sha256.hpp"
+#include "suite/running/judging.hpp"
 
 namespace suite {
 

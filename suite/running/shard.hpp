@@ -3,6 +3,7 @@
 // added), and `suite merge` joins the N shards' reports into one.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "suite/package/package.hpp"

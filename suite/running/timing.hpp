@@ -5,6 +5,7 @@
 
 #include "suite/running/judging.hpp"
 #include "suite/running/run_job.hpp"
+#include "support/verdict.hpp"
 
 namespace suite {
 

@@ -5,8 +5,10 @@
 #include "suite/testdata/shrink.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace suite {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
 
+#include "support/process.hpp"
 #include "tests/support/testing.hpp"
 
 namespace {

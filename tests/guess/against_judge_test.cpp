@@ -3,10 +3,18 @@
 // the expected failures exactly where each strategy has no answer, and n = 100000.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "support/verdict.hpp"
 #include "tests/guess/guess_testing.hpp"
 
 using namespace guess_testing;

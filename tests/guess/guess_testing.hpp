@@ -2,11 +2,10 @@
 // output, dialogues through the helper, and the split of a transcript into guess lines.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>

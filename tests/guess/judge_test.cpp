@@ -1,11 +1,21 @@
 // The judge on scripted solution output (replies, list orders, guess limit, adaptive choice,
 // strict guess lines, bad test data) and the dialogue helper around it (transcript, time-outs).
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "support/process.hpp"
+#include "support/verdict.hpp"
 #include "tests/guess/guess_testing.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace guess_testing;
 

@@ -3,16 +3,25 @@
 // dialogues, both solutions winning every test, and the kill tests the manifest claims.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/guess/guess_testing.hpp"
 #include "tests/support/package_testing.hpp"
 #include "support/sha256.hpp"
+#include "support/interactive.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace guess_testing;
 using support::verdict;

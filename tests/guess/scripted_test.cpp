@@ -2,8 +2,14 @@
 // forms, thresholds, verdict words, "LOSE" and end of input at each point, and malformed replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "support/process.hpp"
 #include "tests/guess/guess_testing.hpp"
 #include "tests/support/testing.hpp"
 

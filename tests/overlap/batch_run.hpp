@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/process.hpp"
 #include "tests/overlap/overlap_testing.hpp"
 #include "tests/support/testing.hpp"
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/overlap/batch_run.hpp"
+#include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

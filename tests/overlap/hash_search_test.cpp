@@ -2,9 +2,15 @@
 // strings against the brute force, and bad input.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/overlap/overlap_testing.hpp"
 #include "tests/overlap/related_strings.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

@@ -2,9 +2,15 @@
 // answer of a one-string test, and the largest inputs against the main solution.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "support/process.hpp"
 #include "tests/overlap/batch_run.hpp"
+#include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

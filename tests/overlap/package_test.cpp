@@ -7,16 +7,15 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "tests/overlap/overlap_testing.hpp"
 #include "tests/support/package_testing.hpp"
 #include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
+#include "support/process.hpp"
 
 using namespace overlap_testing;
 using testing_support::bin;

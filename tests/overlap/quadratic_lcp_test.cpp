@@ -2,9 +2,15 @@
 // walk, and the checked-container stops on repeated strings and n = 0.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/overlap/batch_run.hpp"
+#include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

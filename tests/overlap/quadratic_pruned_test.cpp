@@ -2,9 +2,15 @@
 // and its scan-order tie-break, and the stop on a missing count.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/overlap/batch_run.hpp"
+#include "tests/overlap/overlap_testing.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

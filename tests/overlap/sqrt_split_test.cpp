@@ -4,9 +4,15 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "tests/overlap/overlap_testing.hpp"
 #include "tests/overlap/related_strings.hpp"
+#include "tests/support/testing.hpp"
 
 using namespace overlap_testing;
 using testing_support::expect_clean_stop;

@@ -2,7 +2,11 @@
 // differential run against the brute force, the largest inputs, and bad input.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/overlap/overlap_testing.hpp"
 #include "tests/support/testing.hpp"

@@ -4,17 +4,17 @@
 // tests the manifest claims (each wrong-answer target gets a wrong answer through the checker).
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
 #include <fstream>
 #include <map>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <stdlib.h>
-#include <unistd.h>
-
+#include "support/process.hpp"
 #include "tests/radical/radical_testing.hpp"
 #include "tests/support/package_testing.hpp"
 #include "tests/support/testing.hpp"

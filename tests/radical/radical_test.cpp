@@ -3,9 +3,12 @@
 // one wide query per slow deliverable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/radical/radical_testing.hpp"

@@ -3,21 +3,20 @@
 // and the kill tests the manifest claims (each target gets a wrong answer through the checker).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include "tests/rotation/rotation_testing.hpp"
 #include "tests/support/package_testing.hpp"
 #include "support/sha256.hpp"
 #include "tests/support/testing.hpp"
+#include "support/process.hpp"
 
 using namespace rotation_testing;
 using testing_support::bin;

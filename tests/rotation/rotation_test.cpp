@@ -2,9 +2,14 @@
 // misses, differential runs against exact 64-bit sums, large inputs, and bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/rotation/rotation_testing.hpp"
 #include "tests/support/testing.hpp"

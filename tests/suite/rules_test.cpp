@@ -4,9 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "suite/report/expect.hpp"
 #include "suite/package/exported.hpp"
@@ -15,6 +22,9 @@
 #include "suite/package/package.hpp"
 #include "suite/report/timelimit.hpp"
 #include "support/format.hpp"
+#include "support/interactive.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

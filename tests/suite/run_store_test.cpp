@@ -2,17 +2,21 @@
 // result and nothing else does, damaged or mismatched records are never hits, the hash memo
 // notices a change that keeps size and mtime, and only results worth keeping are kept.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
+#include <string>
 
+#include "suite/package/package.hpp"
+#include "suite/running/judging.hpp"
 #include "suite/running/run_store.hpp"
+#include "suite/running/timing.hpp"
 #include "support/files.hpp"
-#include "support/sha256.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

@@ -2,29 +2,36 @@
 // left running, expectations that do not hold are reported, generation refuses bad tests, the
 // time-limit rule and stress work end to end.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <cctype>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "suite/report/report.hpp"
+#include "suite/running/judging.hpp"
+#include "support/isolation.hpp"
 #include "support/process.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

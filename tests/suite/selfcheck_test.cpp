@@ -2,10 +2,20 @@
 // growth fit and kill flags on synthetic times with known slopes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "suite/package/package.hpp"
 #include "suite/report/growth.hpp"
+#include "suite/running/judging.hpp"
 #include "suite/testdata/selfcheck.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

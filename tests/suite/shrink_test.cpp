@@ -3,6 +3,7 @@
 
 #include <random>
 #include <sstream>
+#include <string>
 
 #include "suite/testdata/shrink.hpp"
 

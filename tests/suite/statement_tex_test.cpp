@@ -3,6 +3,7 @@
 // on the four real statements rendered from their packages.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
