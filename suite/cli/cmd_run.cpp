@@ -298,7 +298,6 @@ void load_task(const options& o, const std::string& task, const std::string& scr
     const std::string dir = package_dir(o.root, task);
     const bool exported = is_exported_package(dir);
     package p = exported ? load_exported(dir) : load_package(dir, task);
-    for (const auto& s : p.skipped) std::cout << "suite run: " << task << ": not run: " << s.source << ": " << s.reason << "\n";
     std::string bin = o.bin;
     if (exported) {
         // An exported package brings sources, not executables: build them first.

@@ -361,9 +361,10 @@ void read_submissions(package& p, const format_traits& f) {
             if (!f.final_verdict_folders)
                 for (const auto& [key, body] : rules.fields) defined |= key == folder_name || glob_match(key, rel);
             if (!defined) {
-                p.skipped.push_back({src, "submissions/" + folder_name + ": folder without an expected verdict" +
-                                              (f.final_verdict_folders ? " in the legacy format"
-                                                                       : " (no default and no submissions.yaml key)")});
+                p.skipped.push_back({entry.lexically_relative(p.dir).generic_string(),
+                                     std::string("folder without an expected verdict") +
+                                         (f.final_verdict_folders ? " in the legacy format"
+                                                                  : " (no default and no submissions.yaml key)")});
                 continue;
             }
             expectation e;

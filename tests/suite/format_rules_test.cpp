@@ -155,8 +155,9 @@ TEST(SuiteFormats, SubmissionFolders) {
         ASSERT_EQ(got.solutions.size(), 1u);
         EXPECT_EQ(got.solutions[0].first, "a");
         ASSERT_EQ(got.skipped.size(), 2u);
-        EXPECT_EQ(got.skipped[0].source, (p.dir / "submissions/rejected/r.cpp").string());
-        EXPECT_EQ(got.skipped[1].reason, "submissions/slow_accepted: folder without an expected verdict in the legacy format");
+        EXPECT_EQ(got.skipped[0].source, "submissions/rejected/r.cpp");
+        EXPECT_EQ(got.skipped[1].source, "submissions/slow_accepted/s.cpp");
+        EXPECT_EQ(got.skipped[1].reason, "folder without an expected verdict in the legacy format");
         for (const auto& prog : got.programs) EXPECT_NE(prog.name, "s");
     }
     {
@@ -167,7 +168,8 @@ TEST(SuiteFormats, SubmissionFolders) {
         p.put("submissions/submissions.yaml", "own: {required: [TLE]}\nmine/m.cpp: {permitted: [AC, WA]}\n");
         const package got = load_exported(p.dir.string());
         ASSERT_EQ(got.skipped.size(), 1u);
-        EXPECT_NE(got.skipped[0].reason.find("submissions/bare: folder without an expected verdict"), std::string::npos);
+        EXPECT_EQ(got.skipped[0].source, "submissions/bare/b.cpp");
+        EXPECT_NE(got.skipped[0].reason.find("folder without an expected verdict"), std::string::npos);
         const expectation* own = got.find_solution("o");
         ASSERT_TRUE(own);
         EXPECT_EQ(own->permitted, (std::set<verdict>{verdict::AC, verdict::WA, verdict::TLE, verdict::RTE, verdict::MLE}));
@@ -428,10 +430,10 @@ TEST(SuiteFormats, FolderAndGroupRulesAreJudged) {
 TEST(SuiteFormats, LegacyFolderWithoutVerdictIsNotRun) {
     const suite_run got = run_fixture("semlegacy");
     ASSERT_TRUE(got.outcome.exited(0)) << got.outcome.out << got.outcome.err;
-    EXPECT_NE(got.outcome.out.find("slow_accepted/patient.cpp: submissions/slow_accepted: folder without an expected "
-                                   "verdict in the legacy format"),
+    EXPECT_NE(got.outcome.err.find("skipped submissions/slow_accepted/patient.cpp: folder without an expected verdict "
+                                   "in the legacy format"),
               std::string::npos)
-        << got.outcome.out;
+        << got.outcome.err;
     EXPECT_EQ(states(got.report), (std::map<std::string, std::string>{{"sum", "met"}, {"off", "met"}}));
     std::set<std::string> tests;
     for (const auto& run : got.report["tasks"][0]["runs"]) tests.insert(run["test"]);
