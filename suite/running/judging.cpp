@@ -111,15 +111,23 @@ void remove_dead_scratch(const std::string& parent) {
     }
 }
 
+namespace {
+
+// A run that is not root enters the folder from root's side, whatever the caller's umask.
+void make_enterable(const std::string& dir) {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+}
+
+}  // namespace
+
 std::string make_scratch(const std::string& parent, const std::string& stem) {
     static std::atomic<unsigned long> counter{0};
     fs::create_directories(parent);
     const std::string dir = parent + "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    // A run that is not root enters it from root's side, whatever the caller's umask.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
+    make_enterable(dir);
     return dir;
 }
 
@@ -199,9 +207,7 @@ pass_result run_pass(const package& p, const std::string& solution, const std::s
 std::string pass_folder(const std::string& scratch, int pass) {
     if (pass == 1) return scratch;
     const std::string dir = scratch + "/pass-" + std::to_string(pass);
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
+    make_enterable(dir);
     return dir;
 }
 

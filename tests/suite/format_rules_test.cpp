@@ -465,9 +465,10 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> verdicts
     return out;
 }
 
-// passsquare: pass 2 runs on the validator's nextpass.in, whose validator is given that input and
-// the state it kept in the feedback folder; a fault in pass 2 alone is the run's verdict, and a
-// validator that leaves no nextpass.in ends the test. passendless asks for a pass more every
+// passsquare (batch) and passtalk (interactive): pass 2 runs on the validator's nextpass.in, and
+// its validator or judge is given that input and the state it kept in the feedback folder; a
+// fault in pass 2 alone is the run's verdict, and a validator that leaves no nextpass.in ends the
+// test. passendless asks for a pass more every
 // time: a judge error once the package's three passes are spent. semmultipass's validator never
 // asks: one pass, as a pass-fail task.
 TEST(SuiteFormats, MultiPassJudgesEveryPass) {
@@ -485,6 +486,11 @@ TEST(SuiteFormats, MultiPassJudgesEveryPass) {
          {{"square", accepted},
           {"first_only", runs(3, {"WA", "pass 2: expected one number"})},
           {"second_loops", runs(3, {"TLE", "pass 2: killed at the CPU cap"})}}},
+        {"passtalk",
+         2,
+         {{"square", runs(2, {"AC", ""})},
+          {"first_only", runs(2, {"WA", "pass 2: expected a number"})},
+          {"second_loops", runs(2, {"TLE", "pass 2: killed at the CPU cap"})}}},
         {"passendless", 3, {{"square", runs(2, {"JE", last})}}},
         {"semmultipass", 2, {{"sum", accepted}}},
     };
