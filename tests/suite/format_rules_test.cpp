@@ -469,7 +469,8 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> verdicts
 // its validator or judge is given that input and the state it kept in the feedback folder; a
 // fault in pass 2 alone is the run's verdict, and a validator that leaves no nextpass.in ends the
 // test. passendless asks for a pass more every
-// time: a judge error once the package's three passes are spent. semmultipass's validator never
+// time: a judge error once the package's three passes are spent; passlink's nextpass.in is a
+// link out of the feedback folder or a folder, which no pass may run on. semmultipass's validator never
 // asks: one pass, as a pass-fail task.
 TEST(SuiteFormats, MultiPassJudgesEveryPass) {
     using runs = std::vector<std::pair<std::string, std::string>>;
@@ -492,6 +493,7 @@ TEST(SuiteFormats, MultiPassJudgesEveryPass) {
           {"first_only", runs(2, {"WA", "pass 2: expected a number"})},
           {"second_loops", runs(2, {"TLE", "pass 2: killed at the CPU cap"})}}},
         {"passendless", 3, {{"square", runs(2, {"JE", last})}}},
+        {"passlink", 2, {{"square", runs(2, {"JE", "pass 1: the output validator's nextpass.in is not a regular file"})}}},
         {"semmultipass", 2, {{"sum", accepted}}},
     };
     for (const auto& r : rows) {
