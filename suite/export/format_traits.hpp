@@ -22,6 +22,7 @@ enum class package_format { legacy, v2025_09 };
 // - Test groups: legacy inherits one string of words from testdata.yaml; 2025-09 reads a list of
 //   strings from test_group.yaml.
 // - Dialogue samples: 2025-09 has the files contestants download beside the .interaction.
+// - Multi-pass tasks exist in 2025-09 only.
 // - Submissions: a legacy folder names the expected final verdict (only the four verdict folders,
 //   no submissions.yaml); 2025-09 folders hold permitted/required rules.
 struct format_traits {
@@ -45,6 +46,7 @@ struct format_traits {
 
     bool download_files;         // .in.download and .ans.download beside a dialogue sample
     bool final_verdict_folders;  // a submission folder is the expected final verdict
+    bool multi_pass;             // type: multi-pass (and limits.validation_passes) exists
 
     // notes.md: the end of the line naming the deliverables left out of submissions/ (why they
     // are), and the line saying where the self-tests are.
@@ -68,6 +70,7 @@ inline constexpr format_traits format_table[] = {
      .group_args_list = false,
      .download_files = false,
      .final_verdict_folders = true,
+     .multi_pass = false,
      .left_out_note = ". Their expected verdicts allow more than one failure verdict, which this version's\n"
                       "  folders cannot say; the 2025-09 export carries them.\n",
      .self_test_note = "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
@@ -88,6 +91,7 @@ inline constexpr format_traits format_table[] = {
      .group_args_list = true,
      .download_files = true,
      .final_verdict_folders = false,
+     .multi_pass = true,
      .left_out_note = ". No folder's defaults allow their expected verdicts.\n",
      .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
 };

@@ -116,7 +116,7 @@ constexpr const char* unused_problem_keys[] = {"problem_format_version", "uuid",
                                                "allow_file_writing", "constants", "author", "source_url",
                                                "validator_flags", "grading", "scoring"};
 constexpr const char* unused_limit_keys[] = {"code", "compilation_time", "compilation_memory", "validation_time",
-                                             "validation_memory", "validation_output", "validation_passes"};
+                                             "validation_memory", "validation_output"};
 constexpr const char* unused_solution_keys[] = {"message"};
 
 void take_unused(yaml::mapping_reader& keys, std::span<const char* const> names) {
@@ -133,6 +133,16 @@ void read_multipliers(problem_limits& lim, const yaml::node& m, const std::strin
     if (time_limit_to_tle) lim.time_limit_to_tle = number(*time_limit_to_tle, file, "time_limit_to_tle", factor_range);
 }
 
+// validation_passes: a whole number of at least 2 (one pass is not multi-pass); at most 100, far
+// beyond any task's need, so that a typo cannot multiply a run's time without bound.
+int passes(const yaml::node& n, const std::string& file) {
+    const std::string s = scalar(n, file, "validation_passes");
+    const auto v = bounded_number(s, {1, 100, ""});
+    if (!v || *v != std::floor(*v))
+        fail(file, n.line, "validation_passes must be a whole number of at least 2 and at most 100, not `" + s + "`");
+    return static_cast<int>(*v);
+}
+
 void read_limits(problem_limits& lim, const yaml::node& l, const std::string& file) {
     if (!l.is_mapping()) fail(file, l.line, "limits must be a mapping");
     yaml::mapping_reader keys(l, file);
@@ -144,6 +154,7 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     // The legacy version's names of the two multipliers.
     const yaml::node* time_multiplier = keys.take("time_multiplier");
     const yaml::node* time_safety_margin = keys.take("time_safety_margin");
+    const yaml::node* validation_passes = keys.take("validation_passes");
     take_unused(keys, unused_limit_keys);
     keys.finish();
     if (time_limit) lim.time_limit = number(*time_limit, file, "time_limit", seconds_range);
@@ -153,24 +164,28 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     if (multipliers) read_multipliers(lim, *multipliers, file);
     if (time_multiplier) lim.ac_to_time_limit = number(*time_multiplier, file, "time_multiplier", factor_range);
     if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
+    if (validation_passes) lim.validation_passes = passes(*validation_passes, file);
 }
 
 // `type`: one word or a list of them (2025-09). The suite judges pass-fail tasks, batch or
-// interactive; a type it cannot judge is refused by name rather than judged as pass-fail.
-bool read_type(const yaml::node& type, const std::string& file) {
+// interactive, in one pass or several (`multi_pass`: where the format's version has them); a
+// type it cannot judge is refused by name rather than judged as pass-fail.
+void read_type(package& p, const yaml::node& type, const std::string& file, bool multi_pass) {
     std::vector<std::string> words;
     if (type.is_sequence())
         for (const auto& item : type.items) words.push_back(scalar(item, file, "a type"));
     else words.push_back(scalar(type, file, "type"));
     if (words.empty()) fail(file, type.line, "type must name at least one problem type");
-    bool interactive = false;
     for (const auto& w : words) {
-        if (w == "scoring" || w == "multi-pass" || w == "submit-answer")
+        if (w == "multi-pass" && !multi_pass)
+            fail(file, type.line, "multi-pass problems are not supported in this version of the format (type: multi-pass); "
+                                  "2025-09 has them");
+        if (w == "scoring" || w == "submit-answer")
             fail(file, type.line, w + " problems are not supported (type: " + w + "); this suite judges pass-fail only");
-        if (w != "pass-fail" && w != "interactive") fail(file, type.line, "unknown problem type `" + w + "`");
-        interactive |= w == "interactive";
+        if (w != "pass-fail" && w != "interactive" && w != "multi-pass") fail(file, type.line, "unknown problem type `" + w + "`");
+        p.interactive |= w == "interactive";
+        p.multi_pass |= w == "multi-pass";
     }
-    return interactive;
 }
 
 }  // namespace
@@ -182,7 +197,7 @@ std::optional<time_limit_use> time_limit_use_named(const std::string& word) {
     return std::nullopt;
 }
 
-void read_problem(package& p) {
+void read_problem(package& p, bool multi_pass) {
     const std::string file = p.dir + "/problem.yaml";
     if (!fs::exists(file)) return;  // limits fall back to the defaults
     const yaml::node doc = yaml::parse_file(file);
@@ -195,7 +210,7 @@ void read_problem(package& p) {
     take_unused(keys, unused_problem_keys);
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
-    if (type) p.interactive = read_type(*type, file);
+    if (type) read_type(p, *type, file, multi_pass);
     if (validation) {
         // Legacy: `custom interactive`, and `score` for a validator that grades rather than judges.
         const std::vector<std::string> mode = split_words(scalar(*validation, file, "validation"));

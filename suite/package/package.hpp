@@ -87,6 +87,9 @@ struct problem_limits {
     // caps the address space itself, and output past the output limit is dropped while the run
     // goes on to its end or its time cap (see docs/packages.md).
     bool format_judging = false;
+    // Multi-pass tasks (2025-09): the most runs of a submission on one test, each on the input the
+    // output validator gave in the previous one (limits.validation_passes).
+    int validation_passes = 2;
 };
 
 // A program of an exported package: a file, or a folder built together, and the language it is
@@ -110,6 +113,7 @@ struct package {
     std::string dir;   // the package folder
     std::string title;
     bool interactive = false;
+    bool multi_pass = false;  // type multi-pass: judged over up to lim.validation_passes passes
     bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
     problem_limits lim;
     std::string main, validator, checker, judge;  // executables of the bin folder
@@ -130,13 +134,15 @@ struct package {
     const test_case* find_test(const std::string& name) const;
     const expectation* find_solution(const std::string& name) const;
     double time_limit() const { return lim.time_limit.value_or(1.0); }
+    int passes() const { return multi_pass ? lim.validation_passes : 1; }  // the most a test's run may take
 };
 
 // Throws std::runtime_error "<file>:<line>: <reason>" on a malformed or inconsistent package.
 package load_package(const std::string& dir, const std::string& task);
 
 // problem.yaml (2025-09 or legacy keys, and a legacy .timelimit) into the limits; absent: defaults.
-void read_problem(package& p);
+// `type: multi-pass` is refused unless `multi_pass` (the version of the format has it).
+void read_problem(package& p, bool multi_pass = false);
 
 // `<root>/<task>/package`, or TASK itself when it names a package folder.
 std::string package_dir(const std::string& root, const std::string& task);

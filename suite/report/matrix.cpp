@@ -37,7 +37,8 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const char* bold = ansi ? "\033[1m" : "";
     const char* reset = ansi ? "\033[0m" : "";
     out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
-        << seconds_text(t.settings.time_limit, 2) << "\n";
+        << seconds_text(t.settings.time_limit, 2)
+        << (p.multi_pass ? " a pass, at most " + std::to_string(p.lim.validation_passes) + " passes" : "") << "\n";
     // Two header lines: the test's number in the manifest, tens then units.
     for (int digit : {10, 1}) {
         out << std::string(width + 2, ' ');

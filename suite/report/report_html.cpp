@@ -346,6 +346,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         if (!t.statement.error.empty())
             out << "<p style=\"color:#b00\"><b>statement:</b> " << html_escape(t.statement.error) << "</p>\n";
         out << "<p>time limit " << seconds_text(t.settings.time_limit, 2)
+            << (t.p->multi_pass ? " a pass, at most " + std::to_string(t.p->lim.validation_passes) + " passes" : "")
             << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
             << (failed ? std::to_string(failed) + " expectation(s) FAILED"
                        : undecided ? std::string("no expectation failed") : std::string("all expectations met"));

@@ -51,6 +51,7 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
         }
         for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
         if (!t.shard.empty()) task["shard"] = t.shard;
+        if (t.p->multi_pass) task["validation_passes"] = t.p->lim.validation_passes;  // the most passes of a run
         // An exported package's programs: what each was built as, and what the suite could not take.
         if (!t.p->programs.empty()) {
             task["programs"] = json::array();

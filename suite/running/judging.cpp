@@ -111,15 +111,23 @@ void remove_dead_scratch(const std::string& parent) {
     }
 }
 
+namespace {
+
+// A run that is not root enters the folder from root's side, whatever the caller's umask.
+void make_enterable(const std::string& dir) {
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+}
+
+}  // namespace
+
 std::string make_scratch(const std::string& parent, const std::string& stem) {
     static std::atomic<unsigned long> counter{0};
     fs::create_directories(parent);
     const std::string dir = parent + "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    // A run that is not root enters it from root's side, whatever the caller's umask.
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
+    make_enterable(dir);
     return dir;
 }
 
@@ -140,6 +148,77 @@ run_record judge_run(const package& p, const std::string& solution, const test_c
     return rec;
 }
 
+namespace {
+
+// What one pass of a run leaves: the verdict by the one precedence rule, and the solution's run.
+struct pass_result {
+    verdict v = verdict::JE;
+    std::string message;
+    process_outcome solution;
+    bool differs = false;  // batch, accepted: output tokens other than the answer file's
+};
+
+// The validator or judge of a run, started once per pass from the run's folder with the input,
+// the answer and the one feedback folder; each pass adds the output it checks to `limits`.
+struct tool_launch {
+    launch command;
+    support::run_limits limits;
+};
+
+// One pass: the solution in `dir` (its own folder `dir`/solution, its output `dir`/output) on
+// `input` (a batch task's), then the validator or judge on what it wrote.
+pass_result run_pass(const package& p, const std::string& solution, const std::string& dir, const std::string& input,
+                     const std::string& ans, const tool_launch& tool, const std::vector<std::string>& vargs,
+                     const run_settings& s, const std::string& keep_as) {
+    const std::string own = dir + "/solution", out = dir + "/output", feedback = tool.limits.confine->cwd + "/feedback";
+    support::run_limits sl = confined(s.solution_limits(), s.bin + "/" + solution, own), tl = tool.limits;
+    tl.confine->read.push_back(out);
+    // The solution starts in dir/solution and names what it is given from there.
+    const launch run = prepare_launch(p, s.bin, solution, dir, "../", sl);
+    pass_result r;
+    if (p.interactive) {
+        support::pair_options po;
+        po.keep_transcript = !keep_as.empty();
+        po.solution_args = run.args;
+        const support::pair_outcome dialog = support::run_pair(run.program, sl, tool.command.program, vargs, tl, po);
+        r.v = interactive_verdict(dialog, feedback, s.judged(), r.message);
+        r.solution = dialog.solution;
+        if (!keep_as.empty()) {
+            fs::create_directories(fs::path(keep_as).parent_path());
+            write_file(keep_as, dialog.solution_output());
+        }
+        return r;
+    }
+    r.solution = run_limited(run.program, run.args, input, out, sl);
+    std::optional<process_outcome> checker;
+    if (!support::solution_fault(r.solution, s.judged(), r.message))
+        checker = run_limited(tool.command.program, vargs, out, dir + "/checker.out", tl);
+    r.v = batch_verdict(r.solution, checker ? &*checker : nullptr, feedback, s.judged(), r.message);
+    // The checker's coverage: an accepted output that is not the answer file's, token for token.
+    r.differs = r.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
+    if (!keep_as.empty()) {
+        fs::create_directories(fs::path(keep_as).parent_path());
+        fs::copy_file(out, keep_as, fs::copy_options::overwrite_existing);
+    }
+    return r;
+}
+
+// A later pass's folder under the run's, which the run's user may enter as it enters the run's.
+std::string pass_folder(const std::string& scratch, int pass) {
+    if (pass == 1) return scratch;
+    const std::string dir = scratch + "/pass-" + std::to_string(pass);
+    make_enterable(dir);
+    return dir;
+}
+
+// Where a later pass's output is kept: <test>.pass-N.out beside the first pass's <test>.out.
+std::string kept_pass(const std::string& keep_as, int pass) {
+    if (keep_as.empty() || pass == 1) return keep_as;
+    return fs::path(keep_as).replace_extension(".pass-" + std::to_string(pass) + ".out").string();
+}
+
+}  // namespace
+
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
                        const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as) {
     run_record rec;
@@ -151,7 +230,7 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     // validator or judge starts in the run's folder and names them from there.
     const std::string scratch = fs::absolute(make_scratch(s.work, solution)).string();
     const scratch_guard remove_scratch{scratch};
-    const std::string feedback = scratch + "/feedback", own = scratch + "/solution", out = scratch + "/output";
+    const std::string feedback = scratch + "/feedback";
     fs::create_directories(feedback);
     std::string in_own, ans_own;
     try {
@@ -164,51 +243,56 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     }
     std::vector<std::string> vargs{"input", "answer", "feedback/"};
     vargs.insert(vargs.end(), args.begin(), args.end());
-    const std::string tool_name = p.interactive ? p.judge : p.checker;
-    support::run_limits sl = confined(s.solution_limits(), s.bin + "/" + solution, own), tl = s.tool_limits();
-    tl.confine = support::confinement{};
-    tl.confine->read = {in_own, ans_own, out};
-    tl.confine->write = {feedback};
-    tl.confine->cwd = scratch;
-    // The solution starts in scratch/solution, the validator or judge in scratch.
-    const launch run = prepare_launch(p, s.bin, solution, scratch, "../", sl);
-    const launch check = prepare_launch(p, s.bin, tool_name, scratch, "", tl);
-    const std::string &program = run.program, &tool = check.program;
-    vargs.insert(vargs.begin(), check.args.begin(), check.args.end());
-    const process_outcome* sol = nullptr;
-    process_outcome batch;
-    support::pair_outcome dialog;
-    if (p.interactive) {
-        support::pair_options po;
-        po.keep_transcript = !keep_as.empty();
-        po.solution_args = run.args;
-        dialog = support::run_pair(program, sl, tool, vargs, tl, po);
-        rec.v = interactive_verdict(dialog, feedback, s.judged(), rec.message);
-        sol = &dialog.solution;
-        if (!keep_as.empty()) {
-            fs::create_directories(fs::path(keep_as).parent_path());
-            write_file(keep_as, dialog.solution_output());
+    tool_launch tool{{}, s.tool_limits()};
+    tool.limits.confine = support::confinement{};
+    tool.limits.confine->read = {in_own, ans_own};
+    tool.limits.confine->write = {feedback};
+    tool.limits.confine->cwd = scratch;
+    tool.command = prepare_launch(p, s.bin, p.interactive ? p.judge : p.checker, scratch, "", tool.limits);
+    vargs.insert(vargs.begin(), tool.command.args.begin(), tool.command.args.end());
+    // A multi-pass run: every pass on the input the validator left in the feedback folder (kept
+    // across passes) as nextpass.in, until a pass fails or leaves none. The validator or judge of a
+    // later pass is given that pass's input, not the test's; each pass is held to the whole time
+    // limit, and the run's time is its slowest pass's: the format's judges do both.
+    std::string input = in;
+    for (int pass = 1;; ++pass) {
+        const std::string dir = pass_folder(scratch, pass);
+        tool_launch pass_tool = tool;
+        std::vector<std::string> pass_args = vargs;
+        if (pass > 1) {
+            // The pass's input is the validator's too, in place of the test's.
+            fs::rename(feedback + "/nextpass.in", input = dir + "/input");
+            pass_tool.limits.confine->read.push_back(input);
+            pass_args[tool.command.args.size()] = fs::path(input).lexically_relative(scratch).string();
         }
-    } else {
-        batch = run_limited(program, run.args, in, out, sl);
-        std::optional<process_outcome> checker;
-        if (!support::solution_fault(batch, s.judged(), rec.message))
-            checker = run_limited(tool, vargs, out, scratch + "/checker.out", tl);
-        rec.v = batch_verdict(batch, checker ? &*checker : nullptr, feedback, s.judged(), rec.message);
-        // The checker's coverage: an accepted output that is not the answer file's, token for token.
-        rec.differs = rec.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
-        sol = &batch;
-        if (!keep_as.empty()) {
-            fs::create_directories(fs::path(keep_as).parent_path());
-            fs::copy_file(out, keep_as, fs::copy_options::overwrite_existing);
+        const pass_result r = run_pass(p, solution, dir, input, ans, pass_tool, pass_args, s, kept_pass(keep_as, pass));
+        rec.v = r.v;
+        rec.message = p.multi_pass && r.v != verdict::AC ? "pass " + std::to_string(pass) + ": " + r.message : r.message;
+        if (pass == 1) rec.differs = r.differs;
+        rec.cpu = std::max(rec.cpu, r.solution.cpu_seconds);
+        rec.wall = std::max(rec.wall, r.solution.wall_seconds);
+        rec.memory_kib = std::max(rec.memory_kib, r.solution.max_rss_kib);
+        rec.capped = r.solution.cpu_killed || r.solution.wall_killed;
+        rec.wall_capped = r.solution.wall_killed;
+        rec.status = r.solution.describe();
+        if (r.v != verdict::AC || !p.multi_pass) break;
+        std::error_code ec;
+        const fs::file_status next = fs::symlink_status(feedback + "/nextpass.in", ec);
+        if (!fs::exists(next)) break;
+        // The validator asks for a pass more: a file it made, within the passes the package allows.
+        if (!fs::is_regular_file(next)) {
+            rec.v = verdict::JE;
+            rec.message = "pass " + std::to_string(pass) + ": the output validator's nextpass.in is not a regular file";
+            break;
+        }
+        if (pass == p.passes()) {
+            rec.v = verdict::JE;
+            rec.message = "pass " + std::to_string(pass) + ": the output validator wrote nextpass.in in the last of the " +
+                          std::to_string(p.passes()) + " passes limits.validation_passes allows";
+            break;
         }
     }
-    rec.cpu = sol->cpu_seconds;
-    rec.wall = sol->wall_seconds;
-    rec.memory_kib = sol->max_rss_kib;
-    rec.capped = sol->cpu_killed || sol->wall_killed;
-    rec.wall_capped = sol->wall_killed;
-    rec.status = sol->describe();
+    rec.differs = rec.differs && rec.v == verdict::AC;
     // What a program wrote reaches terminals and reports: its control characters are escaped.
     rec.message = support::printable(rec.message);
     rec.host = this_host();

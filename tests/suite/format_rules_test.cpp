@@ -74,9 +74,20 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [interactive]\n"}}, ""},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [scoring, interactive]\n"}},
          "scoring problems are not supported"},
-        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [interactive, multi-pass]\n"}},
-         "multi-pass problems are not supported (type: multi-pass)"},
-        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\n"}}, "multi-pass problems are not supported"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [interactive, multi-pass]\n"}}, ""},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\n"}}, ""},
+        {true, {{"problem.yaml", "name: Demo\ntype: multi-pass\n"}},
+         "problem.yaml:2: multi-pass problems are not supported in this version of the format (type: multi-pass); 2025-09 has them"},
+        // The most passes: a whole number of at least 2.
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\nlimits: {validation_passes: 5}\n"}}, ""},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\nlimits: {validation_passes: 1}\n"}},
+         "problem.yaml:3: validation_passes must be a whole number of at least 2 and at most 100, not `1`"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\nlimits: {validation_passes: 2.5}\n"}},
+         "validation_passes must be a whole number of at least 2 and at most 100, not `2.5`"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\nlimits: {validation_passes: 101}\n"}},
+         "validation_passes must be a whole number"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\nlimits: {validation_passes: two}\n"}},
+         "validation_passes must be a whole number"},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [pass-fail, pass-fial]\n"}},
          "problem.yaml:2: unknown problem type `pass-fial`"},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: []\n"}}, "type must name at least one problem type"},
@@ -402,7 +413,6 @@ TEST(SuiteFormats, RefusedPackagesSayWhy) {
         std::string pkg, line;
     } rows[] = {
         {"semscoring", "semscoring/problem.yaml:6: scoring problems are not supported (type: scoring); this suite judges pass-fail only"},
-        {"semmultipass", "semmultipass/problem.yaml:6: multi-pass problems are not supported (type: multi-pass)"},
         {"semgenerated", "semgenerated/data/secret/02-big: declared in generators/generators.yaml but not in data/; generate the "
                          "package's data first"},
     };
@@ -447,3 +457,51 @@ TEST(SuiteFormats, TwoStemsInAFolderBothRun) {
 }
 
 }  // namespace
+
+// ---- Multi-pass packages: every pass judged, the next on the input the validator leaves ------
+
+// solution -> its runs' verdicts and messages, in test order.
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> verdicts(const nlohmann::json& report) {
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> out;
+    for (const auto& r : report.at("tasks").at(0).at("runs")) out[r.at("solution")].emplace_back(r.at("verdict"), r.at("message"));
+    return out;
+}
+
+// passsquare (batch) and passtalk (interactive): pass 2 runs on the validator's nextpass.in, and
+// its validator or judge is given that input and the state it kept in the feedback folder; a
+// fault in pass 2 alone is the run's verdict, and a validator that leaves no nextpass.in ends the
+// test. passendless asks for a pass more every
+// time: a judge error once the package's three passes are spent; passlink's nextpass.in is a
+// link out of the feedback folder or a folder, which no pass may run on. semmultipass's validator never
+// asks: one pass, as a pass-fail task.
+TEST(SuiteFormats, MultiPassJudgesEveryPass) {
+    using runs = std::vector<std::pair<std::string, std::string>>;
+    const runs accepted(3, {"AC", ""});
+    const std::string last = "pass 3: the output validator wrote nextpass.in in the last of the 3 passes "
+                             "limits.validation_passes allows";
+    const struct {
+        std::string pkg;
+        int passes;
+        std::map<std::string, runs> want;
+    } rows[] = {
+        {"passsquare",
+         2,
+         {{"square", accepted},
+          {"first_only", runs(3, {"WA", "pass 2: expected one number"})},
+          {"second_loops", runs(3, {"TLE", "pass 2: killed at the CPU cap"})}}},
+        {"passtalk",
+         2,
+         {{"square", runs(2, {"AC", ""})},
+          {"first_only", runs(2, {"WA", "pass 2: expected a number"})},
+          {"second_loops", runs(2, {"TLE", "pass 2: killed at the CPU cap"})}}},
+        {"passendless", 3, {{"square", runs(2, {"JE", last})}}},
+        {"passlink", 2, {{"square", runs(2, {"JE", "pass 1: the output validator's nextpass.in is not a regular file"})}}},
+        {"semmultipass", 2, {{"sum", accepted}}},
+    };
+    for (const auto& r : rows) {
+        const suite_run got = run_fixture(r.pkg);
+        ASSERT_FALSE(got.report.is_null()) << got.outcome.out << got.outcome.err;
+        EXPECT_EQ(verdicts(got.report), r.want) << r.pkg;
+        EXPECT_EQ(got.report["tasks"][0]["validation_passes"], r.passes) << r.pkg;
+    }
+}

@@ -89,6 +89,7 @@ TEST(RunStore, EachIngredientOfTheKeyCausesARerun) {
         {"TLE margin", false, [](scene& c) { c.s.tle_margin = 2; }},
         {"memory limit", false, [](scene& c) { c.s.memory_bytes /= 2; }},
         {"output limit", false, [](scene& c) { c.s.output_bytes /= 2; }},
+        {"multi-pass", false, [](scene& c) { c.p.multi_pass = true; }},
         {"another solution", false, [](scene&) {}, "sum_slow"},
         {"same bytes, other name", false, [](scene& c) { write_file(c.s.bin + "/sum_slow", "program one"); }, "sum_slow"},
         {"judge in place of checker", false, [](scene& c) {
