@@ -337,6 +337,22 @@ std::map<fs::path, std::string> program_names(package& p, const fs::path& dir) {
     return out;
 }
 
+// Why a submission's rules ask for a build this suite does not make, or "": an entry point it
+// does not read, or a language other than the one its files are in (the format's names: cpp,
+// c, python3, java).
+std::string unread_build_rule(const yaml::node& rules, const std::string& folder, const std::string& rel,
+                              const std::string& language) {
+    for (const auto& [key, body] : rules.fields) {
+        if (key != folder && !glob_match(key, rel)) continue;
+        if (body.find("entrypoint")) return key + ": an `entrypoint` is not read by this suite";
+        if (const yaml::node* n = body.find("language")) {
+            const std::string want = n->is_scalar() ? (n->text == "cpp" ? "c++" : n->text) : "?";
+            if (want != language) return key + ": `language: " + (n->is_scalar() ? n->text : "?") + "` is not how this suite builds it";
+        }
+    }
+    return "";
+}
+
 void read_submissions(package& p, const format_traits& f) {
     using enum verdict;
     const fs::path dir = fs::path(p.dir) / "submissions";
@@ -365,6 +381,11 @@ void read_submissions(package& p, const format_traits& f) {
                                      std::string("folder without an expected verdict") +
                                          (f.final_verdict_folders ? " in the legacy format"
                                                                   : " (no default and no submissions.yaml key)")});
+                continue;
+            }
+            // Built otherwise than its rules say, it would be judged as another program.
+            if (const std::string why = unread_build_rule(rules, folder_name, rel, language); !why.empty()) {
+                p.skipped.push_back({entry.lexically_relative(p.dir).generic_string(), why});
                 continue;
             }
             expectation e;

@@ -205,6 +205,26 @@ TEST(SuiteFormats, OneStemTwiceInAFolder) {
     EXPECT_EQ(names, (std::vector<std::string>{"accepted-a", "accepted-a-cpp", "accepted-a-cxx", "wrong_answer-a"}));
 }
 
+// A rule that builds a submission otherwise than its files say (an entry point, another
+// language) would have the suite judge another program: that submission is not run, with the
+// reason; a language that agrees with its files changes nothing.
+TEST(SuiteFormats, BuildRulesTheSuiteDoesNotReadSkipTheSubmission) {
+    const scratch_package p;
+    p.put("submissions/accepted/b.cpp", "int main() {}\n");
+    p.put("submissions/accepted/c.cpp", "int main() {}\n");
+    p.put("submissions/accepted/d.cpp", "int main() {}\n");
+    p.put("submissions/submissions.yaml",
+          "accepted/b.cpp: {entrypoint: Main}\naccepted/c.cpp: {language: cpp}\naccepted/d.cpp: {language: kotlin}\n");
+    const package got = load_exported(p.dir.string());
+    std::vector<std::string> names;
+    for (const auto& [name, e] : got.solutions) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
+    ASSERT_EQ(got.skipped.size(), 2u);
+    EXPECT_EQ(got.skipped[0].source, "submissions/accepted/b.cpp");
+    EXPECT_EQ(got.skipped[0].reason, "accepted/b.cpp: an `entrypoint` is not read by this suite");
+    EXPECT_EQ(got.skipped[1].reason, "accepted/d.cpp: `language: kotlin` is not how this suite builds it");
+}
+
 // Rules on test globs: a group name covers its tests; the rule's sets come beside the
 // submission's own; a required set outside the folder's becomes a rule on every test.
 TEST(SuiteFormats, RulesOnTestsAreRead) {
