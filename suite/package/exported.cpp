@@ -249,6 +249,7 @@ bool covers(const std::string& pattern, const std::string& test) {
 
 struct rule_sets {
     std::optional<std::set<verdict>> permitted, required;
+    std::optional<std::string> message;
 };
 
 // One rule's sets (a score was refused before: see refuse_scores).
@@ -257,6 +258,10 @@ rule_sets read_sets(const yaml::node& body, const fs::path& file, const std::str
     rule_sets r;
     if (const yaml::node* n = body.find("permitted")) r.permitted = with_memory(verdict_set(*n, file));
     if (const yaml::node* n = body.find("required")) r.required = with_memory(verdict_set(*n, file));
+    if (const yaml::node* n = body.find("message")) {
+        if (!n->is_scalar() || n->text.empty()) fail(file, key + ": `message` is a text");
+        r.message = n->text;
+    }
     return r;
 }
 
@@ -289,8 +294,9 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
         if (folder_key || e.required.empty() ||
             std::includes(e.required.begin(), e.required.end(), own.required->begin(), own.required->end()))
             e.required = *own.required;
-        else e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, own.required});
+        else e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, own.required, std::nullopt});
     }
+    if (own.message) e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, std::nullopt, own.message});
     for (const auto& [glob, rule] : body.fields) {
         if (is_rule_key(glob)) continue;
         const std::string where = key + ": " + glob;
@@ -298,7 +304,7 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
             for (const auto& [k, v] : rule.fields)
                 if (!is_rule_key(k)) fail(file, where + ": `" + k + "`: rules on tests nest one level");
         const rule_sets sets = read_sets(rule, file, where);
-        test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required};
+        test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required, sets.message};
         if (r.tests.empty()) fail(file, where + ": the glob matches no test");
         e.test_rules.push_back(std::move(r));
     }

@@ -58,6 +58,7 @@ struct test_rule {
     std::string pattern;             // the rule's key ("sample", "secret/*-big"); empty: every test
     std::vector<std::string> tests;  // the tests it covers, resolved when the package is read
     std::optional<std::set<support::verdict>> permitted, required;
+    std::optional<std::string> message;  // a text that some covered run's judge message must contain
 };
 
 enum class time_limit_use { automatic, none, lower, upper };

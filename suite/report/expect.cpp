@@ -30,6 +30,7 @@ std::string expectation_text(const expectation& e) {
         text += "; " + (rule.pattern.empty() ? std::string("every test") : rule.pattern) + ":";
         if (rule.permitted) text += " " + verdict_list(*rule.permitted) + " permitted";
         if (rule.required) text += std::string(rule.permitted ? "," : "") + " " + verdict_list(*rule.required) + " required";
+        if (rule.message) text += std::string(rule.permitted || rule.required ? "," : "") + " a message with `" + *rule.message + "`";
     }
     return e.role.empty() ? text : e.role + " → " + text;
 }
@@ -55,13 +56,19 @@ void check_final(const package& p, const std::string& solution, verdict expected
 void check_rule(const test_rule& rule, const std::vector<const run_record*>& runs, bool stopped,
                 expectation_result& r) {
     const std::string label = rule.pattern.empty() ? "every test" : "rule `" + rule.pattern + "`";
-    bool reached = !rule.required;
+    bool reached = !rule.required, said = !rule.message;
     for (const run_record* run : runs) {
         if (std::find(rule.tests.begin(), rule.tests.end(), run->test) == rule.tests.end()) continue;
         if (rule.required && rule.required->count(run->v)) reached = true;
+        if (rule.message && run->message.find(*rule.message) != std::string::npos) said = true;
         if (rule.permitted && run->v != verdict::JE && !rule.permitted->count(run->v))
             r.problems.push_back(run->test + ": " + name(run->v) + " not permitted by " + label +
                                  " (permitted: " + verdict_list(*rule.permitted) + ")");
+    }
+    if (!said) {
+        const std::string why = label + ": no judge message contains `" + *rule.message + "`";
+        if (!stopped) r.problems.push_back(why);
+        else if (r.undecided.empty()) r.undecided = why + "; stopped early, later tests not run";
     }
     if (reached) return;
     const std::string why = label + ": no test gave " + verdict_list(*rule.required) + " (required)";

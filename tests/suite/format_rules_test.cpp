@@ -298,8 +298,11 @@ TEST(SuiteFormats, RulesOnTestsAreJudged) {
     package p;
     p.task = "t";
     for (const char* name : {"sample/1", "secret/1", "secret/2"}) p.tests.push_back({name, {}, "", {}, {}, {}, 0, {}});
-    const test_rule on_sample{"sample", {"sample/1"}, std::set<verdict>{AC}, std::nullopt};
-    const test_rule tle_on_secret{"secret/*", {"secret/1", "secret/2"}, std::nullopt, std::set<verdict>{TLE}};
+    const test_rule on_sample{"sample", {"sample/1"}, std::set<verdict>{AC}, std::nullopt, {}};
+    const test_rule tle_on_secret{"secret/*", {"secret/1", "secret/2"}, std::nullopt, std::set<verdict>{TLE}, {}};
+    // The runs below say "too slow" on secret/1 and nothing elsewhere.
+    const test_rule says_slow{"", {"sample/1", "secret/1", "secret/2"}, std::nullopt, std::nullopt, "slow"};
+    const test_rule says_wrong{"", {"sample/1", "secret/1", "secret/2"}, std::nullopt, std::nullopt, "wrong"};
     const struct {
         std::vector<verdict> got;  // on sample/1, secret/1, secret/2
         std::vector<test_rule> rules;
@@ -312,6 +315,9 @@ TEST(SuiteFormats, RulesOnTestsAreJudged) {
         {{TLE, AC, AC}, {tle_on_secret}, true, "undecided", ""},
         {{WA, AC, AC}, {on_sample, tle_on_secret}, true, "failed", "sample/1: WA not permitted"},
         {{JE, TLE, AC}, {on_sample}, false, "failed", "sample/1: judge error"},
+        {{AC, TLE, AC}, {says_slow}, false, "met", ""},
+        {{AC, TLE, AC}, {says_wrong}, false, "failed", "every test: no judge message contains `wrong`"},
+        {{AC, TLE, AC}, {says_wrong}, true, "undecided", ""},
     };
     for (const auto& r : rows) {
         expectation e;
@@ -322,6 +328,7 @@ TEST(SuiteFormats, RulesOnTestsAreJudged) {
         for (std::size_t i = 0; i < r.got.size(); ++i) {
             run_record run;
             run.task = "t", run.solution = "s", run.test = p.tests[i].name, run.v = r.got[i];
+            if (run.test == "secret/1") run.message = "too slow";
             runs.push_back(run);
         }
         const auto out = check_expectations(p, runs, {}, r.stopped ? std::map<std::string, std::string>{{"s", "secret/2"}}
