@@ -134,6 +134,9 @@ struct verdict_case {
     const char* package;
     std::map<std::string, std::string> rows;  // per solution, its verdicts in test order
 };
+// CTest lists a case by its package, not its bytes.
+[[maybe_unused]] void PrintTo(const verdict_case& c, std::ostream* os) { *os << c.package; }
+[[maybe_unused]] void PrintTo(const derived_case& c, std::ostream* os) { *os << c.package; }
 
 class FormatJudging : public ::testing::TestWithParam<verdict_case> {};
 
