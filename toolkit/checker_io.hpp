@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <istream>
+#include <ostream>
 #include <streambuf>
 #include <string>
 

@@ -7,24 +7,36 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <system_error>
 #include <tuple>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
 #include "suite/cli/derived_limit.hpp"
 #include "suite/report/expect.hpp"
+#include "suite/report/growth.hpp"
 #include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
+#include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
 #include "suite/report/report.hpp"
+#include "suite/report/timelimit.hpp"
 #include "suite/running/run_job.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/running/shard.hpp"
@@ -33,6 +45,7 @@
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/files.hpp"
+#include "support/isolation.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {

@@ -1,11 +1,17 @@
 // `suite timelimit`: the time-limit rule on the runs measured by the last `suite run`.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "suite/cli/commands.hpp"
 #include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
 #include "suite/running/host.hpp"
+#include "suite/running/judging.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
 #include "support/format.hpp"

@@ -5,16 +5,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <iterator>
 #include <span>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <utility>
 
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
-#include "support/process.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {

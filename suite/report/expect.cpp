@@ -3,6 +3,7 @@
 #include "suite/report/expect.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "support/verdict.hpp"
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "suite/running/judging.hpp"
 #include "suite/package/package.hpp"
+#include "support/verdict.hpp"
 
 namespace suite {
 

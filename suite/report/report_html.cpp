@@ -2,13 +2,22 @@
 // both axes logarithmic, one marker per run. O(runs x solutions) at worst.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <map>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "suite/package/language.hpp"
+#include "suite/package/package.hpp"
+#include "suite/report/growth.hpp"
 #include "suite/report/report.hpp"
+#include "suite/running/host.hpp"
+#include "suite/running/judging.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/verdict.hpp"

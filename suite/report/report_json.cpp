@@ -1,19 +1,19 @@
 // The JSON report, which is also the run record read back by `suite timelimit` and by partial
 // runs. Linear in the number of runs. Text that is not valid UTF-8 (a solution's message) is
 // written with replacement characters, so the file always is.
-#include <unistd.h>
-
-#include <atomic>
-#include <cmath>
-#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "suite/package/language.hpp"
+#include "suite/report/growth.hpp"
 #include "suite/report/report.hpp"
+#include "suite/running/judging.hpp"
 #include "support/files.hpp"
 #include "support/verdict.hpp"
 

@@ -7,16 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
-#include "suite/report/report.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 

@@ -3,21 +3,30 @@
 // on the submitting host), makes the runs one after another in node-local scratch, and writes
 // each result atomically: into the batch's results folder and, when reusable, into the store.
 #include <signal.h>
-#include <unistd.h>
 
 #include <cerrno>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "suite/package/exported.hpp"
-#include "suite/report/report.hpp"
+#include "suite/package/package.hpp"
+#include "suite/running/host.hpp"
+#include "suite/running/judging.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/running/slurm.hpp"
+#include "suite/running/timing.hpp"
 #include "support/files.hpp"
-#include "support/isolation.hpp"
 
 namespace suite {
 

@@ -7,18 +7,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <random>
 #include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
 #include "suite/report/expect.hpp"
+#include "suite/running/judging.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
 #include "suite/report/report.hpp"
 #include "support/process.hpp"
+#include "support/verdict.hpp"
 
 namespace {
 

@@ -3,18 +3,21 @@
 // build/run scripts, a checktestdata validator the suite skips). A few seconds; Java's start-up
 // dominates.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "suite/package/exported.hpp"
 #include "suite/package/language.hpp"
+#include "suite/package/package.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/testdata/pipeline.hpp"
