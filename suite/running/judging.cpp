@@ -7,13 +7,19 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
+#include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
 

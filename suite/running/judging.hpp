@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -11,7 +12,6 @@
 #include "suite/package/package.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
-#include "support/interactive.hpp"
 
 namespace suite {
 

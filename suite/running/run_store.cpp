@@ -3,16 +3,17 @@
 #include "suite/running/run_store.hpp"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
 
-#include "suite/report/report.hpp"
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/isolation.hpp"
