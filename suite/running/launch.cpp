@@ -99,7 +99,9 @@ launch prepare_launch(const package& p, const std::string& bin, const std::strin
         give_folder(file, folder);
         l.confine->read.push_back(folder);
         auto command = script_command(folder + "/run");
-        if (command.empty()) out.program = fs::absolute(folder + "/run").string();
+        // An interpreter that is not there: the script itself is the program, whose start then
+        // fails at once with the kernel's reason, as any program that cannot be executed does.
+        if (command.empty() || access(command[0].c_str(), X_OK) != 0) out.program = fs::absolute(folder + "/run").string();
         else {
             out.program = command[0];
             out.args.assign(command.begin() + 1, command.end());

@@ -285,6 +285,35 @@ TEST(Languages, RunOnlyFolderIsAnOutputValidator) {
     EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"sum", "AAA"}, {"no_sign", "AWA"}}));
 }
 
+// A script folder whose #! names no interpreter cannot be executed: a submission's run is a
+// run-time error with the reason, the checker's a judge error; each ends at once.
+TEST(Languages, ScriptWithoutItsInterpreterEndsAtOnce) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langctd", d.path);
+    put(pkg / "submissions/run_time_error/ghost/run", "#!/nonexistent/interpreter\necho 1\n");
+    fs::permissions(pkg / "submissions/run_time_error/ghost/run", fs::perms::owner_exec, fs::perm_options::add);
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_EQ(verdict_rows(s.report).at("ghost"), "RRR");
+    for (const auto& r : s.report.at("runs")) {
+        if (r.at("solution") == "ghost") {
+            EXPECT_LT(r.at("wall").get<double>(), 1.0) << r.dump();
+        }
+    }
+
+    const fs::path check = pkg / "output_validators/check";
+    fs::create_directories(check);
+    fs::remove(pkg / "output_validators/check.py");
+    put(check / "run", "#!/nonexistent/interpreter\n");
+    fs::remove_all(pkg / "submissions/run_time_error");
+    const suite_run j = run_suite(pkg, d.path / "out-judge");
+    for (const auto& r : j.report.at("runs")) {
+        if (r.at("solution") == "sum") {
+            EXPECT_EQ(r.at("verdict"), "JE") << r.dump();
+        }
+    }
+}
+
 // An interactive package in Python on both sides: the solution's interpreter and the judge's
 // each get their program's file.
 TEST(Languages, InteractivePythonSolutionAndJudge) {
