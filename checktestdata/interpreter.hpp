@@ -1,0 +1,73 @@
+// Runs a parsed checktestdata program over data held in memory.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "checktestdata/program.hpp"
+#include "checktestdata/regex.hpp"
+
+namespace ctd {
+
+// The data does not match: where in the data, which command, and why.
+struct mismatch {
+    std::size_t offset = 0;  // in the data
+    place command_at;
+    std::string command;
+    std::string reason;
+};
+
+struct options {
+    bool whitespace_ok = false;  // SPACE and NEWLINE match any run of blanks; blanks may end the data
+};
+
+class interpreter {
+public:
+    interpreter(const program& p, options o);
+    // True when `data` matches; else `why` says where it stopped. Throws program_error for a fault
+    // of the program (types, undefined variables, a bad count or pattern).
+    bool run(std::string_view data, mismatch& why);
+
+private:
+    struct failed {};  // thrown once `why_` is filled
+    struct variable {
+        bool has_scalar = false;
+        value scalar;
+        std::unordered_map<std::string, value> elements;
+        // INARRAY's count of each value's key, kept once it is first asked for.
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> counts;
+    };
+
+    void exec(const block& b);
+    void exec(const command& c);
+    void read_number(const command& c);
+    void loop(const command& c);
+    const value& eval(const expr& e);
+    bool holds(const test& t);
+    value& store(const lvalue& v);
+    const value& load(const lvalue& v, place at);
+    void assign(const lvalue& v, const value& x);
+    void index_key(const lvalue& v, std::string& key);
+    regex& compiled(const command& c, const std::string& pattern);
+    void whitespace(const command& c, char want);
+    [[noreturn]] void fail(const command& c, const std::string& reason, std::size_t at);
+    [[noreturn]] void fail(const command& c, const std::string& reason) { fail(c, reason, pos_); }
+    [[noreturn]] void error(place at, const std::string& what);
+
+    const program& p_;
+    options opt_;
+    std::string_view d_;
+    std::size_t pos_ = 0;
+    std::vector<variable> vars_;
+    std::vector<std::unique_ptr<regex>> constant_regexes_;
+    std::unordered_map<std::string, std::unique_ptr<regex>> dynamic_regexes_;
+    std::string key_;  // scratch for index keys
+    value number_;     // scratch for numbers read
+    mismatch why_;
+};
+
+}  // namespace ctd
