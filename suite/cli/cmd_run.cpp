@@ -44,6 +44,7 @@
 #include "suite/running/timing.hpp"
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
+#include "suite/testdata/pipeline.hpp"
 #include "support/files.hpp"
 #include "support/isolation.hpp"
 #include "support/verdict.hpp"
@@ -340,6 +341,13 @@ void load_task(const options& o, const std::string& task, const std::string& scr
         std::cout << "suite run: " << p.task << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
     }
     run_settings s = settings_for(p, bin, scratch);
+    if (exported) {
+        // Its tests were made elsewhere: each goes through the package's input validator first.
+        for (const auto& why : invalid_inputs(p, bin, s, std::max(1, o.jobs))) {
+            std::cerr << "suite run: " << task << ": " << why << "\n";
+            l.status = 1;
+        }
+    }
     s.keep = o.keep_outputs.empty() ? "" : o.keep_outputs + "/" + p.task;
     l.settings.push_back(s);
     l.is_exported.push_back(exported);

@@ -486,6 +486,11 @@ package load_exported(const std::string& dir) {
         (p.interactive ? p.judge : p.checker) = out;
     }
     if (p.main.empty()) p.main = p.solutions.front().first;
+    // An input validator of a submission's stem (sum.ctd beside accepted/sum.cpp) takes its folder's
+    // name as a prefix, as two submissions of one stem do; its arguments were named by its stem above.
+    for (auto& prog : p.programs)
+        if (prog.name == p.validator && std::any_of(p.solutions.begin(), p.solutions.end(), [&](const auto& s) { return s.first == prog.name; }))
+            p.validator = prog.name = "input_validators-" + prog.name;
     std::set<std::string> names;
     for (const auto& [name, src, language] : p.programs)
         if (!names.insert(name).second) fail(src, "another program of the package has the name `" + name + "`; rename one");

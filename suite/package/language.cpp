@@ -35,8 +35,17 @@ const std::vector<language>& languages() {
         {"python3", {".py"}, "python3", "python3", {"--version"}},
         {"java", {".java"}, "javac", "java", {"-version"}},
         {"scripts", {}, "", "", {}},
+        // The suite's own interpreter, beside the suite's executable; a folder of .ctd files is one validator.
+        {"checktestdata", {".ctd"}, own_program("checktestdata"), own_program("checktestdata"), {"--version"}},
     };
     return table;
+}
+
+std::string own_program(const std::string& name) {
+    std::error_code ec;
+    const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / name;
+    if (!ec && fs::is_regular_file(beside)) return beside.string();
+    return (fs::path(SUITE_BIN_DIR) / name).string();
 }
 
 const language* find_language(const std::string& id) {
@@ -142,10 +151,14 @@ std::string python_entry(const std::string& folder) {
     return files.size() == 1 ? files[0] : "";
 }
 
+// VIVA is the format's other validator language; no interpreter of it is in Debian or the suite.
+constexpr const char* viva_reason = "VIVA (`.viva`) validators are not run: the suite has no VIVA interpreter";
+
 detected detect_language(const std::string& source) {
     const fs::path src(source);
     if (!fs::is_directory(src)) {
         const language* l = language_of_extension(src.extension().string());
+        if (!l && src.extension() == ".viva") return {"", viva_reason};
         if (!l) return {"", extension_text(src) + " are not a supported language"};
         return needs_tools(*l);
     }
@@ -157,6 +170,7 @@ detected detect_language(const std::string& source) {
         else if (!e.extension().empty()) unknown.insert(e.extension().string());
     }
     if (found.empty()) {
+        if (unknown.count(".viva")) return {"", viva_reason};
         std::string seen;
         for (const auto& u : unknown) seen += (seen.empty() ? " (found " : ", ") + u;
         return {"", "a folder with no source of a supported language" + (seen.empty() ? "" : seen + ")")};
@@ -323,6 +337,9 @@ void build_program(const program_source& ps, const std::string& bin, std::string
         build_python(ps, tool, exe, log);
     } else if (l->id == "java") {
         build_java(ps, tool, exe, log);
+    } else if (l->id == "checktestdata") {
+        fs::remove_all(exe);  // the program is its text: a copy, checked when it runs
+        fs::copy(ps.source, exe, fs::copy_options::recursive);
     } else {
         build_scripts(ps, exe, log);
     }

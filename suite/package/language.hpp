@@ -12,7 +12,7 @@
 namespace suite {
 
 struct language {
-    std::string id;                       // "c++", "c", "python3", "java", "scripts"
+    std::string id;                       // "c++", "c", "python3", "java", "scripts", "checktestdata"
     std::vector<std::string> extensions;  // of its source files (none for "scripts")
     std::string tool;                     // compiler or packer, found on tool_path
     std::string runner;                   // interpreter the program runs under ("": native)
@@ -22,6 +22,8 @@ struct language {
 // The table: every language the suite builds.
 const std::vector<language>& languages();
 const language* find_language(const std::string& id);
+// A program of the suite itself (checktestdata): beside the running executable, else in the build's bin/.
+std::string own_program(const std::string& name);
 const language* language_of_extension(const std::string& extension);  // ".cpp": C++; else nullptr
 
 // Compilers and interpreters are looked up on this fixed PATH, not the caller's: a run's user

@@ -94,6 +94,14 @@ launch prepare_launch(const package& p, const std::string& bin, const std::strin
         l.confine->read.push_back(give(file, at, name + ".jar"));
         out = {interpreter(id), java_options(l)};
         out.args.insert(out.args.end(), {"-jar", "/proc/self/cwd/" + name + ".jar"});
+    } else if (id == "checktestdata") {
+        // The program (a .ctd file, or a folder of them) in the run's folder, named relatively as
+        // Python's zip app is; the validator's arguments follow `--`.
+        const std::string at = scratch + "/" + name + ".ctd";
+        if (fs::is_directory(file)) give_folder(file, at);
+        else give(file, scratch, name + ".ctd");
+        l.confine->read.push_back(at);
+        out = {interpreter(id), {"--validator", from_cwd + name + ".ctd", "--"}};
     } else {
         const std::string folder = scratch + "/" + name + ".d";
         give_folder(file, folder);
@@ -117,6 +125,7 @@ launch prepare_launch(const package& p, const std::string& bin, const std::strin
 bool is_built(const package& p, const std::string& bin, const std::string& name) {
     const std::string id = runner_language(p, name), file = bin + "/" + name;
     if (id.empty()) return access(file.c_str(), X_OK) == 0;
+    if (id == "checktestdata") return fs::exists(file);
     return fs::is_regular_file(id == "scripts" ? file + "/run" : file);
 }
 
@@ -124,6 +133,13 @@ std::vector<std::string> identity_files(const package& p, const std::string& bin
     const std::string id = runner_language(p, name), file = bin + "/" + name;
     if (id.empty()) return {file};
     std::vector<std::string> out;
+    if (id == "checktestdata" && fs::is_directory(file)) {
+        for (const auto& e : fs::recursive_directory_iterator(file))
+            if (e.is_regular_file()) out.push_back(e.path().string());
+        std::sort(out.begin(), out.end());
+        out.push_back(interpreter(id));
+        return out;
+    }
     if (id == "scripts") {
         for (const auto& e : fs::recursive_directory_iterator(file))
             if (e.is_regular_file()) out.push_back(e.path().string());

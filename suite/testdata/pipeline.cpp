@@ -2,8 +2,10 @@
 #include "suite/testdata/pipeline.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
@@ -40,6 +42,28 @@ void validate_input(const package& p, const std::string& bin, const std::string&
     if (bounds_record) *bounds_record = support::read_file(own + "/bounds");
     if (!v.exited(42))
         throw std::runtime_error(what + ": invalid (" + p.validator + " " + v.describe() + "): " + first_line(v.err));
+}
+
+std::vector<std::string> invalid_inputs(const package& p, const std::string& bin, const run_settings& s, int jobs) {
+    if (p.validator.empty()) return {};
+    std::vector<std::string> why(p.tests.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < p.tests.size();) {
+            const test_case& t = p.tests[i];
+            try {
+                validate_input(p, bin, p.input(t), s, t.name, nullptr, t.input_args);
+            } catch (const std::exception& e) {
+                why[i] = e.what();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    std::erase(why, std::string());
+    return why;
 }
 
 void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,

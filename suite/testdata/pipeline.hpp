@@ -20,6 +20,9 @@ std::string first_line(const std::string& s);
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
                     const std::string& what, std::string* bounds_record = nullptr,
                     const std::vector<std::string>& args = {});
+// Every test of `p` through its input validator, `jobs` runs at a time: the message of each input
+// it finds invalid, in test order. None when the package has no input validator the suite runs.
+std::vector<std::string> invalid_inputs(const package& p, const std::string& bin, const run_settings& s, int jobs);
 // The main solution's answer to `in`, written to `ans`; throws when it fails.
 void write_answer(const package& p, const std::string& bin, const std::string& in, const std::string& ans,
                   const run_settings& s, const std::string& what);

@@ -257,16 +257,18 @@ TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
     EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
 }
 
-// An input validator in a form the suite does not run (checktestdata) is listed as skipped; the
-// run still judges every submission (legacy folders, a Python output validator file).
+// An input validator in a form the suite does not run (VIVA) is listed as skipped with the reason;
+// the run still judges every submission (legacy folders, a Python output validator file).
 TEST(Languages, UnsupportedInputValidatorIsSkippedAndTheRunGoesOn) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langctd", d.path);
+    fs::rename(pkg / "input_validators/sum.ctd", pkg / "input_validators/sum.viva");
     const suite_run s = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report));
-    EXPECT_EQ(skipped_of(s.report), (std::map<std::string, std::string>{
-                                        {"input_validators/sum.ctd", "`.ctd` files are not a supported language"}}));
+    EXPECT_EQ(skipped_of(s.report),
+              (std::map<std::string, std::string>{
+                  {"input_validators/sum.viva", "VIVA (`.viva`) validators are not run: the suite has no VIVA interpreter"}}));
     const std::map<std::string, std::string> want{{"sum", "AAA"}, {"no_sign", "AWA"}};
     EXPECT_EQ(verdict_rows(s.report), want);
 }
@@ -324,8 +326,8 @@ TEST(Languages, InteractivePythonSolutionAndJudge) {
     EXPECT_EQ(verdict_rows(s.report), (std::map<std::string, std::string>{{"bisect", "AAAA"}, {"upward", "AWWW"}}));
 }
 
-// What needs the input validator says in one line that there is none it can run; a Python
-// validator runs where the validation does.
+// What needs the input validator says in one line that there is none it can run; a Python or
+// checktestdata validator runs where the validation does.
 TEST(Languages, ValidationNeedsARunnableValidator) {
     const temp_dir d;
     for (const char* name : {"langctd", "langmix"}) {
@@ -336,18 +338,20 @@ TEST(Languages, ValidationNeedsARunnableValidator) {
         suite::build_exported(p, bin, 2, log);
         const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
         put(d.path / "good.in", "1 2\n"), put(d.path / "bad.in", "1 2 3\n");
-        if (std::string(name) == "langctd") {
-            try {
-                suite::validate_input(p, bin, (d.path / "good.in").string(), s, "good");
-                ADD_FAILURE() << "validated without a validator";
-            } catch (const std::runtime_error& e) {
-                EXPECT_EQ(std::string(e.what()),
-                          "good: cannot be validated: input_validators/sum.ctd is skipped (`.ctd` files are not a supported language)");
-            }
-            continue;
-        }
         EXPECT_NO_THROW(suite::validate_input(p, bin, (d.path / "good.in").string(), s, "good"));
         EXPECT_THROW(suite::validate_input(p, bin, (d.path / "bad.in").string(), s, "bad"), std::runtime_error);
+    }
+    fs::create_directories(d.path / "viva");
+    const fs::path pkg = copy_fixture("langctd", d.path / "viva");
+    fs::rename(pkg / "input_validators/sum.ctd", pkg / "input_validators/sum.viva");
+    const suite::package p = suite::load_exported(pkg.string());
+    const suite::run_settings s = suite::settings_for(p, (d.path / "bin/viva").string(), (d.path / "work").string());
+    try {
+        suite::validate_input(p, (d.path / "bin/viva").string(), (d.path / "good.in").string(), s, "good");
+        ADD_FAILURE() << "validated without a validator";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "good: cannot be validated: input_validators/sum.viva is skipped (VIVA (`.viva`) "
+                                         "validators are not run: the suite has no VIVA interpreter)");
     }
 }
 
