@@ -32,6 +32,7 @@
 #include "suite/report/growth.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
+#include "suite/running/grading.hpp"
 #include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
@@ -432,7 +433,8 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         if (o.solutions.empty() && !l.is_exported[ti])
             for (const auto& d : task_deliverables(o.bin, p.task)) built.push_back(d);
         r.first_failure = o.first_failure;
-        r.expectations = check_expectations(p, r.runs, built, r.stopped);
+        r.scores = score_solutions(p, r.runs, legacy_grader(p, r.settings));
+        r.expectations = check_expectations(p, r.runs, built, r.stopped, &r.scores);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << note << '\n';
