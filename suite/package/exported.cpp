@@ -273,8 +273,7 @@ rule_sets read_sets(const yaml::node& body, const fs::path& file, const std::str
 // `score: X` or `score: [lo, hi]` under `pattern` (empty: the submission's score, secret's).
 score_rule read_score(const yaml::node& n, const package& p, const std::string& pattern, const fs::path& file,
                       const std::string& where) {
-    if (!p.scoring.on || p.scoring.legacy)
-        fail(file, where + ": `score` is for scoring problems only (type: scoring)");
+    if (!p.scoring.on) fail(file, where + ": `score` is for scoring problems only (type: scoring)");
     auto number = [&](const yaml::node& v) {
         const auto x = v.is_scalar() ? bounded_number(v.text, {-1e300, 1e300, ""}) : std::nullopt;
         if (!x || *x < 0) fail(file, where + ": `score` is a non-negative number or a list of two");
@@ -285,9 +284,14 @@ score_rule read_score(const yaml::node& n, const package& p, const std::string& 
     else if (n.is_scalar()) r.lo = r.hi = number(n);
     else fail(file, where + ": `score` is a non-negative number or a list of two");
     if (r.lo > r.hi) fail(file, where + ": `score`: the range's low end is above its high end");
+    if (pattern.empty()) r.groups.push_back("");
     for (const auto& g : p.scoring.groups)
-        if (pattern.empty() ? g.name == "secret" : glob_match(pattern, g.name)) r.groups.push_back(g.name);
-    if (r.groups.empty()) fail(file, where + ": `score` applies to secret or a test data group, and `" + pattern + "` names none");
+        if (!pattern.empty() && glob_match(pattern, g.name)) r.groups.push_back(g.name);
+    for (const auto& f : p.scoring.folders)
+        if (!pattern.empty() && !f.name.empty() && glob_match(pattern, f.name)) r.groups.push_back(f.name);
+    if (r.groups.empty())
+        fail(file, where + ": `score` applies to secret or a test data group" + (p.scoring.legacy ? " (a folder)" : "") +
+                       ", and `" + pattern + "` names none");
     return r;
 }
 
@@ -393,7 +397,7 @@ void read_submissions(package& p, const format_traits& f) {
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
-    if (!p.scoring.on || f.final_verdict_folders) refuse_scores(rules, rules_file, "");
+    if (!p.scoring.on) refuse_scores(rules, rules_file, "");
     const auto names = program_names(p, dir);
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;

@@ -230,6 +230,7 @@ void read_problem(package& p, bool multi_pass) {
             fail(file, validation->line, "validation: " + validation->text + " grades submissions, which only a scoring "
                                          "problem does (type: scoring)");
         p.interactive |= std::find(mode.begin(), mode.end(), "interactive") != mode.end();
+        p.scoring.validator_scores = std::find(mode.begin(), mode.end(), "score") != mode.end();
     }
     if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.

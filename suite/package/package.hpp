@@ -131,6 +131,7 @@ struct scoring_rules {
     std::vector<legacy_folder> folders;  // legacy: data/ first
     std::string grader;                  // legacy: the custom grader's program; empty: none
     bool minimise = false;               // legacy grading.objective: min
+    bool validator_scores = false;       // legacy validation: ... score: each accepted run has a score.txt
     const score_group* find_group(const std::string& name) const;
 };
 

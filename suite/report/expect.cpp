@@ -98,11 +98,11 @@ void check_scores(const package& p, const expectation& e, const submission_score
     };
     for (const auto& rule : e.score_rules)
         for (const auto& g : rule.groups) {
-            const group_score* got = s.find(g);
-            const double score = got ? got->score : 0;
+            const group_score* got = g.empty() ? nullptr : s.find(g);
+            const double score = g.empty() ? s.score : got ? got->score : 0;
             const double slack = 1e-6 * std::max(1.0, std::fabs(rule.hi));
             if (score >= rule.lo - slack && score <= rule.hi + slack) continue;
-            const std::string why = g + ": score " + number_text(score) + ", expected " + score_range_text(rule.lo, rule.hi) +
+            const std::string why = (g.empty() ? std::string("the submission") : g) + ": score " + number_text(score) + ", expected " + score_range_text(rule.lo, rule.hi) +
                                     (got && !got->failing.empty() ? " (" + got->failing + ": " + name(got->v) + ")" : "");
             if (complete) r.problems.push_back(why);
             else undecided(why);

@@ -97,7 +97,7 @@ struct scorer {
         for (const test_case* t : cases) {
             const run_record* r = run(t->name);
             const bool ok = r && r->v == verdict::AC;
-            if (!ok && s.failing.empty()) s.failing = t->name, s.v = r ? r->v : verdict::JE;
+            if (!ok && s.failing.empty()) s.v = r ? r->v : verdict::JE, s.failing = t->name + " " + name(s.v);
             all &= ok;
             const double c = case_score(r, t->name, g.how, most);
             sum += c;
@@ -234,7 +234,7 @@ struct folder_scorer {
                 g = grade(item.index);
             }
             items.push_back(g);
-            if (g.first != verdict::AC && failing.empty()) failing = name;
+            if (g.first != verdict::AC && failing.empty() && item.is_test) failing = name + " " + support::name(g.first);
             if (g.first != verdict::AC && !f.grading.on_reject_continue) break;
         }
         graded result{verdict::JE, 0};
@@ -245,13 +245,14 @@ struct folder_scorer {
                 out.errors.push_back((f.name.empty() ? std::string("data") : f.name) + ": grader: " + e.what());
             }
         } else result = default_grader(items, f.grading.flags);
-        // A rejected item's grade carries its folder's reject score, whatever the grader said.
-        if (result.first != verdict::AC) result.second = f.grading.reject_score;
+        // A rejected group keeps the grader's score: a judge shows none for it, but its parent
+        // grades it, as the legacy verifier does.
         if (result.second < f.grading.range_lo || above(result.second, f.grading.range_hi))
             out.errors.push_back((f.name.empty() ? std::string("data") : f.name) + ": score " + number_text(result.second) +
                                  " outside its range");
         if (!f.name.empty()) {
             group_score s{f.name, result.second, std::nullopt, result.first, failing, false};
+            // The verdict a legacy grader gave; its failing case is named even where it accepted.
             if (std::isfinite(f.grading.range_hi)) s.max_score = f.grading.range_hi;
             out.groups.push_back(s);
         }

@@ -264,6 +264,9 @@ void take_scores(const package& p, const std::string& feedback, const std::strin
     const auto score = score_file(feedback + "/score.txt", error);
     const auto multiplier = p.scoring.legacy ? std::nullopt : score_file(feedback + "/score_multiplier.txt", error);
     if (error.empty() && score && multiplier) error = "the output validator wrote both score.txt and score_multiplier.txt";
+    if (error.empty() && p.scoring.legacy && rec.v == verdict::AC && score.has_value() != p.scoring.validator_scores)
+        error = score ? "the output validator wrote score.txt, but problem.yaml's validation has no `score`"
+                      : "the output validator wrote no score.txt, which validation: ... score asks of every accepted run";
     if (error.empty() && !p.scoring.legacy) {
         if ((score || multiplier) && rec.v != verdict::AC)
             error = std::string("the output validator wrote ") + (score ? "score.txt" : "score_multiplier.txt") +
