@@ -103,7 +103,7 @@ void check_scores(const package& p, const expectation& e, const submission_score
             const double slack = 1e-6 * std::max(1.0, std::fabs(rule.hi));
             if (score >= rule.lo - slack && score <= rule.hi + slack) continue;
             const std::string why = (g.empty() ? std::string("the submission") : g) + ": score " + number_text(score) + ", expected " + score_range_text(rule.lo, rule.hi) +
-                                    (got && !got->failing.empty() ? " (" + got->failing + ": " + name(got->v) + ")" : "");
+                                    (got && !got->failing.empty() ? " (" + got->failing + ")" : "");
             if (complete) r.problems.push_back(why);
             else undecided(why);
         }
