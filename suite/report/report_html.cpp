@@ -111,7 +111,11 @@ void points_table(std::ostream& out, const task_report& t) {
     out << "<table class=m><tr><th>points</th>";
     for (const auto& [g, most] : groups) out << "<th>" << html_escape(g) << (most ? "<br>max " + number_text(*most) : "") << "</th>";
     out << "<th>total</th></tr>\n";
-    for (const auto& [solution, s] : t.scores) {
+    std::vector<std::string> rows;  // the matrix's order
+    for (const auto& r : t.runs)
+        if (t.scores.count(r.solution) && std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
+    for (const auto& solution : rows) {
+        const submission_score& s = t.scores.at(solution);
         out << "<tr><td class=n>" << html_escape(solution) << "</td>";
         for (const auto& [name_, most] : groups) {
             const group_score* g = s.find(name_);

@@ -315,12 +315,18 @@ TEST(SuiteScoring, FixturesGetTheirHandWorkedPoints) {
                                             {"near", {30, {{"secret/a", 30}, {"secret/b", 0}, {"secret/c", 0}}}},
                                             {"far", {85, {{"secret/a", 40}, {"secret/b", 20}, {"secret/c", 25}}}},
                                             {"plusone", {0, {{"secret/a", 20}}}}});
+    // Interactive: the judge's score_multiplier.txt halves a case.
+    expect_points(run_fixture("scoretalk"), {{"halving", {100, {{"secret", 100}}}}, {"counting", {50, {{"secret", 50}}}}});
     // The legacy verifier gives these same points: 55, 46, 28 and 13 (a WA).
     const run_result legacy = run_fixture("scorelegacy");
     expect_points(legacy, {{"sum", {55, {{"secret/g1", 10}, {"secret/g2", 30}, {"secret/g3", 15}}}},
                            {"far", {46, {{"secret/g3", 6}}}},
                            {"near", {28, {{"secret/g2", 12}}}},
                            {"plusone", {13, {{"secret/g1", 0}, {"secret/g2", 12}, {"secret/g3", 1}}}}});
+    // A custom grader in the sandbox; the legacy verifier gives 8425, 2001 and 0 too.
+    expect_points(run_fixture("scoregrader"), {{"sum", {8425, {{"secret/g1", 54}, {"secret/g2", 36}}}},
+                                               {"near", {2001, {{"secret/g1", 18}, {"secret/g2", 26}}}},
+                                               {"plusone", {0, {}}}});
     for (const auto& e : legacy.task.at("expectations"))
         EXPECT_EQ(e.at("graded_verdict"), e.at("solution") == "plusone" ? "WA" : "AC") << e.dump();
 }
