@@ -132,7 +132,10 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
         << (ansi ? "  underlined: near the limit, rerun alone  dim: reused from an earlier run\n"
                  : "  lower case: near the limit, rerun alone  (N reused): taken from an earlier run\n");
-    if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
+    if (t.first_failure)
+        out << (t.p->scoring.on && !t.p->scoring.legacy
+                    ? "  - not run: each pass-fail or min group stopped at its first case that is not AC\n"
+                    : "  - not run: each solution stopped at its first test that is not AC\n");
 }
 
 }  // namespace suite

@@ -35,22 +35,30 @@ struct scorer {
     submission_score out;
     std::map<std::string, bool> passed;  // group -> every case accepted (false when not run)
 
-    const run_record* run(const std::string& test) {
+    const run_record* run(const std::string& test) const {
         const auto it = runs.find(test);
-        if (it != runs.end() && it->second) return it->second;
-        out.missing.push_back(test);
-        return nullptr;
+        return it != runs.end() ? it->second : nullptr;
+    }
+
+    // Cases of `group` without a run, unless a failed one already settles it (a first-failure
+    // stop leaves the rest of a pass-fail or min group unrun): then its score stands.
+    void note_missing(const std::string& group, bool settled) {
+        if (settled) return;
+        for (const auto& t : p.tests)
+            if (within(t.name, group) && !run(t.name)) out.missing.push_back(t.name);
     }
 
     // Every case under `group` accepted.
     bool all_accepted(const std::string& group) {
         if (const auto it = passed.find(group); it != passed.end()) return it->second;
-        bool all = true;
+        bool all = true, failed = false;
         for (const auto& t : p.tests)
             if (within(t.name, group)) {
                 const run_record* r = run(t.name);
                 all &= r && r->v == verdict::AC;
+                failed |= r && r->v != verdict::AC;
             }
+        note_missing(group, failed);
         return passed[group] = all;
     }
 
@@ -97,13 +105,15 @@ struct scorer {
         for (const test_case* t : cases) {
             const run_record* r = run(t->name);
             const bool ok = r && r->v == verdict::AC;
-            if (!ok && s.failing.empty()) s.v = r ? r->v : verdict::JE, s.failing = t->name + " " + name(s.v);
+            if (r && !ok && s.failing.empty()) s.v = r->v, s.failing = t->name + " " + name(s.v);
             all &= ok;
             const double c = case_score(r, t->name, g.how, most);
             sum += c;
             least = std::min(least, c);
         }
         passed[g.name] = all;
+        if (!all && s.failing.empty()) s.v = verdict::JE;  // only runs missing: not accepted, not failed
+        note_missing(g.name, !s.failing.empty() && g.how != aggregation::sum);
         s.score = g.how == aggregation::pass_fail ? (all ? g.max_score.value_or(0) : 0)
                   : g.how == aggregation::sum     ? sum
                                                   : (cases.empty() ? 0 : least);
@@ -124,9 +134,8 @@ submission_score score_groups(const package& p, const case_runs& runs) {
     if (groups.empty()) throw std::logic_error("score_groups: not a scoring package");
     for (const auto& t : p.tests) {
         const run_record* r = sc.run(t.name);
-        if ((!r || r->v != verdict::AC) && sc.out.v == verdict::AC) sc.out.v = r ? r->v : verdict::JE;
+        if (r && r->v != verdict::AC && sc.out.v == verdict::AC) sc.out.v = r->v;
     }
-    sc.out.missing.clear();  // said once below, by the groups that need them
     const score_group& secret = groups.front();
     group_score top{"secret", 0, secret.max_score, verdict::AC, "", false};
     if (groups.size() == 1) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -266,7 +267,8 @@ struct run_result {
 };
 
 // Runs the fixture `pkg` (a copy, with `files` written over it).
-run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {},
+                       const std::vector<std::string>& extra = {}) {
     const fs::path root = fs::temp_directory_path() / ("suite-scoring-run-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
@@ -274,6 +276,7 @@ run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::
     for (const auto& [file, text] : files) std::ofstream(root / pkg / file) << text;
     support::run_options o;
     o.args = {"run", (root / pkg).string(), "--out", (root / "out").string()};
+    o.args.insert(o.args.end(), extra.begin(), extra.end());
     o.wall_limit = 300;
     run_result r{support::run(SUITE_EXE, "", o), nullptr};
     if (fs::exists(root / "out/report.json"))
@@ -329,6 +332,17 @@ TEST(SuiteScoring, FixturesGetTheirHandWorkedPoints) {
                                                {"plusone", {0, {}}}});
     for (const auto& e : legacy.task.at("expectations"))
         EXPECT_EQ(e.at("graded_verdict"), e.at("solution") == "plusone" ? "WA" : "AC") << e.dump();
+}
+
+// --first-failure stops a min group at its first failure, not the submission: the next group
+// still runs, and the points are the same as in a full run.
+TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
+    const run_result r = run_fixture("scoremin", {}, {"--first-failure"});
+    expect_points(r, {{"brute", {20, {{"secret/1-small", 20}, {"secret/3-large", 0}}}}, {"zero", {0, {}}}, {"medium", {50, {}}}});
+    std::set<std::string> ran;
+    for (const auto& run : r.task.at("runs"))
+        if (run.at("solution") == "zero") ran.insert(run.at("test"));
+    EXPECT_EQ(ran, (std::set<std::string>{"sample/1", "secret/1-small/1", "secret/2-medium/1", "secret/3-large/1"}));
 }
 
 // Other points than expected fail the run, naming the group and its first failing case; a
