@@ -32,6 +32,7 @@
 #include "suite/report/growth.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
+#include "suite/running/grading.hpp"
 #include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
@@ -369,17 +370,34 @@ loaded_tasks load_tasks(const options& o, const std::string& scratch) {
     return l;
 }
 
-// The matrix: one row per selected solution, one job per selected test in test order.
+// What a first failure stops: the solution's tests after it, or in a 2025-09 scoring problem the
+// rest of its group where one failure settles the group's score (pass-fail, min, the sample),
+// and nothing in a sum group, whose every case counts. "" for the whole row.
+std::string stop_unit(const package& p, const test_case& t) {
+    if (!p.scoring.on || p.scoring.legacy) return "";
+    if (t.name.rfind("sample/", 0) == 0) return "sample";
+    const score_group* g = nullptr;
+    for (const auto& candidate : p.scoring.groups)
+        if (t.name.rfind(candidate.name + "/", 0) == 0) g = &candidate;  // the innermost: groups follow secret
+    return g && g->how == aggregation::sum ? t.name : g ? g->name : t.name;
+}
+
+// The matrix: one job per selected solution and test in test order; a row is what a first
+// failure stops (a solution, or a group of a scoring problem's: see stop_unit).
 std::vector<job> plan_jobs(const options& o, const std::vector<package>& packages, std::size_t& rows) {
     std::vector<job> jobs;
     rows = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
+            std::map<std::string, std::size_t> row_of;
             std::size_t pos = 0;
-            for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
-            ++rows;
+            for (const auto& t : packages[ti].tests) {
+                if (!matches(o.tests, t.name)) continue;
+                const auto [it, added] = row_of.try_emplace(stop_unit(packages[ti], t), rows);
+                rows += added;
+                jobs.push_back({ti, &t, name, it->second, pos++, false, {}, {}, {}});
+            }
         }
     if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
     return jobs;
@@ -440,7 +458,8 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         if (o.solutions.empty() && !l.is_exported[ti])
             for (const auto& d : task_deliverables(o.bin, p.task)) built.push_back(d);
         r.first_failure = o.first_failure;
-        r.expectations = check_expectations(p, r.runs, built, r.stopped);
+        r.scores = score_solutions(p, r.runs, legacy_grader(p, r.settings));
+        r.expectations = check_expectations(p, r.runs, built, r.stopped, &r.scores);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << note << '\n';

@@ -24,6 +24,7 @@
 #include "suite/export/format_traits.hpp"
 #include "suite/package/default_validator.hpp"
 #include "suite/package/language.hpp"
+#include "suite/package/score_groups.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/verdict.hpp"
@@ -269,6 +270,31 @@ rule_sets read_sets(const yaml::node& body, const fs::path& file, const std::str
     return r;
 }
 
+// `score: X` or `score: [lo, hi]` under `pattern` (empty: the submission's score, secret's).
+score_rule read_score(const yaml::node& n, const package& p, const std::string& pattern, const fs::path& file,
+                      const std::string& where) {
+    if (!p.scoring.on) fail(file, where + ": `score` is for scoring problems only (type: scoring)");
+    auto number = [&](const yaml::node& v) {
+        const auto x = v.is_scalar() ? bounded_number(v.text, {-1e300, 1e300, ""}) : std::nullopt;
+        if (!x || *x < 0) fail(file, where + ": `score` is a non-negative number or a list of two");
+        return *x;
+    };
+    score_rule r{pattern, {}, 0, 0};
+    if (n.is_sequence() && n.items.size() == 2) r.lo = number(n.items[0]), r.hi = number(n.items[1]);
+    else if (n.is_scalar()) r.lo = r.hi = number(n);
+    else fail(file, where + ": `score` is a non-negative number or a list of two");
+    if (r.lo > r.hi) fail(file, where + ": `score`: the range's low end is above its high end");
+    if (pattern.empty()) r.groups.push_back("");
+    for (const auto& g : p.scoring.groups)
+        if (!pattern.empty() && glob_match(pattern, g.name)) r.groups.push_back(g.name);
+    for (const auto& f : p.scoring.folders)
+        if (!pattern.empty() && !f.name.empty() && glob_match(pattern, f.name)) r.groups.push_back(f.name);
+    if (r.groups.empty())
+        fail(file, where + ": `score` applies to secret or a test data group" + (p.scoring.legacy ? " (a folder)" : "") +
+                       ", and `" + pattern + "` names none");
+    return r;
+}
+
 std::vector<std::string> covered_tests(const package& p, const std::string& pattern) {
     std::vector<std::string> out;
     for (const auto& t : p.tests)
@@ -301,6 +327,7 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
         else e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, own.required, std::nullopt});
     }
     if (own.message) e.test_rules.push_back({"", covered_tests(p, ""), std::nullopt, std::nullopt, own.message});
+    if (const yaml::node* n = body.find("score")) e.score_rules.push_back(read_score(*n, p, "", file, key));
     for (const auto& [glob, rule] : body.fields) {
         if (is_rule_key(glob)) continue;
         const std::string where = key + ": " + glob;
@@ -308,9 +335,10 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
             for (const auto& [k, v] : rule.fields)
                 if (!is_rule_key(k)) fail(file, where + ": `" + k + "`: rules on tests nest one level");
         const rule_sets sets = read_sets(rule, file, where);
+        if (const yaml::node* n = rule.find("score")) e.score_rules.push_back(read_score(*n, p, glob, file, where));
         test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required, sets.message};
         if (r.tests.empty()) fail(file, where + ": the glob matches no test");
-        e.test_rules.push_back(std::move(r));
+        if (r.permitted || r.required || r.message) e.test_rules.push_back(std::move(r));
     }
 }
 
@@ -369,13 +397,16 @@ void read_submissions(package& p, const format_traits& f) {
     yaml::node rules;
     const fs::path rules_file = dir / "submissions.yaml";
     if (fs::exists(rules_file)) rules = yaml::parse_file(rules_file.string());
-    refuse_scores(rules, rules_file, "");
+    if (!p.scoring.on) refuse_scores(rules, rules_file, "");
     const auto names = program_names(p, dir);
     for (const auto& folder : sorted_entries(dir)) {
         if (!fs::is_directory(folder)) continue;
         const std::string folder_name = folder.filename().string();
         const folder_rule* rule = find_folder(folder_name);
         if (rule && f.final_verdict_folders && !final_verdicts().count(rule->folder)) rule = nullptr;
+        // Legacy scoring: accepted with a score short of the best, graded as the accepted ones are.
+        const bool partial = f.final_verdict_folders && p.scoring.on && folder_name == "partially_accepted";
+        if (partial) rule = find_folder("accepted");
         for (const auto& entry : sorted_entries(folder)) {
             const std::string language = program_language(p, entry, true), src = entry.string();
             if (language.empty()) continue;
@@ -406,7 +437,8 @@ void read_submissions(package& p, const format_traits& f) {
                 e.permitted = {AC, WA, TLE, MLE, RTE};
                 e.required.clear();
                 // This version bounds the time limit by its accepted runs alone.
-                e.use = rule->folder == std::string("accepted") ? time_limit_use::lower : time_limit_use::none;
+                e.use = rule->folder == std::string("accepted") && !partial ? time_limit_use::lower : time_limit_use::none;
+                e.partial = partial;
             }
             for (int pass = 0; pass < 2; ++pass)
                 for (const auto& [key, body] : rules.fields) {
@@ -418,7 +450,7 @@ void read_submissions(package& p, const format_traits& f) {
             const std::string& name = names.at(entry);
             p.solutions.emplace_back(name, e);
             p.programs.push_back({name, src, language});
-            if (rule && rule->folder == std::string("accepted") && p.main.empty()) p.main = name;
+            if (rule && rule->folder == std::string("accepted") && !partial && p.main.empty()) p.main = name;
         }
     }
     if (p.solutions.empty()) fail(dir, "no submissions");
@@ -473,6 +505,12 @@ package load_exported(const std::string& dir) {
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);  // names its arguments
     read_data(p, flags);
+    if (f.final_verdict_folders) read_legacy_grading(p, doc);
+    else read_score_groups(p);
+    if (p.scoring.legacy && fs::is_directory(fs::path(dir) / "graders")) p.scoring.grader = read_program(p, fs::path(dir) / "graders", false);
+    for (const auto& folder : p.scoring.folders)
+        if (folder.grading.custom && p.scoring.grader.empty())
+            fail(fs::path(dir) / "data" / folder.name / "testdata.yaml", "grading: custom, but graders/ holds no grader the suite can run");
     check_generated(p);
     read_submissions(p, f);
     if (uses_default_output_validator(dir, doc, f, p.interactive)) {

@@ -40,6 +40,12 @@ const declared_bound* package::find_bound(const std::string& name) const {
     return nullptr;
 }
 
+const score_group* scoring_rules::find_group(const std::string& name) const {
+    for (const auto& g : groups)
+        if (g.name == name) return &g;
+    return nullptr;
+}
+
 const expectation* package::find_solution(const std::string& name) const {
     for (const auto& [n, e] : solutions)
         if (n == name) return &e;
@@ -182,12 +188,16 @@ void read_type(package& p, const yaml::node& type, const std::string& file, bool
         if (w == "multi-pass" && !multi_pass)
             fail(file, type.line, "multi-pass problems are not supported in this version of the format (type: multi-pass); "
                                   "2025-09 has them");
-        if (w == "scoring" || w == "submit-answer")
-            fail(file, type.line, w + " problems are not supported (type: " + w + "); this suite judges pass-fail only");
-        if (w != "pass-fail" && w != "interactive" && w != "multi-pass") fail(file, type.line, "unknown problem type `" + w + "`");
+        if (w == "submit-answer")
+            fail(file, type.line, w + " problems are not supported (type: " + w + "); this suite judges programs only");
+        if (w != "pass-fail" && w != "interactive" && w != "multi-pass" && w != "scoring")
+            fail(file, type.line, "unknown problem type `" + w + "`");
         p.interactive |= w == "interactive";
         p.multi_pass |= w == "multi-pass";
+        p.scoring.on |= w == "scoring";
     }
+    if (p.scoring.on && std::count(words.begin(), words.end(), "pass-fail"))
+        fail(file, type.line, "type: pass-fail and scoring exclude each other");
 }
 
 }  // namespace
@@ -216,10 +226,11 @@ void read_problem(package& p, bool multi_pass) {
     if (validation) {
         // Legacy: `custom interactive`, and `score` for a validator that grades rather than judges.
         const std::vector<std::string> mode = split_words(scalar(*validation, file, "validation"));
-        if (std::find(mode.begin(), mode.end(), "score") != mode.end())
-            fail(file, validation->line, "scoring problems are not supported (validation: " + validation->text +
-                                             "); this suite judges pass-fail only");
+        if (std::find(mode.begin(), mode.end(), "score") != mode.end() && !p.scoring.on)
+            fail(file, validation->line, "validation: " + validation->text + " grades submissions, which only a scoring "
+                                         "problem does (type: scoring)");
         p.interactive |= std::find(mode.begin(), mode.end(), "interactive") != mode.end();
+        p.scoring.validator_scores = std::find(mode.begin(), mode.end(), "score") != mode.end();
     }
     if (limits) read_limits(p.lim, *limits, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
@@ -437,6 +448,8 @@ package load_package(const std::string& dir, const std::string& task) {
     p.task = task.find('/') == std::string::npos ? task : fs::path(dir).lexically_normal().parent_path().filename().string();
     if (p.task.empty() || p.task == "package") p.task = fs::path(dir).filename().string();
     read_problem(p);
+    // Scores come from an exported package's groups; a manifest of this repository has none.
+    if (p.scoring.on) fail(p.dir + "/problem.yaml", 1, "type: scoring is read in packages in the open format only");
     read_tests(p);
     read_submissions(p);
     for (const auto& t : p.tests)

@@ -2,7 +2,9 @@
 // expected verdicts (submissions.yaml), read from <root>/<task>/package/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -66,6 +68,14 @@ enum class time_limit_use { automatic, none, lower, upper };
 // submissions.yaml's `use_for_time_limit` word (false, lower, upper); nullopt for another word.
 std::optional<time_limit_use> time_limit_use_named(const std::string& word);
 
+// submissions.yaml `score` (2025-09): the aggregated score of a group ("secret": the submission's
+// score) equals `lo` (== `hi`) or lies in [lo, hi].
+struct score_rule {
+    std::string pattern;              // the key it was given under ("secret/g*"); "" for the submission
+    std::vector<std::string> groups;  // the scored groups it covers, resolved when the package is read
+    double lo = 0, hi = 0;
+};
+
 struct expectation {
     std::set<support::verdict> permitted;  // every test's verdict must be in it
     std::set<support::verdict> required;   // empty: no requirement; else at least one test in it
@@ -75,7 +85,54 @@ struct expectation {
     // tests run (AC: every test passes). Unset: the sets above decide.
     std::optional<support::verdict> final_verdict;
     std::vector<test_rule> test_rules;  // judged on top of the sets above
+    std::vector<score_rule> score_rules;  // scoring problems
+    // Legacy partially_accepted/: final verdict AC and a score short of the best the range allows.
+    bool partial = false;
     int line = 0;
+};
+
+// How a scored group's score comes from its parts.
+enum class aggregation { pass_fail, sum, min };
+
+// A scored group of a 2025-09 scoring problem: `secret`, or a test data group under it.
+struct score_group {
+    std::string name;                  // "secret", "secret/group1"
+    std::optional<double> max_score;   // unset: unbounded
+    aggregation how = aggregation::pass_fail;
+    std::vector<std::string> require_pass;  // "sample" or earlier groups, each pass-fail
+};
+
+// The default grader's settings of one legacy folder (testdata.yaml, inherited downwards), and
+// its custom grader's flags.
+struct legacy_grading {
+    bool on_reject_continue = false;
+    bool custom = false;
+    std::vector<std::string> flags;  // grader_flags
+    double accept_score = 1, reject_score = 0;
+    double range_lo = -std::numeric_limits<double>::infinity(), range_hi = std::numeric_limits<double>::infinity();
+};
+
+// A legacy folder of data/ ("" for data itself, "sample", "secret/g1"): its items in name order,
+// each a test (an index of package::tests) or a subfolder (an index of scoring_rules::folders).
+struct legacy_folder {
+    std::string name;
+    legacy_grading grading;
+    struct item {
+        bool is_test;
+        std::size_t index;
+    };
+    std::vector<item> items;
+};
+
+struct scoring_rules {
+    bool on = false;      // type: scoring
+    bool legacy = false;  // graded by folders and graders, not by groups
+    std::vector<score_group> groups;     // 2025-09: secret first, then its groups in name order
+    std::vector<legacy_folder> folders;  // legacy: data/ first
+    std::string grader;                  // legacy: the custom grader's program; empty: none
+    bool minimise = false;               // legacy grading.objective: min
+    bool validator_scores = false;       // legacy validation: ... score: each accepted run has a score.txt
+    const score_group* find_group(const std::string& name) const;
 };
 
 struct problem_limits {
@@ -118,6 +175,7 @@ struct package {
     bool multi_pass = false;  // type multi-pass: judged over up to lim.validation_passes passes
     bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
     problem_limits lim;
+    scoring_rules scoring;
     std::string main, validator, checker, judge;  // executables of the bin folder
     std::vector<test_case> tests;
     std::vector<self_test> self_tests;  // in manifest order, by kind

@@ -3,13 +3,20 @@
 #include "suite/report/expect.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "support/format.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
 
+using support::number_text;
 using support::verdict;
+
+std::string score_range_text(double lo, double hi) {
+    return lo == hi ? number_text(lo) : number_text(lo) + " to " + number_text(hi);
+}
 
 std::string verdict_list(const std::set<verdict>& s) {
     std::string out;
@@ -33,6 +40,9 @@ std::string expectation_text(const expectation& e) {
         if (rule.required) text += std::string(rule.permitted ? "," : "") + " " + verdict_list(*rule.required) + " required";
         if (rule.message) text += std::string(rule.permitted || rule.required ? "," : "") + " a message with `" + *rule.message + "`";
     }
+    for (const auto& rule : e.score_rules)
+        text += "; " + (rule.pattern.empty() ? std::string("score ") : rule.pattern + ": score ") + score_range_text(rule.lo, rule.hi);
+    if (e.partial) text += ", short of the best score";
     return e.role.empty() ? text : e.role + " → " + text;
 }
 
@@ -77,11 +87,43 @@ void check_rule(const test_rule& rule, const std::vector<const run_record*>& run
     else if (r.undecided.empty()) r.undecided = why + "; stopped early, later tests not run";
 }
 
+// A scoring problem's checks: judge errors of the scoring, the score rules, and a legacy
+// expectation's final verdict by the grader (and a partial one's score short of the best).
+void check_scores(const package& p, const expectation& e, const submission_score& s, bool stopped,
+                  expectation_result& r) {
+    for (const auto& why : s.errors) r.problems.push_back("judge error: " + why);
+    const bool complete = s.missing.empty();
+    auto undecided = [&](const std::string& why) {
+        if (r.undecided.empty()) r.undecided = why + "; " + (stopped ? "stopped early, " : "") + "cases not run: " + s.missing.front();
+    };
+    for (const auto& rule : e.score_rules)
+        for (const auto& g : rule.groups) {
+            const group_score* got = g.empty() ? nullptr : s.find(g);
+            const double score = g.empty() ? s.score : got ? got->score : 0;
+            const double slack = 1e-6 * std::max(1.0, std::fabs(rule.hi));
+            if (score >= rule.lo - slack && score <= rule.hi + slack) continue;
+            const std::string why = (g.empty() ? std::string("the submission") : g) + ": score " + number_text(score) + ", expected " + score_range_text(rule.lo, rule.hi) +
+                                    (got && !got->failing.empty() ? " (" + got->failing + ")" : "");
+            if (complete) r.problems.push_back(why);
+            else undecided(why);
+        }
+    if (!e.final_verdict || !p.scoring.legacy) return;
+    if (s.v != *e.final_verdict) {
+        const std::string why = std::string("the grader's verdict is ") + name(s.v) + ", expected " + name(*e.final_verdict);
+        if (complete) r.problems.push_back(why);
+        else undecided(why);
+    }
+    const auto& range = p.scoring.folders.front().grading;
+    const double best = p.scoring.minimise ? range.range_lo : range.range_hi;
+    if (e.partial && s.score == best) r.problems.push_back("score " + number_text(s.score) + " is the best the range allows, expected less");
+}
+
 }  // namespace
 
 std::vector<expectation_result> check_expectations(const package& p, const std::vector<run_record>& runs,
                                                    const std::vector<std::string>& deliverables,
-                                                   const std::map<std::string, std::string>& stopped) {
+                                                   const std::map<std::string, std::string>& stopped,
+                                                   const std::map<std::string, submission_score>* scores) {
     std::vector<expectation_result> out;
     for (const auto& d : deliverables)
         if (!p.find_solution(d)) out.push_back({d, false, {"no entry in submissions.yaml"}, {}});
@@ -106,11 +148,14 @@ std::vector<expectation_result> check_expectations(const package& p, const std::
         const auto stop = stopped.find(solution);
         if (!reached && stop == stopped.end()) r.problems.push_back("no test gave " + verdict_list(e.required) + " (required)");
         // The final verdict is the first failure, which a stopped run has seen.
-        if (e.final_verdict) check_final(p, solution, *e.final_verdict, runs, r);
+        const auto score = scores ? scores->find(solution) : std::map<std::string, submission_score>::const_iterator{};
+        const bool scored = scores && score != scores->end();
+        if (e.final_verdict && !(scored && p.scoring.legacy)) check_final(p, solution, *e.final_verdict, runs, r);
         if (!reached && stop != stopped.end() && r.problems.empty())
             r.undecided = "no test run gave " + verdict_list(e.required) + " (required); stopped at " + stop->second +
                           ", later tests not run";
         for (const auto& rule : e.test_rules) check_rule(rule, own, stop != stopped.end(), r);
+        if (scored) check_scores(p, e, score->second, stop != stopped.end(), r);
         if (!r.problems.empty()) r.undecided.clear();
         r.met = r.problems.empty() && r.undecided.empty();
         out.push_back(std::move(r));

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -20,7 +21,53 @@ namespace suite {
 
 using support::colour;
 using support::letter;
+using support::number_text;
 using support::seconds_text;
+
+namespace {
+
+// A scoring problem's points: a row per solution, a column per group, the total last; then
+// each row's first failing case of every group short of its maximum.
+void print_points(std::ostream& out, const task_report& t, const std::vector<std::string>& rows, std::size_t width) {
+    if (t.scores.empty()) return;
+    std::vector<std::string> groups;
+    for (const auto& [solution, s] : t.scores)
+        for (const auto& g : s.groups)
+            if (std::find(groups.begin(), groups.end(), g.name) == groups.end()) groups.push_back(g.name);
+    if (!t.p->scoring.legacy && groups.size() > 1) groups.erase(groups.begin());  // secret is the total
+    auto cell = [](double score, std::optional<double> most) {
+        return number_text(score) + (most ? "/" + number_text(*most) : "");
+    };
+    std::vector<std::size_t> widths;
+    out << "  points" << std::string(width + 2 - 6, ' ');
+    for (const auto& g : groups) {
+        widths.push_back(std::max<std::size_t>(g.size(), 9) + 2);
+        out << g << std::string(widths.back() - g.size(), ' ');
+    }
+    out << "total\n";
+    for (const auto& solution : rows) {
+        const auto it = t.scores.find(solution);
+        if (it == t.scores.end()) continue;
+        const submission_score& s = it->second;
+        out << "  " << solution << std::string(width + 2 - solution.size(), ' ');
+        std::string failing;
+        if (const group_score* top = s.find("secret"); top && top->skipped && !t.p->scoring.legacy) failing = top->failing;
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const group_score* g = s.find(groups[i]);
+            const std::string text = !g ? "-" : g->skipped ? "0 (not run)" : cell(g->score, g->max_score);
+            out << text << std::string(widths[i] > text.size() ? widths[i] - text.size() : 1, ' ');
+            if (g && !g->failing.empty() && (!g->max_score || g->score < *g->max_score))
+                failing += (failing.empty() ? "" : ", ") + g->failing;
+        }
+        out << cell(s.score, s.max_score);
+        if (t.p->scoring.legacy) out << ' ' << name(s.v);
+        if (!s.errors.empty()) out << "  judge error: " << s.errors.front();
+        else if (!failing.empty()) out << "  failing: " << failing;
+        out << '\n';
+    }
+}
+
+}  // namespace
 
 void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const package& p = *t.p;
@@ -81,10 +128,14 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         if (reused && !ansi) out << "  (" << reused << " reused)";
         out << '\n';
     }
+    print_points(out, t, rows, width);
     out << "  A accepted  W wrong answer  T time limit  M memory limit  R run-time error  J judge error"
         << (ansi ? "  underlined: near the limit, rerun alone  dim: reused from an earlier run\n"
                  : "  lower case: near the limit, rerun alone  (N reused): taken from an earlier run\n");
-    if (t.first_failure) out << "  - not run: each solution stopped at its first test that is not AC\n";
+    if (t.first_failure)
+        out << (t.p->scoring.on && !t.p->scoring.legacy
+                    ? "  - not run: each pass-fail or min group stopped at its first case that is not AC\n"
+                    : "  - not run: each solution stopped at its first test that is not AC\n");
 }
 
 }  // namespace suite

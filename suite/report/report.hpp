@@ -26,6 +26,7 @@ struct task_report {
     run_settings settings;
     std::vector<run_record> runs;  // this task's runs
     std::vector<expectation_result> expectations;
+    std::map<std::string, submission_score> scores;  // a scoring problem's, by solution
     bool first_failure = false;                   // each solution ran up to its first failure
     std::map<std::string, std::string> stopped;  // solution -> its first failure, when tests after it did not run
     statement_link statement;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <sstream>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -76,6 +77,7 @@ void matrix_table(std::ostream& out, const task_report& t) {
                 << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
                                bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.reused ? ", reused" : "") +
                                (r.host.node.empty() ? "" : ", on " + r.host.node) +
+                               (r.score ? (r.multiplier ? ", score multiplier " : ", score ") + number_text(*r.score) : "") +
                                (r.message.empty() ? "" : ", " + r.message))
                 << "\">" << letter(r.v) << "</td>";
         }
@@ -90,6 +92,44 @@ void matrix_table(std::ostream& out, const task_report& t) {
                 out << "</td>";
             }
         out << "</tr>\n";
+    }
+    out << "</table>\n";
+}
+
+// A scoring problem's points: submissions by groups, each cell the group's score of its maximum
+// (green full, yellow part, red none, grey not run), the first failing case in its title.
+void points_table(std::ostream& out, const task_report& t) {
+    std::vector<std::pair<std::string, std::optional<double>>> groups;
+    for (const auto& [solution, s] : t.scores)
+        for (const auto& g : s.groups)
+            if (std::none_of(groups.begin(), groups.end(), [&](const auto& x) { return x.first == g.name; }))
+                groups.emplace_back(g.name, g.max_score);
+    if (!t.p->scoring.legacy && groups.size() > 1) groups.erase(groups.begin());  // secret: the total
+    auto points = [](double v, std::optional<double> most) {
+        return number_text(v) + (most ? " / " + number_text(*most) : "");
+    };
+    out << "<table class=m><tr><th>points</th>";
+    for (const auto& [g, most] : groups) out << "<th>" << html_escape(g) << (most ? "<br>max " + number_text(*most) : "") << "</th>";
+    out << "<th>total</th></tr>\n";
+    std::vector<std::string> rows;  // the matrix's order
+    for (const auto& r : t.runs)
+        if (t.scores.count(r.solution) && std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
+    for (const auto& solution : rows) {
+        const submission_score& s = t.scores.at(solution);
+        out << "<tr><td class=n>" << html_escape(solution) << "</td>";
+        for (const auto& [name_, most] : groups) {
+            const group_score* g = s.find(name_);
+            if (!g) {
+                out << "<td></td>";
+                continue;
+            }
+            const char* hue = g->skipped ? "#ddd" : !g->max_score ? "#fff" : g->score >= *g->max_score ? "#9e9" : g->score > 0 ? "#fd8" : "#f99";
+            out << "<td style=\"background:" << hue << "\" title=\"" << html_escape(g->failing.empty() ? name_ : name_ + ": " + g->failing)
+                << "\">" << (g->skipped ? "not run" : number_text(g->score)) << "</td>";
+        }
+        out << "<td title=\"" << html_escape(s.errors.empty() ? "" : "judge error: " + s.errors.front()) << "\"><b>"
+            << points(s.score, s.max_score) << "</b>" << (t.p->scoring.legacy ? std::string(" ") + name(s.v) : "")
+            << (s.errors.empty() ? "" : " <b style=\"color:#b00\">JE</b>") << "</td></tr>\n";
     }
     out << "</table>\n";
 }
@@ -379,7 +419,14 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
                 out << "<li>" << html_escape(cell.first + " on " + cell.second + ": " + why) << "</li>\n";
             out << "</ul>\n";
         }
-        matrix_table(out, t);
+        if (t.scores.empty()) matrix_table(out, t);
+        else {
+            out << "<div style=\"display:flex;gap:2em;align-items:flex-start;flex-wrap:wrap\"><div>";
+            matrix_table(out, t);
+            out << "</div><div>";
+            points_table(out, t);
+            out << "</div></div>\n";
+        }
         out << "<h3>CPU time against test size (log scales; hover a marker for its run, a legend entry to single out "
                "a solution)</h3>\n";
         time_plot(out, t);

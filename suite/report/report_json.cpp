@@ -1,10 +1,12 @@
 // The JSON report, which is also the run record read back by `suite timelimit` and by partial
 // runs. Linear in the number of runs. Text that is not valid UTF-8 (a solution's message) is
 // written with replacement characters, so the file always is.
+#include <cmath>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -42,12 +44,30 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
                      {"runs", json::array()}};
         for (const auto& e : t.expectations) {
             const auto stop = t.stopped.find(e.solution);
-            task["expectations"].push_back({{"solution", e.solution},
-                                            {"met", e.met},
-                                            {"state", e.met ? "met" : e.failed() ? "failed" : "undecided"},
-                                            {"problems", e.problems},
-                                            {"undecided", e.undecided},
-                                            {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}});
+            json entry = {{"solution", e.solution},
+                          {"met", e.met},
+                          {"state", e.met ? "met" : e.failed() ? "failed" : "undecided"},
+                          {"problems", e.problems},
+                          {"undecided", e.undecided},
+                          {"stopped_at", stop == t.stopped.end() ? json(nullptr) : json(stop->second)}};
+            if (const auto s = t.scores.find(e.solution); s != t.scores.end()) {
+                entry["score"] = s->second.score;
+                entry["group_scores"] = json::object();
+                for (const auto& g : s->second.groups) entry["group_scores"][g.name] = g.score;
+                if (t.p->scoring.legacy) entry["graded_verdict"] = name(s->second.v);
+            }
+            task["expectations"].push_back(std::move(entry));
+        }
+        if (t.p->scoring.on) {
+            // Each scored group's maximum (null: unbounded; legacy: the range's high end).
+            json groups = json::object();
+            auto most = [](std::optional<double> m) { return m ? json(*m) : json(nullptr); };
+            for (const auto& g : t.p->scoring.groups) groups[g.name] = {{"max_score", most(g.max_score)}};
+            for (const auto& f : t.p->scoring.folders)
+                if (!f.name.empty())
+                    groups[f.name] = {{"max_score", std::isfinite(f.grading.range_hi) ? json(f.grading.range_hi) : json(nullptr)}};
+            task["score_groups"] = groups;
+            task["scoring"] = t.p->scoring.legacy ? "legacy" : "2025-09";
         }
         for (const auto& r : t.runs) task["runs"].push_back(run_json(r));
         if (!t.shard.empty()) task["shard"] = t.shard;

@@ -2,13 +2,18 @@
 // its own; the verdict comes from the shared precedence rule.
 #include "suite/running/judging.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -223,6 +228,62 @@ std::string kept_pass(const std::string& keep_as, int pass) {
     return fs::path(keep_as).replace_extension(".pass-" + std::to_string(pass) + ".out").string();
 }
 
+// A score file the validator wrote: nullopt when absent. Read without following a link, from a
+// regular file of a few bytes only; anything else is a judge error, said in `error`.
+std::optional<double> score_file(const std::string& path, std::string& error) {
+    const std::string name = fs::path(path).filename().string();
+    const support::unique_fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) {
+        if (errno != ENOENT) error = "the output validator's " + name + " is not a regular file";
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "the output validator's " + name + " is not a regular file";
+        return std::nullopt;
+    }
+    std::array<char, 256> buf{};
+    const ssize_t n = st.st_size < static_cast<off_t>(buf.size()) ? read(fd.get(), buf.data(), buf.size()) : -1;
+    const auto words = n < 0 ? std::vector<std::string>{} : split_words(std::string(buf.data(), static_cast<std::size_t>(n)));
+    double v = 0;
+    if (words.size() == 1) {
+        const char* end = words[0].data() + words[0].size();
+        const auto [ptr, ec] = std::from_chars(words[0].data(), end, v);
+        if (ec == std::errc() && ptr == end && std::isfinite(v)) return v;
+    }
+    error = "the output validator's " + name + " does not hold one number";
+    return std::nullopt;
+}
+
+// A scoring problem's score files, checked as far as the run alone decides (the group's
+// maximum decides the rest): one of the two at most, a number, non-negative (2025-09), a
+// multiplier at most 1, none on a rejected run. Samples score nothing: their files are ignored.
+void take_scores(const package& p, const std::string& feedback, const std::string& test, run_record& rec) {
+    if (!p.scoring.on || (!p.scoring.legacy && test.rfind("sample/", 0) == 0)) return;
+    std::string error;
+    const auto score = score_file(feedback + "/score.txt", error);
+    const auto multiplier = p.scoring.legacy ? std::nullopt : score_file(feedback + "/score_multiplier.txt", error);
+    if (error.empty() && score && multiplier) error = "the output validator wrote both score.txt and score_multiplier.txt";
+    if (error.empty() && p.scoring.legacy && rec.v == verdict::AC && score.has_value() != p.scoring.validator_scores)
+        error = score ? "the output validator wrote score.txt, but problem.yaml's validation has no `score`"
+                      : "the output validator wrote no score.txt, which validation: ... score asks of every accepted run";
+    if (error.empty() && !p.scoring.legacy) {
+        if ((score || multiplier) && rec.v != verdict::AC)
+            error = std::string("the output validator wrote ") + (score ? "score.txt" : "score_multiplier.txt") +
+                    " on a run it did not accept";
+        else if (score && *score < 0) error = "score.txt holds a negative score";
+        else if (multiplier && (*multiplier < 0 || *multiplier > 1)) error = "score_multiplier.txt is not within [0, 1]";
+    }
+    if (!error.empty()) {
+        rec.v = verdict::JE;
+        rec.message = error;
+        return;
+    }
+    if (rec.v != verdict::AC) return;  // a legacy rejected run's score is its folder's reject_score
+    rec.score = score ? score : multiplier;
+    rec.multiplier = multiplier.has_value();
+}
+
 }  // namespace
 
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
@@ -299,6 +360,7 @@ run_record judge_files(const package& p, const std::string& solution, const std:
         }
     }
     rec.differs = rec.differs && rec.v == verdict::AC;
+    take_scores(p, feedback, fs::path(in).lexically_relative(fs::path(p.dir) / "data").replace_extension().generic_string(), rec);
     // What a program wrote reaches terminals and reports: its control characters are escaped.
     rec.message = support::printable(rec.message);
     rec.host = this_host();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct run_record {
     bool differs = false;     // accepted with output tokens other than the answer file's
     std::string status;       // how the solution ended
     std::string message;      // checker or judge message, or the cause
+    // A scoring problem's accepted run: what the output validator wrote in score.txt, or (with
+    // `multiplier`) in score_multiplier.txt; unset when it wrote neither.
+    std::optional<double> score;
+    bool multiplier = false;
     host_info host;           // where it was measured
 };
 

@@ -18,12 +18,14 @@ using support::parse_verdict;
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
 
 json run_json(const run_record& r) {
-    return {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
+    json j = {{"task", r.task},         {"solution", r.solution},     {"test", r.test},
             {"verdict", name(r.v)},   {"cpu", rounded(r.cpu)},      {"wall", rounded(r.wall)},
             {"memory_kib", r.memory_kib}, {"size", rounded(r.size)}, {"near_limit", r.near_limit},
             {"capped", r.capped},     {"wall_capped", r.wall_capped}, {"status", r.status},
             {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)},
             {"differs", r.differs}};
+    if (r.score) j[r.multiplier ? "score_multiplier" : "score"] = *r.score;
+    return j;
 }
 
 run_record run_from(const json& j) {
@@ -47,6 +49,11 @@ run_record run_from(const json& j) {
     r.near_limit = j.value("near_limit", false);
     r.host = host_from(j.value("host", json()));  // absent in records written before host records
     r.differs = j.value("differs", false);
+    for (const char* key : {"score", "score_multiplier"})
+        if (j.contains(key)) {
+            r.score = j.at(key).get<double>();
+            r.multiplier = key == std::string("score_multiplier");
+        }
     return r;
 }
 

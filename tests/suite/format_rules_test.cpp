@@ -76,12 +76,14 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
         std::vector<std::pair<std::string, std::string>> files;
         std::string message;
     } rows[] = {
-        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: scoring\n"}},
-         "problem.yaml:2: scoring problems are not supported (type: scoring); this suite judges pass-fail only"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: scoring\n"}}, ""},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [scoring, pass-fail]\n"}},
+         "problem.yaml:2: type: pass-fail and scoring exclude each other"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: submit-answer\n"}},
+         "problem.yaml:2: submit-answer problems are not supported"},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [pass-fail]\n"}}, ""},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [interactive]\n"}}, ""},
-        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [scoring, interactive]\n"}},
-         "scoring problems are not supported"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [scoring, interactive]\n"}}, ""},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [interactive, multi-pass]\n"}}, ""},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: multi-pass\n"}}, ""},
         {true, {{"problem.yaml", "name: Demo\ntype: multi-pass\n"}},
@@ -104,11 +106,11 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
         {false, {{"problem.yaml", "problem_format_version: 2023-07-draft\n"}},
          "problem.yaml:1: problem_format_version `2023-07-draft` is not read by this suite; it reads legacy and 2025-09"},
         {false, {{"problem.yaml", "problem_format_version: legacy-icpc\n"}}, "`legacy-icpc` is not read by this suite"},
-        {true, {{"problem.yaml", "name: Demo\ntype: scoring\n"}}, "scoring problems are not supported (type: scoring)"},
+        {true, {{"problem.yaml", "name: Demo\ntype: scoring\n"}}, ""},
         {true, {{"problem.yaml", "name: Demo\ntype: pass-fail\n"}}, ""},
         {true, {{"problem.yaml", "name: Demo\nvalidation: custom score\n"}},
-         "problem.yaml:2: scoring problems are not supported (validation: custom score)"},
-        // A score is a judgement this suite does not make, at the submission or on its tests.
+         "problem.yaml:2: validation: custom score grades submissions, which only a scoring problem does"},
+        // A score is a judgement of scoring problems only.
         {false, {{"submissions/submissions.yaml", "accepted/a.cpp: {score: 100}\n"}},
          "accepted/a.cpp: `score`: scoring problems are not supported; this suite judges pass-fail only"},
         {false, {{"submissions/submissions.yaml", "accepted:\n  sample: {score: 0}\n"}},
@@ -447,7 +449,6 @@ TEST(SuiteFormats, RefusedPackagesSayWhy) {
     const struct {
         std::string pkg, line;
     } rows[] = {
-        {"semscoring", "semscoring/problem.yaml:6: scoring problems are not supported (type: scoring); this suite judges pass-fail only"},
         {"semgenerated", "semgenerated/data/secret/02-big: declared in generators/generators.yaml but not in data/; generate the "
                          "package's data first"},
     };

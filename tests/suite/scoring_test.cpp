@@ -1,0 +1,399 @@
+// Scoring problems: group and submission scores by the format's rules on tables of case
+// results, the legacy default grader's modes, the scoring keys refused where they may not
+// stand, and the scoring fixture packages run by the suite binary against their hand-worked
+// points (and, for the legacy one, the points the legacy verifier gives).
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+#include <nlohmann/json.hpp>
+
+#include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
+#include "suite/report/score.hpp"
+#include "support/files.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace suite;
+using support::verdict;
+using enum verdict;
+
+// A case's result: its verdict and what the validator wrote ("m0.5": a multiplier).
+struct result {
+    verdict v;
+    std::string score;  // "" none, "7" score.txt, "m0.5" score_multiplier.txt
+};
+
+// A 2025-09 package model: groups by name with their cases' results, one sample case.
+struct model {
+    package p;
+    std::vector<run_record> records;
+
+    model(const std::vector<score_group>& groups, const std::map<std::string, std::vector<result>>& cases,
+          result sample = {AC, ""}) {
+        p.task = "t";
+        p.scoring.on = true;
+        p.scoring.groups = groups;
+        add("sample/1", sample);
+        for (const auto& [group, results] : cases)
+            for (std::size_t i = 0; i < results.size(); ++i) add(group + "/" + std::to_string(i + 1), results[i]);
+    }
+    void add(const std::string& test, const result& r) {
+        p.tests.push_back({});
+        p.tests.back().name = test;
+        run_record rec;
+        rec.task = "t", rec.solution = "s", rec.test = test, rec.v = r.v;
+        if (!r.score.empty()) {
+            rec.multiplier = r.score[0] == 'm';
+            rec.score = std::stod(r.score.substr(rec.multiplier));
+        }
+        records.push_back(rec);
+    }
+    submission_score score() const {
+        case_runs runs;
+        for (const auto& r : records) runs[r.test] = &r;
+        return score_groups(p, runs);
+    }
+};
+
+score_group group(const std::string& name, std::optional<double> most, aggregation how,
+                  std::vector<std::string> require = {}) {
+    return {name, most, how, std::move(require)};
+}
+
+const score_group secret_sum = group("secret", 100, aggregation::sum);
+using agg = aggregation;
+
+// Each row: groups, case results, the sample's; the expected total, group scores and the first
+// judge error (empty: none). Worked by hand from the rules.
+TEST(SuiteScoring, GroupsAndSubmissionScoreByTheRules) {
+    const struct {
+        const char* what;
+        std::vector<score_group> groups;
+        std::map<std::string, std::vector<result>> cases;
+        result sample;
+        double total;
+        std::map<std::string, double> groups_scored;
+        std::string error;
+    } rows[] = {
+        {"min groups: a failed case zeroes its group",
+         {secret_sum, group("secret/a", 20, agg::min), group("secret/b", 80, agg::min)},
+         {{"secret/a", {{AC, ""}, {AC, ""}}}, {"secret/b", {{AC, ""}, {WA, ""}}}}, {AC, ""}, 20, {{"secret/a", 20}, {"secret/b", 0}}, ""},
+        {"min takes the least case score",
+         {secret_sum, group("secret/a", 100, agg::min)}, {{"secret/a", {{AC, "m0.5"}, {AC, "70"}, {AC, ""}}}}, {AC, ""}, 50,
+         {{"secret/a", 50}}, ""},
+        {"sum: each case max/N, score.txt and multipliers within it",
+         {secret_sum, group("secret/a", 60, agg::sum), group("secret/b", 40, agg::pass_fail)},
+         {{"secret/a", {{AC, ""}, {AC, "5"}, {AC, "m0.5"}}}, {"secret/b", {{AC, ""}}}}, {AC, ""}, 20 + 5 + 10 + 40,
+         {{"secret/a", 35}, {"secret/b", 40}}, ""},
+        {"no groups: secret's own cases, sum of 100/N",
+         {secret_sum}, {{"secret", {{AC, ""}, {WA, ""}, {AC, "m0.25"}, {TLE, ""}}}}, {AC, ""}, 25 + 6.25, {{"secret", 31.25}}, ""},
+        {"require_pass: a failed pass-fail group leaves the next unrun",
+         {secret_sum, group("secret/a", 30, agg::pass_fail), group("secret/b", 70, agg::min, {"secret/a"})},
+         {{"secret/a", {{WA, ""}}}, {"secret/b", {{AC, ""}}}}, {AC, ""}, 0, {{"secret/a", 0}, {"secret/b", 0}}, ""},
+        {"require_pass of a group that was itself not run",
+         {secret_sum, group("secret/a", 10, agg::pass_fail, {"sample"}), group("secret/b", 90, agg::min, {"secret/a"})},
+         {{"secret/a", {{AC, ""}}}, {"secret/b", {{AC, ""}}}}, {WA, ""}, 0, {{"secret/a", 0}, {"secret/b", 0}}, ""},
+        {"secret requires the sample",
+         {group("secret", 100, agg::sum, {"sample"}), group("secret/a", 100, agg::min)}, {{"secret/a", {{AC, ""}}}},
+         {WA, ""}, 0, {{"secret/a", 100}}, ""},
+        {"a sample's failure alone costs nothing",
+         {secret_sum, group("secret/a", 100, agg::min)}, {{"secret/a", {{AC, ""}}}}, {WA, ""}, 100, {{"secret/a", 100}}, ""},
+        {"secret pass-fail: all or nothing",
+         {group("secret", 100, agg::pass_fail), group("secret/a", 50, agg::pass_fail), group("secret/b", 50, agg::pass_fail)},
+         {{"secret/a", {{AC, ""}}}, {"secret/b", {{WA, ""}}}}, {AC, ""}, 0, {{"secret/a", 50}, {"secret/b", 0}}, ""},
+        {"secret min over groups", {group("secret", 100, agg::min), group("secret/a", 100, agg::min), group("secret/b", 100, agg::sum)},
+         {{"secret/a", {{AC, "m0.9"}}}, {"secret/b", {{AC, "m0.5"}, {AC, ""}}}}, {AC, ""}, 75, {{"secret/a", 90}, {"secret/b", 75}}, ""},
+        {"unbounded: score.txt decides, without a maximum",
+         {group("secret", std::nullopt, agg::sum), group("secret/a", std::nullopt, agg::sum)},
+         {{"secret/a", {{AC, "1000"}, {AC, "0.5"}}}}, {AC, ""}, 1000.5, {{"secret/a", 1000.5}}, ""},
+        {"unbounded: an accepted case without score.txt is a judge error",
+         {group("secret", std::nullopt, agg::sum), group("secret/a", std::nullopt, agg::sum)}, {{"secret/a", {{AC, ""}}}},
+         {AC, ""}, 0, {}, "secret/a/1: accepted without a score.txt in a group of unbounded score"},
+        {"unbounded: a multiplier is a judge error",
+         {group("secret", std::nullopt, agg::sum)}, {{"secret", {{AC, "m0.5"}}}}, {AC, ""}, 0, {},
+         "secret/1: score_multiplier.txt in a group of unbounded score"},
+        {"a score file in a pass-fail group is a judge error",
+         {secret_sum, group("secret/a", 100, agg::pass_fail)}, {{"secret/a", {{AC, "3"}}}}, {AC, ""}, 100, {},
+         "secret/a/1: a score file in a pass-fail group"},
+        {"score.txt above the case's maximum is a judge error",
+         {secret_sum, group("secret/a", 100, agg::sum)}, {{"secret/a", {{AC, "50"}, {AC, "51"}}}}, {AC, ""}, 101, {},
+         "secret/a/2: score 51 above the case's maximum 50"},
+        {"groups summing past secret's maximum are a judge error",
+         {secret_sum, group("secret/a", 60, agg::min), group("secret/b", 60, agg::min)},
+         {{"secret/a", {{AC, ""}}}, {"secret/b", {{AC, ""}}}}, {AC, ""}, 120, {}, "secret: score 120 above its max_score 100"},
+    };
+    for (const auto& r : rows) {
+        const model m(r.groups, r.cases, r.sample);
+        const submission_score s = m.score();
+        EXPECT_DOUBLE_EQ(s.score, r.total) << r.what;
+        for (const auto& [g, want] : r.groups_scored) {
+            ASSERT_NE(s.find(g), nullptr) << r.what << ": " << g;
+            EXPECT_DOUBLE_EQ(s.find(g)->score, want) << r.what << ": " << g;
+        }
+        EXPECT_EQ(s.errors.empty() ? "" : s.errors.front(), r.error) << r.what;
+    }
+}
+
+TEST(SuiteScoring, GroupNamesItsFirstFailureAndMissingRunsAreKept) {
+    model m({secret_sum, group("secret/a", 40, agg::min), group("secret/b", 60, agg::min, {})},
+            {{"secret/a", {{AC, ""}, {TLE, ""}, {WA, ""}}}, {"secret/b", {{AC, ""}, {AC, ""}}}});
+    m.records.pop_back();  // secret/b/2 not run
+    const submission_score s = m.score();
+    EXPECT_EQ(s.find("secret/a")->failing, "secret/a/2 TLE");
+    EXPECT_EQ(s.v, TLE);
+    EXPECT_EQ(s.missing, std::vector<std::string>{"secret/b/2"});
+    EXPECT_DOUBLE_EQ(s.find("secret/b")->score, 0);
+}
+
+// The legacy default grader: verdict modes, score modes, flags; the last conflicting mode wins.
+TEST(SuiteScoring, LegacyDefaultGraderModes) {
+    const std::vector<graded> mixed{{AC, 4}, {WA, 1}, {TLE, 2}, {AC, 8}};
+    const struct {
+        std::vector<std::string> flags;
+        std::vector<graded> items;
+        graded want;
+    } rows[] = {
+        {{}, mixed, {TLE, 15}},  // worst_error: TLE before WA; sum
+        {{"first_error"}, mixed, {WA, 15}},
+        {{"always_accept", "avg"}, mixed, {AC, 3.75}},
+        {{"min"}, mixed, {TLE, 1}},
+        {{"min", "max"}, mixed, {TLE, 8}},
+        {{"accept_if_any_accepted"}, mixed, {AC, 15}},
+        {{"accept_if_any_accepted"}, {{WA, 0}, {RTE, 0}}, {RTE, 0}},
+        {{"ignore_sample"}, {{WA, 0}, {AC, 7}}, {AC, 7}},
+        {{"avg"}, {}, {AC, 0}},
+        {{"worst_error"}, {{WA, 0}, {JE, 0}, {RTE, 0}}, {JE, 0}},
+    };
+    for (const auto& r : rows) {
+        const graded got = default_grader(r.items, r.flags);
+        EXPECT_EQ(got.first, r.want.first) << ::testing::PrintToString(r.flags);
+        EXPECT_DOUBLE_EQ(got.second, r.want.second) << ::testing::PrintToString(r.flags);
+    }
+}
+
+// A scratch package on disk, for what the reader refuses.
+struct scratch {
+    fs::path dir = fs::temp_directory_path() / ("suite-scoring-" + std::to_string(getpid())) / "demo";
+    explicit scratch(bool legacy) {
+        fs::remove_all(dir.parent_path());
+        put("problem.yaml", legacy ? "name: Demo\ntype: scoring\n" : "problem_format_version: 2025-09\ntype: scoring\n");
+        for (const char* t : {"sample/1", "secret/a/1", "secret/b/1"}) put(std::string("data/") + t + ".in", "1\n"), put(std::string("data/") + t + ".ans", "1\n");
+        put("submissions/accepted/a.py", "print(1)\n");
+        put("output_validator/check.py", "import sys\nsys.exit(42)\n");
+        put("output_validators/check.py", "import sys\nsys.exit(42)\n");
+    }
+    ~scratch() { fs::remove_all(dir.parent_path()); }
+    void put(const std::string& file, const std::string& text) const {
+        fs::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file) << text;
+    }
+    std::string error() const {
+        try {
+            load_exported(dir.string());
+            return "";
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+    }
+};
+
+TEST(SuiteScoring, ScoringKeysWhereTheFormatForbidsThemAreRefused) {
+    const std::string a = "data/secret/a/test_group.yaml", b = "data/secret/b/test_group.yaml";
+    const struct {
+        bool legacy;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string message;  // a part of it; empty: loads
+    } rows[] = {
+        {false, {{a, "max_score: 40\n"}, {b, "max_score: 60\nscore_aggregation: min\nrequire_pass: secret/a\n"}}, ""},
+        {false, {{a, "max_score: 40\n"}}, "a folder of secret beside test data groups is a group too"},
+        {false, {{a, "max_score: 40\n"}, {b, "score_aggregation: min\n"}}, "secret/b: max_score is needed"},
+        {false, {{a, "score_aggregation: sum\n"}, {b, "max_score: 5\n"}}, "secret/a: max_score is needed"},
+        {false, {{a, "{}\n"}, {b, "max_score: 5\n"}}, "secret/a: a pass-fail group needs a bounded max_score"},
+        {false, {{a, "max_score: 4.5\n"}, {b, "max_score: 5\n"}}, "max_score must be a non-negative whole number or `unbounded`"},
+        {false, {{a, "max_score: 40\nscore_aggregation: avg\n"}, {b, "max_score: 5\n"}}, "score_aggregation is pass-fail, sum or min"},
+        {false, {{a, "max_score: 40\nscore_aggregation: min\n"}, {b, "max_score: 60\nrequire_pass: secret/a\n"}},
+         "secret/b: require_pass names `secret/a`, which is not pass-fail"},
+        {false, {{a, "max_score: 40\nrequire_pass: secret/b\n"}, {b, "max_score: 60\n"}},
+         "secret/a: require_pass names `secret/b`, which does not come before it"},
+        {false, {{a, "max_score: 40\nrequire_pass: secret/c\n"}, {b, "max_score: 60\n"}}, "which is not a test data group"},
+        {false, {{"data/secret/test_group.yaml", "require_pass: secret/a\n"}, {a, "max_score: 40\n"}, {b, "max_score: 60\n"}},
+         "secret: require_pass may name only `sample`"},
+        {false, {{"data/secret/test_group.yaml", "score_aggregation: pass-fail\n"}, {a, "max_score: 40\nscore_aggregation: min\n"},
+                 {b, "max_score: 60\n"}}, "secret is pass-fail, so each of its groups is too"},
+        {false, {{"data/sample/test_group.yaml", "max_score: 3\n"}}, "`max_score` is not permitted in sample"},
+        {false, {{a, "max_score: 40\nstatic_validation_score: 5\n"}, {b, "max_score: 60\n"}}, "static validation is not supported"},
+        {false, {{a, "max_score: 40\n"}, {b, "max_score: 60\n"}, {"data/secret/c.in", "1\n"}, {"data/secret/c.ans", "1\n"}},
+         "a test directly in secret beside test data groups"},
+        {false, {{"problem.yaml", "problem_format_version: 2025-09\n"}, {a, "max_score: 40\n"}},
+         "`max_score` is for scoring problems only (type: scoring)"},
+        {false, {{"submissions/submissions.yaml", "accepted: {score: 100}\n"}}, ""},
+        {false, {{"submissions/submissions.yaml", "accepted: {score: [10, 5]}\n"}}, "the range's low end is above its high end"},
+        {false, {{"submissions/submissions.yaml", "accepted: {sample: {score: 1}}\n"}}, "`sample` names none"},
+        {true, {{"data/secret/testdata.yaml", "on_reject: continue\ngrader_flags: min\naccept_score: 2\nrange: 0 inf\n"}}, ""},
+        {true, {{"data/secret/testdata.yaml", "on_reject: skip\n"}}, "on_reject is break or continue"},
+        {true, {{"data/secret/testdata.yaml", "range: 5 1\n"}}, "range: the lowest score is above the highest"},
+        {true, {{"data/secret/testdata.yaml", "grading: custom\n"}}, "grading: custom, but graders/ holds no grader"},
+        {true, {{"problem.yaml", "name: Demo\n"}, {"data/secret/testdata.yaml", "accept_score: 2\n"}},
+         "`accept_score` is for scoring problems only"},
+    };
+    for (const auto& r : rows) {
+        const scratch s(r.legacy);
+        for (const auto& [file, text] : r.files) s.put(file, text);
+        const std::string got = s.error();
+        if (r.message.empty()) EXPECT_EQ(got, "") << r.files.front().second;
+        else EXPECT_NE(got.find(r.message), std::string::npos) << got;
+    }
+}
+
+// ---- The fixture packages through the suite binary ----------------------------------------
+
+struct run_result {
+    support::process_outcome outcome;
+    nlohmann::json task;  // the report's one task; null when none was written
+};
+
+// Runs the fixture `pkg` (a copy, with `files` written over it).
+run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {},
+                       const std::vector<std::string>& extra = {}) {
+    const fs::path root = fs::temp_directory_path() / ("suite-scoring-run-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
+    for (const auto& [file, text] : files) std::ofstream(root / pkg / file) << text;
+    support::run_options o;
+    o.args = {"run", (root / pkg).string(), "--out", (root / "out").string()};
+    o.args.insert(o.args.end(), extra.begin(), extra.end());
+    o.wall_limit = 300;
+    run_result r{support::run(SUITE_EXE, "", o), nullptr};
+    if (fs::exists(root / "out/report.json"))
+        r.task = nlohmann::json::parse(support::read_file((root / "out/report.json").string())).at("tasks").at(0);
+    fs::remove_all(root);
+    return r;
+}
+
+// solution -> its score, and (group -> score) for the groups named.
+using points = std::map<std::string, std::pair<double, std::map<std::string, double>>>;
+
+void expect_points(const run_result& r, const points& want) {
+    ASSERT_FALSE(r.task.is_null()) << r.outcome.out << r.outcome.err;
+    EXPECT_TRUE(r.outcome.exited(0)) << r.outcome.out << r.outcome.err;
+    std::map<std::string, const nlohmann::json*> by;
+    for (const auto& e : r.task.at("expectations")) by[e.at("solution")] = &e;
+    for (const auto& [solution, score] : want) {
+        ASSERT_TRUE(by.count(solution)) << solution;
+        const auto& e = *by[solution];
+        EXPECT_EQ(e.at("state"), "met") << solution << ": " << e.dump();
+        EXPECT_DOUBLE_EQ(e.at("score").get<double>(), score.first) << solution;
+        for (const auto& [g, s] : score.second) EXPECT_DOUBLE_EQ(e.at("group_scores").at(g).get<double>(), s) << solution << " " << g;
+    }
+}
+
+// Points by hand (see each fixture's submissions.yaml) and, in the terminal, the points table.
+TEST(SuiteScoring, FixturesGetTheirHandWorkedPoints) {
+    const run_result min = run_fixture("scoremin");
+    expect_points(min, {{"sum", {100, {{"secret/1-small", 20}, {"secret/2-medium", 30}, {"secret/3-large", 50}}}},
+                        {"brute", {20, {{"secret/1-small", 20}, {"secret/2-medium", 0}, {"secret/3-large", 0}}}},
+                        {"medium", {50, {{"secret/2-medium", 30}}}},
+                        {"zero", {0, {{"secret/1-small", 0}}}}});
+    EXPECT_EQ(min.task.at("score_groups").at("secret/2-medium").at("max_score"), 30);
+    EXPECT_NE(min.outcome.out.find("  brute     20/20           0/30             0/50            20/100  failing: "
+                                   "secret/2-medium/1 WA, secret/3-large/1 WA"),
+              std::string::npos)
+        << min.outcome.out;
+    expect_points(run_fixture("scoresum"), {{"sum", {100, {{"secret/a", 40}, {"secret/b", 20}, {"secret/c", 40}}}},
+                                            {"near", {30, {{"secret/a", 30}, {"secret/b", 0}, {"secret/c", 0}}}},
+                                            {"far", {85, {{"secret/a", 40}, {"secret/b", 20}, {"secret/c", 25}}}},
+                                            {"plusone", {0, {{"secret/a", 20}}}}});
+    // Interactive: the judge's score_multiplier.txt halves a case.
+    expect_points(run_fixture("scoretalk"), {{"halving", {100, {{"secret", 100}}}}, {"counting", {50, {{"secret", 50}}}}});
+    // The legacy verifier gives these same points: 55, 46, 28 and 13 (a WA).
+    const run_result legacy = run_fixture("scorelegacy");
+    expect_points(legacy, {{"sum", {55, {{"secret/g1", 10}, {"secret/g2", 30}, {"secret/g3", 15}}}},
+                           {"far", {46, {{"secret/g3", 6}}}},
+                           {"near", {28, {{"secret/g2", 12}}}},
+                           {"plusone", {13, {{"secret/g1", 0}, {"secret/g2", 12}, {"secret/g3", 1}}}}});
+    // A custom grader in the sandbox; the legacy verifier gives 8425, 2001 and 0 too.
+    expect_points(run_fixture("scoregrader"), {{"sum", {8425, {{"secret/g1", 54}, {"secret/g2", 36}}}},
+                                               {"near", {2001, {{"secret/g1", 18}, {"secret/g2", 26}}}},
+                                               {"plusone", {0, {}}}});
+    for (const auto& e : legacy.task.at("expectations"))
+        EXPECT_EQ(e.at("graded_verdict"), e.at("solution") == "plusone" ? "WA" : "AC") << e.dump();
+}
+
+// --first-failure stops a min group at its first failure, not the submission: the next group
+// still runs, and the points are the same as in a full run.
+TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
+    const run_result r = run_fixture("scoremin", {}, {"--first-failure"});
+    expect_points(r, {{"brute", {20, {{"secret/1-small", 20}, {"secret/3-large", 0}}}}, {"zero", {0, {}}}, {"medium", {50, {}}}});
+    std::set<std::string> ran;
+    for (const auto& run : r.task.at("runs"))
+        if (run.at("solution") == "zero") ran.insert(run.at("test"));
+    EXPECT_EQ(ran, (std::set<std::string>{"sample/1", "secret/1-small/1", "secret/2-medium/1", "secret/3-large/1"}));
+}
+
+// Other points than expected fail the run, naming the group and its first failing case; a
+// legacy partially_accepted submission with the best score fails too.
+TEST(SuiteScoring, OtherPointsThanExpectedFailNamingTheGroup) {
+    const run_result r = run_fixture("scoremin", {{"submissions/submissions.yaml",
+                                                   "partially_accepted/brute.cpp: {score: 20, secret/1-small: {score: 20}}\n"
+                                                   "partially_accepted/medium.cpp: {secret/3-large: {score: [10, 50]}}\n"
+                                                   "wrong_answer/zero.cpp: {score: 0}\n"}});
+    EXPECT_FALSE(r.outcome.exited(0));
+    ASSERT_FALSE(r.task.is_null()) << r.outcome.err;
+    for (const auto& e : r.task.at("expectations")) {
+        if (e.at("solution") != "medium") {
+            EXPECT_EQ(e.at("state"), "met") << e.dump();
+            continue;
+        }
+        EXPECT_EQ(e.at("problems"), nlohmann::json::array({"secret/3-large: score 0, expected 10 to 50 (secret/3-large/1 WA)"}));
+    }
+    EXPECT_NE(r.outcome.out.find("FAILED medium"), std::string::npos);
+}
+
+// What the output validator leaves in the feedback folder is read with care: a link, two files,
+// text that is not one number, or a score on a rejected run is a judge error of that run.
+TEST(SuiteScoring, ScoreFilesThatBreakTheRulesAreJudgeErrors) {
+    const struct {
+        std::string write;  // C++ statements run in the validator before it accepts (or rejects)
+        std::string message;
+    } rows[] = {
+        {"symlink(\"/etc/passwd\", (f + \"/score.txt\").c_str());", "score.txt is not a regular file"},
+        {"std::ofstream(f + \"/score.txt\") << 1; std::ofstream(f + \"/score_multiplier.txt\") << 1;",
+         "wrote both score.txt and score_multiplier.txt"},
+        {"std::ofstream(f + \"/score.txt\") << \"ten\";", "score.txt does not hold one number"},
+        {"std::ofstream(f + \"/score_multiplier.txt\") << 1.5;", "score_multiplier.txt is not within [0, 1]"},
+        {"std::ofstream(f + \"/score.txt\") << 3; return 43;", "wrote score.txt on a run it did not accept"},
+    };
+    for (const auto& r : rows) {
+        const std::string validator = "#include <unistd.h>\n#include <fstream>\n#include <string>\n"
+                                      "int main(int argc, char** argv) {\n    if (argc < 4) return 1;\n"
+                                      "    const std::string f = argv[3];\n    " + r.write + "\n    return 42;\n}\n";
+        const run_result got = run_fixture("scoremin", {{"output_validator/check.cpp", validator},
+                                                        {"submissions/submissions.yaml", "wrong_answer/zero.cpp: {}\n"}});
+        ASSERT_FALSE(got.task.is_null()) << got.outcome.err;
+        bool seen = false;
+        for (const auto& run : got.task.at("runs")) {
+            if (run.at("test").get<std::string>().rfind("secret/", 0) != 0) continue;
+            EXPECT_EQ(run.at("verdict"), "JE") << r.write;
+            seen |= run.at("message").get<std::string>().find(r.message) != std::string::npos;
+        }
+        EXPECT_TRUE(seen) << r.write;
+        EXPECT_FALSE(got.outcome.exited(0));
+    }
+}
+
+}  // namespace
