@@ -840,7 +840,8 @@ TEST_F(SuiteFixtures, FallbacksCanBeChosen) {
     const fs::path r = copy_of_root("fallbacks");
     const auto ran = cli(r, {"--isolation-off", "tmpfs,cgroup", "run", "sum", "--solutions", "sum_big_file,sum_correct"});
     EXPECT_TRUE(ran.exited(0)) << ran.out << ran.err;
-    EXPECT_NE(ran.out.find("scratch on disk; memory counted by resident size only"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("scratch on disk;"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("memory counted by resident size only"), std::string::npos) << ran.out;
     for (const auto& run : suite::read_report((r / "out/report.json").string()).runs)
         if (run.solution == "sum_big_file") {
             EXPECT_EQ(run.status, "signal 25 (File size limit exceeded)");
