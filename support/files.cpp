@@ -107,6 +107,14 @@ std::string read_left_text(const std::string& path, std::size_t bound) {
     return std::move(f.text);
 }
 
+bool leaves_folder(const std::string& root, const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    if (ec) return false;
+    const std::filesystem::path inside = target.lexically_relative(std::filesystem::weakly_canonical(root, ec));
+    return ec || inside.empty() || *inside.begin() == "..";
+}
+
 void write_file(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;

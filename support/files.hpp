@@ -50,6 +50,10 @@ left_file read_left(const std::string& path, std::size_t bound);
 // when it is there but cannot be read as a regular file.
 std::string read_left_text(const std::string& path, std::size_t bound);
 
+// True when `path` (which may be or pass through symbolic links) resolves to a place outside the
+// folder `root`; false when it stays inside or does not exist.
+bool leaves_folder(const std::string& root, const std::string& path);
+
 // Writes `text` as the whole file. Throws when it cannot.
 void write_file(const std::string& path, const std::string& text);
 // Writes `text` beside `path` and renames it over: a reader sees the old file or the new, never

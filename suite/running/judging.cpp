@@ -248,6 +248,10 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     fs::create_directories(feedback);
     std::string in_own, ans_own;
     try {
+        // Read as the suite's user: a test file may not lead out of the package.
+        for (const std::string& f : {in, ans})
+            if (f.rfind(p.dir + "/", 0) == 0 && support::leaves_folder(p.dir, f))
+                throw std::runtime_error(support::printable(f) + ": a symbolic link that leaves the package");
         in_own = give(in, scratch, "input");
         ans_own = give(ans, scratch, "answer");
     } catch (const std::exception& e) {
