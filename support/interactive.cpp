@@ -108,8 +108,10 @@ pair_outcome run_pair(const std::string& solution, const run_limits& solution_li
         auto watch = [&](const unique_fd& fd, short ev) {
             if (fd) p[np++] = {fd.get(), ev, 0};
         };
-        watch(up.from, POLLIN);
-        watch(down.from, POLLIN);
+        // What one side wrote and the other has not read is held up to relay_bytes; past that the
+        // writer is not read, so it blocks as on a pipe whose reader does not read.
+        if (up.pending.size() < relay_bytes) watch(up.from, POLLIN);
+        if (down.pending.size() < relay_bytes) watch(down.from, POLLIN);
         watch(errs[0], POLLIN);
         watch(errs[1], POLLIN);
         if (!up.pending.empty()) watch(up.to, POLLOUT);
@@ -225,7 +227,7 @@ dialogue_result dialogue(const std::string& solution, const std::string& judge, 
     jd.wall_cap = opt.wall_limit;
     std::string message;
     r.outcome = interactive_verdict(r, feedback, jd, message);
-    r.judge_message = read_file(feedback + "judgemessage.txt");
+    r.judge_message = read_left(feedback + "judgemessage.txt", feedback_bytes).text;
     while (!r.judge_message.empty() && (r.judge_message.back() == '\n' || r.judge_message.back() == '\r'))
         r.judge_message.pop_back();
     std::error_code ec;

@@ -14,6 +14,9 @@
 
 namespace support {
 
+// What the relay holds for one direction, read and not yet delivered (a pipe's buffer, larger).
+constexpr std::size_t relay_bytes = std::size_t{1} << 20;
+
 struct pair_options {
     std::vector<std::string> solution_args;
     int stop_code = 43;  // a judge ending first with it stops the solution (-1: never)

@@ -5,6 +5,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -14,11 +18,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
 
 #include "support/cgroup.hpp"
 
@@ -90,7 +97,9 @@ isolation_mechanisms kernel_offers() {
                   return unshare(own | CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
                          mount("tmpfs", "/", "tmpfs", 0, "size=4k") == 0;
               });
+    m.ipc = (root() || m.user) && child_can([own] { return unshare(own | CLONE_NEWIPC) == 0; });
     m.cgroup = memory_cgroups_available();
+    m.pids = m.cgroup && pids_cgroups_available();
     return m;
 }
 
@@ -105,8 +114,11 @@ void turn_off_isolation(const std::string& names) {
         else if (n == "network") switched_on.network = false;
         else if (n == "tmpfs") switched_on.tmpfs = false;
         else if (n == "cgroup") switched_on.cgroup = false;
+        else if (n == "ipc") switched_on.ipc = false;
+        else if (n == "pids") switched_on.pids = false;
         else if (!n.empty())
-            throw std::invalid_argument("unknown isolation mechanism `" + n + "` (landlock, user, network, tmpfs, cgroup)");
+            throw std::invalid_argument("unknown isolation mechanism `" + n +
+                                        "` (landlock, user, network, tmpfs, cgroup, ipc, pids)");
     }
 }
 
@@ -119,7 +131,9 @@ isolation_mechanisms isolation_in_force() {
     // Without its own user namespace, one who is not root has no other namespace either.
     m.network &= switched_on.network && (root() || m.user);
     m.tmpfs &= switched_on.tmpfs && (root() || m.user);
+    m.ipc &= switched_on.ipc && (root() || m.user);
     m.cgroup &= switched_on.cgroup;
+    m.pids &= switched_on.pids && m.cgroup;
     return m;
 }
 
@@ -132,15 +146,92 @@ std::string isolation_level() {
         s = "Landlock ABI " + std::to_string(abi) + " (each run reads only its own files, writes only its scratch folder";
         s += abi >= 6 ? ", signals nothing outside itself)" : "; this kernel cannot keep it from signalling other processes)";
     }
-    if (m.user && root()) s += "; user " + std::to_string(sandbox_uid) + " without capabilities";
+    if (m.user && root())
+        s += "; a user of its own (" + std::to_string(sandbox_uid) + " and up, one per run under way) without capabilities";
     else if (m.user) s += "; a user namespace of its own, without capabilities";
     else s += root() ? "; as root, with root's capabilities" : "; as the caller's user";
     s += "; no controlling terminal; a fixed environment";
     s += m.network ? "; no network (an empty network namespace)" : "; the machine's network";
     s += m.tmpfs ? "; scratch on a private tmpfs" : "; scratch on disk";
+    s += m.ipc ? "; System V IPC of its own" : "; the machine's System V IPC";
     s += m.cgroup ? "; memory counted by a " + memory_cgroup_kind() + " memory cgroup (shared memory and files included)"
                   : "; memory counted by resident size only";
+    s += m.pids ? "; tasks bounded by a pids cgroup"
+                : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)" : "; tasks bounded by RLIMIT_NPROC of its namespace";
+    s += m.cgroup ? "; every process it starts ended with it" : "; processes it starts in a session of their own may outlive it";
+    s += "; no keyring, io_uring, bpf, perf, namespaces, mounts, tracing or other processes' limits";
     return s;
+}
+
+namespace {
+
+// This process's ids: those it holds and which of them are free for its next run.
+struct user_pool {
+    std::mutex lock;
+    std::vector<uid_t> free;
+    uid_t next = 0;  // offset of the next id to try to take
+    std::vector<int> claims;  // the sockets that hold them, open until the process ends
+};
+user_pool& pool() {
+    static user_pool* p = new user_pool;  // never destroyed: runs may end during exit
+    return *p;
+}
+
+// An abstract Unix socket named after the id, bound in the suite's own network namespace: the
+// name is this process's until it ends, whatever way it ends, so suites side by side never share
+// an id. And the id must be no account's and no process's.
+bool claim(uid_t id, int& socket_fd) {
+    if (getpwuid(id) || getgrgid(id)) return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un at{};
+    at.sun_family = AF_UNIX;
+    const std::string name = "taskprep-run-user-" + std::to_string(id);
+    std::memcpy(at.sun_path + 1, name.data(), name.size());
+    const auto len = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&at), len) != 0) {
+        close(fd);
+        return false;
+    }
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+        struct stat st {};
+        const std::string n = e.path().filename().string();
+        if (n.empty() || n[0] < '0' || n[0] > '9' || stat(e.path().c_str(), &st) != 0) continue;
+        if (st.st_uid == id) {
+            close(fd);
+            return false;
+        }
+    }
+    socket_fd = fd;
+    return true;
+}
+
+}  // namespace
+
+run_user::run_user() {
+    user_pool& p = pool();
+    std::lock_guard<std::mutex> g(p.lock);
+    if (!p.free.empty()) {
+        id_ = p.free.back();
+        p.free.pop_back();
+        return;
+    }
+    for (int fd = -1; p.next < sandbox_uids;) {
+        const uid_t id = sandbox_uid + p.next++;
+        if (!claim(id, fd)) continue;
+        p.claims.push_back(fd);
+        id_ = id;
+        return;
+    }
+    throw std::runtime_error("no free user id left in " + std::to_string(sandbox_uid) + ".." +
+                             std::to_string(sandbox_uid + sandbox_uids - 1) + " for another run");
+}
+
+run_user::~run_user() {
+    user_pool& p = pool();
+    std::lock_guard<std::mutex> g(p.lock);
+    p.free.push_back(id_);
 }
 
 prepared_confinement prepare_confinement(const confinement& c) {
@@ -157,15 +248,30 @@ prepared_confinement prepare_confinement(const confinement& c) {
         p.gid_map = std::to_string(p.gid) + " " + std::to_string(p.gid) + " 1\n";
     }
     if (m.network) p.unshare_flags |= CLONE_NEWNET;
+    if (m.ipc) p.unshare_flags |= CLONE_NEWIPC;  // its segments, queues and semaphores die with it
+    if (p.change_user) {
+        auto user = std::make_shared<const run_user>();
+        p.run_uid = user->id();
+        p.user = std::move(user);
+    }
     if (m.tmpfs && c.private_scratch_bytes && !c.write.empty()) {
         p.scratch = std::filesystem::absolute(c.write.front()).string();
         p.unshare_flags |= CLONE_NEWNS;
-        const uid_t owner = p.change_user ? sandbox_uid : p.uid;
-        const gid_t group = p.change_user ? sandbox_gid : p.gid;
+        const uid_t owner = p.change_user ? p.run_uid : p.uid;
+        const gid_t group = p.change_user ? p.run_uid : p.gid;
         p.scratch_options = "mode=0700,uid=" + std::to_string(owner) + ",gid=" + std::to_string(group) +
                             ",size=" + std::to_string(c.private_scratch_bytes);
     }
     for (const auto& w : c.write) p.owned.push_back(std::filesystem::absolute(w).string());
+    // What an earlier run left in its write folders (a feedback folder kept across passes) is
+    // given to this run's user too; the folders themselves are given in the child.
+    if (p.change_user)
+        for (const auto& w : p.owned) {
+            std::error_code ec;
+            for (auto e = std::filesystem::recursive_directory_iterator(w, ec); !ec && e != std::filesystem::end(e);
+                 e.increment(ec))
+                if (lchown(e->path().c_str(), p.run_uid, p.run_uid) != 0) break;
+        }
     p.abi = m.landlock ? landlock_abi() : 0;
     if (p.abi == 0) return p;
     p.handled = fs_rights(p.abi);
@@ -251,7 +357,7 @@ int apply_confinement(const prepared_confinement& p, const char*& step) {
     if (p.change_user) {
         step = "give its folders to its user";
         for (const auto& w : p.owned)
-            if (chown(w.c_str(), sandbox_uid, sandbox_gid) != 0) return errno;
+            if (chown(w.c_str(), p.run_uid, p.run_uid) != 0) return errno;
     }
     // Relative paths of the rules resolve from the caller's folder: change folder after them.
     step = "isolate its files";
@@ -262,8 +368,8 @@ int apply_confinement(const prepared_confinement& p, const char*& step) {
     if (p.change_user) {
         // From root to another user: every capability goes with it.
         step = "change its user";
-        if (setgroups(0, nullptr) != 0 || setresgid(sandbox_gid, sandbox_gid, sandbox_gid) != 0 ||
-            setresuid(sandbox_uid, sandbox_uid, sandbox_uid) != 0)
+        if (setgroups(0, nullptr) != 0 || setresgid(p.run_uid, p.run_uid, p.run_uid) != 0 ||
+            setresuid(p.run_uid, p.run_uid, p.run_uid) != 0)
             return errno;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,19 +25,35 @@ struct confinement {
     std::uint64_t private_scratch_bytes = 0;
 };
 
-// The user an isolated run has when the caller is root: no capabilities, owns only its scratch.
-// A confined run therefore reaches files by relative names from its working folder (which may lie
-// below folders that only root can enter), by the descriptors it is given, or below folders
-// that everyone may enter.
+// The users isolated runs have when the caller is root: no capabilities, each owns only its
+// scratch. A confined run therefore reaches files by relative names from its working folder
+// (which may lie below folders that only root can enter), by the descriptors it is given, or
+// below folders that everyone may enter. Each run that is under way at the same time has a user
+// of its own from this range (the same id as its group), so that no run can reach another's
+// processes (limits, priorities, signals); a suite holds each id it uses until it ends, so two
+// suites side by side never share one, and takes only ids that no account and no process has.
 constexpr uid_t sandbox_uid = 62000;
-constexpr gid_t sandbox_gid = 62000;
+constexpr uid_t sandbox_uids = 1000;  // 62000 .. 62999
+
+// One id of that range, held by this run; back to this process's pool when it ends.
+class run_user {
+public:
+    run_user();  // throws std::runtime_error when the whole range is taken
+    run_user(const run_user&) = delete;
+    run_user& operator=(const run_user&) = delete;
+    ~run_user();
+    uid_t id() const { return id_; }
+
+private:
+    uid_t id_;
+};
 
 // Mechanisms that may be turned off, to test the fallbacks or to work round a kernel that
 // misbehaves. Off before the first run; a mechanism the kernel lacks is off anyway.
 struct isolation_mechanisms {
-    bool landlock = true, user = true, network = true, tmpfs = true, cgroup = true;
+    bool landlock = true, user = true, network = true, tmpfs = true, cgroup = true, ipc = true, pids = true;
 };
-// "landlock,user,network,tmpfs,cgroup" (any of them, comma-separated): those are turned off.
+// "landlock,user,network,tmpfs,cgroup,ipc,pids" (any of them, comma-separated): those are turned off.
 // Throws std::invalid_argument on an unknown name.
 void turn_off_isolation(const std::string& names);
 isolation_mechanisms isolation_in_force();  // what the kernel offers, less what was turned off
@@ -52,7 +69,9 @@ struct prepared_confinement {
     std::vector<std::uint64_t> rights;  // one per path
     std::string cwd;
     int unshare_flags = 0;
-    bool change_user = false;   // root: becomes sandbox_uid
+    bool change_user = false;   // root: becomes run_uid
+    uid_t run_uid = sandbox_uid;  // its user and group when the caller is root
+    std::shared_ptr<const run_user> user;  // holds run_uid for as long as the run is under way
     bool map_user = false;      // not root: maps its own ids in a new user namespace
     uid_t uid = 0;              // the caller's ids, for the maps
     gid_t gid = 0;

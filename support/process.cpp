@@ -34,6 +34,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 extern char** environ;
@@ -78,6 +79,59 @@ constexpr std::uint32_t audit_arch = AUDIT_ARCH_AARCH64;
 #error "the process filter knows x86-64 and AArch64 only"
 #endif
 
+// A confined run's share of the kernel: what no solution or tool needs and what would let it reach
+// beyond its run is refused (docs/packages.md lists why each is there). `f` holds the call's
+// number in its accumulator before and after.
+void kernel_surface(std::vector<sock_filter>& f) {
+    auto stmt = [&](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
+    auto load_nr = [&] { stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)); };
+    auto refuse = [&](long nr, int err) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(err));
+    };
+    // Refused when argument `arg` is not 0, the caller itself: another process's limits,
+    // priority, CPUs or scheduling (one run slowing or starving another, or the suite).
+    auto refuse_unless_self = [&](long nr, unsigned arg) {
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 4));
+        stmt(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(offsetof(seccomp_data, args[0]) + 8 * arg));
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+        load_nr();
+    };
+    // New namespaces: a user namespace of its own holds capabilities there (network
+    // administration, mounts) and opens the kernel's wider surface to an unprivileged run.
+    constexpr std::uint32_t namespaces = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER |
+                                         CLONE_NEWPID | CLONE_NEWNET | 0x80u /* CLONE_NEWTIME */;
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 4));
+    stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));
+    f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, namespaces, 0, 1));
+    stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+    load_nr();
+#ifdef __NR_clone3
+    refuse(__NR_clone3, ENOSYS);  // its flags are in memory: the C library falls back to clone
+#endif
+    for (long nr : {__NR_unshare, __NR_setns}) refuse(nr, EPERM);
+    // io_uring does on its own what the filter refuses (sockets, files) and has no use here:
+    // absent, as on a kernel built without it, so that libraries fall back.
+    for (long nr : {__NR_io_uring_setup, __NR_io_uring_enter, __NR_io_uring_register}) refuse(nr, ENOSYS);
+    // Keyrings outlive a run (its user's) and carry data to a later run or suite.
+    for (long nr : {__NR_keyctl, __NR_add_key, __NR_request_key}) refuse(nr, EPERM);
+    // The kernel's programmable and tracing interfaces, and page faults served by the program.
+    for (long nr : {__NR_bpf, __NR_perf_event_open, __NR_userfaultfd}) refuse(nr, EPERM);
+    // Mounts, even in namespaces it might get.
+    for (long nr : {__NR_mount, __NR_umount2, __NR_pivot_root, __NR_chroot, __NR_open_tree, __NR_move_mount,
+                    __NR_fsopen, __NR_fsconfig, __NR_fsmount, __NR_fspick, __NR_mount_setattr})
+        refuse(nr, EPERM);
+    // Other processes' memory, descriptors and state.
+    for (long nr : {__NR_ptrace, __NR_process_vm_readv, __NR_process_vm_writev, __NR_kcmp, __NR_pidfd_getfd})
+        refuse(nr, EPERM);
+    refuse_unless_self(__NR_prlimit64, 0);
+    refuse_unless_self(__NR_setpriority, 1);
+    refuse_unless_self(__NR_ioprio_set, 1);
+    for (long nr : {__NR_sched_setaffinity, __NR_sched_setscheduler, __NR_sched_setparam, __NR_sched_setattr})
+        refuse_unless_self(nr, 0);
+}
+
 // With `processes`, refuses new processes but allows threads (clone with CLONE_THREAD) and
 // execve; clone3 passes its flags in memory the filter cannot read, so it reports ENOSYS and the
 // C library falls back to clone. With `unix_sockets`, refuses Unix sockets: a named one is a way
@@ -103,6 +157,7 @@ std::vector<sock_filter> process_filter(bool processes, bool unix_sockets) {
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1));
         stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES);
         stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+        kernel_surface(f);
     }
     if (processes) {
 #ifdef __NR_fork
@@ -136,11 +191,30 @@ constexpr std::size_t failure_bytes = 64;
     _exit(127);
 }
 
+// The tasks (threads included) of the caller's user when first asked: RLIMIT_NPROC counts them all.
+std::uint64_t callers_tasks() {
+    static const std::uint64_t n = [] {
+        std::uint64_t count = 0;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+            struct stat st {};
+            const std::string name = e.path().filename().string();
+            if (name.empty() || name[0] < '1' || name[0] > '9' || stat(e.path().c_str(), &st) != 0 || st.st_uid != getuid())
+                continue;
+            const std::string status = read_file(e.path().string() + "/status");
+            const auto at = status.find("Threads:");
+            count += at == std::string::npos ? 1 : std::strtoull(status.c_str() + at + 8, nullptr, 10);
+        }
+        return count;
+    }();
+    return n;
+}
+
 struct prepared {
     std::vector<std::string> strings;
     std::vector<char*> argv, envp;
     std::vector<sock_filter> filter;
-    std::optional<rlim_t> cpu, as, stack, fsize;
+    std::optional<rlim_t> cpu, as, stack, fsize, nproc;
     bool trace;  // stopped at its exit, where its own peak memory can still be read
     std::optional<prepared_confinement> confine;
     std::string program;  // a confined run is started from a descriptor opened before its user changes
@@ -172,7 +246,7 @@ struct prepared {
     rlimit zero{0, 0};
     setrlimit(RLIMIT_CORE, &zero);
     for (auto [resource, value] : {std::pair{RLIMIT_CPU, p.cpu}, {RLIMIT_AS, p.as}, {RLIMIT_STACK, p.stack},
-                                   {RLIMIT_FSIZE, p.fsize}}) {
+                                   {RLIMIT_FSIZE, p.fsize}, {RLIMIT_NPROC, p.nproc}}) {
         if (!value) continue;
         rlimit r{*value, resource == RLIMIT_CPU ? *value + 1 : *value};
         setrlimit(resource, &r);
@@ -208,6 +282,10 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     if (lim.stack_bytes) p.stack = *lim.stack_bytes;
     if (lim.file_bytes) p.fsize = *lim.file_bytes;
     if (lim.confine) p.confine = prepare_confinement(*lim.confine);
+    // Without a pids cgroup, its tasks are bounded per user: its own user's as root; else the
+    // caller's, whose tasks elsewhere count as well.
+    if (lim.confine && !(lim.resident_bytes && isolation_in_force().pids))
+        p.nproc = lim.max_tasks + (p.confine->change_user ? 0 : callers_tasks());
     if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value());
     if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
     const bool asan = asan_binary(path);
@@ -256,8 +334,13 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     pipe_ends started = make_pipe(), go = make_pipe();
     // A confined run with a memory limit gets a memory cgroup: it counts what resident size
     // does not (shared memory, memfd and tmpfs files) and stops the run at the limit.
-    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup)
-        cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes);
+    // Its pids limit and the end of everything it started come with the same cgroup.
+    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup) {
+        static std::once_flag swept;
+        std::call_once(swept, end_cgroups_of_dead_suites);
+        cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes, isolation_in_force().pids ? lim.max_tasks : 0);
+    }
+    if (p.confine) user_ = p.confine->user;
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
@@ -416,8 +499,9 @@ void watched::kill_group(bool output_exceeded) {
 const process_outcome& watched::finish() {
     if (reaped_) return out_;
     // Called once the process has ended or was killed: while it is unreaped its id still names
-    // the group, so nothing of the group outlives it.
+    // the group, so nothing of the group outlives it; nor, in its cgroup, what left the group.
     kill(-pid_, SIGKILL);
+    if (cgroup_) cgroup_->end_all();
     int status = 0;
     rusage ru{};
     reap(status, &ru);

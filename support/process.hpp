@@ -29,6 +29,7 @@ struct run_limits {
     std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
     std::optional<std::uint64_t> file_bytes;    // RLIMIT_FSIZE: no file it writes grows past it
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
+    std::uint64_t max_tasks = 512;              // a confined run's processes and threads at once
     // Isolation, where the kernel has it (see isolation.hpp); a confined run also gets a fixed
     // environment, no named Unix sockets, and with resident_bytes a memory cgroup of that limit.
     std::optional<confinement> confine;
@@ -84,6 +85,7 @@ private:
     double next_check_ = 0;
     bool traced_ = false, exit_peak_seen_ = false;
     std::unique_ptr<memory_cgroup> cgroup_;
+    std::shared_ptr<const run_user> user_;  // its user id, held until it has ended
     void resume();
     void reap(int& status, rusage* ru);
     double cpu_now() const;

@@ -79,8 +79,18 @@ std::optional<verdict> solution_fault(const process_outcome& r, const judged_lim
 
 namespace {
 
-std::string judge_message(const std::string& feedback) {
-    return feedback.empty() ? "" : first_line(read_file(feedback + "/judgemessage.txt"));
+// The first line of the feedback folder's judgemessage.txt; false when the validator or judge left
+// something there that is no file of its own (a link, a pipe): its verdict does not stand.
+bool judge_message(const std::string& feedback, std::string& message) {
+    message.clear();
+    if (feedback.empty()) return true;
+    const left_file f = read_left(feedback + "/judgemessage.txt", feedback_bytes);
+    if (!f.fault.empty()) {
+        message = "its judgemessage.txt is " + f.fault + " (not read)";
+        return false;
+    }
+    message = first_line(f.text);
+    return true;
 }
 
 }  // namespace
@@ -92,7 +102,10 @@ verdict batch_verdict(const process_outcome& run, const process_outcome* checker
         message = "the output validator did not run";
         return verdict::JE;
     }
-    message = judge_message(feedback);
+    if (!judge_message(feedback, message) && (checker->exited(42) || checker->exited(43))) {
+        message = "validator " + checker->describe() + ", but " + message;
+        return verdict::JE;
+    }
     if (checker->exited(42)) return verdict::AC;
     if (checker->exited(43)) return verdict::WA;
     message = "validator " + checker->describe() + (checker->err.empty() ? "" : ": " + first_line(checker->err));
@@ -106,7 +119,10 @@ verdict interactive_verdict(const pair_outcome& r, const std::string& feedback, 
         message = "judge " + j.describe() + (j.err.empty() ? "" : ": " + first_line(j.err));
         return verdict::JE;
     }
-    message = judge_message(feedback);
+    if (!judge_message(feedback, message) && !j.killed_by_us) {
+        message = "judge " + j.describe() + ", but " + message;
+        return verdict::JE;
+    }
     if (r.judge_first && j.exited(43)) return verdict::WA;
     if (auto v = solution_fault(r.solution, lim, message)) return *v;
     if (j.killed_by_us) {

@@ -2,6 +2,7 @@
 // precedence of causes is decided: for a batch run and for an interactive pair.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ char letter(verdict v);              // 'A', 'W', 'T', 'M', 'R', 'J'
 const char* colour(verdict v);       // ANSI colour sequence for the terminal matrix
 const char* html_colour(verdict v);  // cell background in the HTML report
 std::optional<verdict> parse_verdict(const std::string& s);
+
+// What the suite reads of a file a validator or judge leaves in its feedback folder
+// (judgemessage.txt, score.txt, ...): the rest is not read.
+constexpr std::size_t feedback_bytes = std::size_t{1} << 20;
 
 // What a solution's run is held to.
 struct judged_limits {

@@ -43,7 +43,7 @@ void run_generator(const options& o, const test_case& t, const std::string& dest
     const std::string program = o.bin + "/" + t.generate[0];
     const scratch_guard scratch{make_scratch(s.work, "generator")};
     const process_outcome r =
-        run_limited(program, args, "/dev/null", dest, confined(s.tool_limits(), program, scratch.dir + "/own"));
+        run_limited(program, args, "/dev/null", dest, confined(s.generator_limits(), program, scratch.dir + "/own"));
     if (!r.exited(0)) throw std::runtime_error(t.name + ": generator " + r.describe() + ": " + first_line(r.err));
 }
 

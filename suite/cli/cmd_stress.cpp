@@ -94,7 +94,7 @@ int cmd_stress(const options& o) {
             std::vector<std::string> args(cmd.begin() + 1, cmd.end());
             const std::string program = o.bin + "/" + cmd[0];
             const process_outcome g =
-                run_limited(program, args, "/dev/null", in, confined(s.tool_limits(), program, scratch + "/generator"));
+                run_limited(program, args, "/dev/null", in, confined(s.generator_limits(), program, scratch + "/generator"));
             if (!g.exited(0)) throw std::runtime_error("generator " + g.describe() + ": " + support::printable(g.err.substr(0, 200)));
             failing = read_file(in);
             validate_input(p, o.bin, in, s, "generated test `" + joined(cmd) + "`");

@@ -106,6 +106,11 @@ std::vector<fs::path> files_with(const fs::path& folder, const char* ext) {
 
 void read_data(package& p, const std::vector<std::string>& flags) {
     const fs::path data = fs::path(p.dir) / "data";
+    // Its files are read as the suite's user: none of them may lead out of the package.
+    std::error_code ec;
+    for (auto e = fs::recursive_directory_iterator(data, ec); !ec && e != fs::end(e); e.increment(ec))
+        if (e->is_symlink() && support::leaves_folder(p.dir, e->path().string()))
+            fail(e->path(), "a symbolic link that leaves the package");
     for (const char* part : {"sample", "secret"}) {
         if (!fs::is_directory(data / part)) continue;
         for (const auto& ans : files_with(data / part, ".ans"))

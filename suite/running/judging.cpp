@@ -56,7 +56,15 @@ support::run_limits run_settings::tool_limits() const {
     support::run_limits l;
     l.wall_seconds = std::max(60.0, wall_cap() + 5);
     l.file_bytes = tool_file_bytes;
+    l.resident_bytes = tool_memory_bytes;  // and with it a cgroup, as a solution's
+    l.output_bytes = tool_output_bytes;
     l.no_new_processes = false;
+    return l;
+}
+
+support::run_limits run_settings::generator_limits() const {
+    support::run_limits l = tool_limits();
+    l.output_bytes = generated_bytes;
     return l;
 }
 
@@ -65,7 +73,7 @@ support::run_limits confined(support::run_limits l, const std::string& program, 
     l.confine = support::confinement{};
     l.confine->program = fs::absolute(program).string();
     l.confine->write = {fs::absolute(own).string()};
-    l.confine->private_scratch_bytes = l.resident_bytes.value_or(tool_file_bytes);
+    l.confine->private_scratch_bytes = std::min(l.resident_bytes.value_or(tool_file_bytes), l.file_bytes.value_or(~std::uint64_t{0}));
     return l;
 }
 
@@ -301,6 +309,10 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     fs::create_directories(feedback);
     std::string in_own, ans_own;
     try {
+        // Read as the suite's user: a test file may not lead out of the package.
+        for (const std::string& f : {in, ans})
+            if (f.rfind(p.dir + "/", 0) == 0 && support::leaves_folder(p.dir, f))
+                throw std::runtime_error(support::printable(f) + ": a symbolic link that leaves the package");
         in_own = give(in, scratch, "input");
         ans_own = give(ans, scratch, "answer");
     } catch (const std::exception& e) {

@@ -33,7 +33,8 @@ struct run_settings {
     double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
     double wall_cap() const { return 2 * cpu_cap() + 1; }
     support::run_limits solution_limits() const;
-    support::run_limits tool_limits() const;  // validators, checkers, judges, generators: trusted
+    support::run_limits tool_limits() const;  // validators, checkers, judges: confined like a solution
+    support::run_limits generator_limits() const;  // the same, writing a test input (generated_bytes)
     support::judged_limits judged() const;
 };
 
@@ -90,6 +91,11 @@ struct scratch_guard {
 
 // What a tool may write into a file: a feedback folder holds a few short messages.
 constexpr std::uint64_t tool_file_bytes = std::uint64_t{64} << 20;
+// A tool's memory (its cgroup's limit) and standard output, as the format's defaults for
+// validators; a generator's standard output is a test input and may be larger (generated_bytes).
+constexpr std::uint64_t tool_memory_bytes = std::uint64_t{2048} << 20;
+constexpr std::uint64_t tool_output_bytes = std::uint64_t{8} << 20;
+constexpr std::uint64_t generated_bytes = std::uint64_t{1} << 30;
 
 // `l` confined to `program`, which reads only what it is given by descriptor and writes only
 // `own` (made here): a private tmpfs of the run's memory limit (tools: tool_file_bytes), gone

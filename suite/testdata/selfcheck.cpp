@@ -4,6 +4,7 @@
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
+#include "support/verdict.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -128,7 +129,7 @@ int run_tool(const package& p, const std::string& bin, const std::string& tool, 
     lim.confine->cwd = dir.dir;
     const process_outcome r = run_limited(command.program, args, in, dir.dir + "/tool.out", lim);
     err = first_line(r.err);
-    if (feedback) *feedback = first_line(read_file(dir.dir + "/feedback/judgemessage.txt"));
+    if (feedback) *feedback = first_line(support::read_left(dir.dir + "/feedback/judgemessage.txt", support::feedback_bytes).text);
     return r.signal == 0 && !r.cpu_killed && !r.wall_killed ? r.exit_code : -1;
 }
 
