@@ -285,3 +285,56 @@ TEST(Checktestdata, WhitespaceOk) {
 }
 
 }  // namespace
+
+namespace {
+
+support::process_outcome run_ctd(const std::vector<std::string>& args, const std::string& input = "") {
+    support::run_options opt;
+    opt.args = args;
+    return support::run(testing_support::bin("checktestdata"), input, opt);
+}
+
+// The command line: a data file or standard input, the validator's exit codes and arguments, a
+// folder of programs, -q, and the data shown around a failure.
+TEST(Checktestdata, CommandLine) {
+    const fs::path d = scratch() / "cli";
+    fs::create_directories(d / "all");
+    support::write_file((d / "p.ctd").string(), "INT(1, 9) SPACE INT(1, 9) NEWLINE\n");
+    support::write_file((d / "all/a.ctd").string(), "INT(1, 9) SPACE INT(1, 9) NEWLINE\n");
+    support::write_file((d / "all/b.ctd").string(), "INT(1, 9, x) SPACE INT(1, 9, y) NEWLINE ASSERT(x < y)\n");
+    support::write_file((d / "all/notes.txt").string(), "not a program");
+    support::write_file((d / "good").string(), "1 2\n");
+    support::write_file((d / "bad").string(), "2 1\n");
+    const std::string p = (d / "p.ctd").string(), all = (d / "all").string();
+
+    EXPECT_TRUE(run_ctd({p, (d / "good").string()}).exited(0));
+    EXPECT_TRUE(run_ctd({p}, "1 2\n").exited(0));
+    EXPECT_TRUE(run_ctd({"--validator", p}, "1 2\n").exited(42));
+    EXPECT_TRUE(run_ctd({"--validator", p}, "1 x\n").exited(43));
+    // Every .ctd of a folder must match; other files are no programs.
+    EXPECT_TRUE(run_ctd({all, (d / "good").string()}).exited(0));
+    const auto folder = run_ctd({all, (d / "bad").string()});
+    EXPECT_TRUE(folder.exited(1));
+    EXPECT_NE(folder.err.find("data 2:1: assertion failed (ASSERT at " + all + "/b.ctd:1:41)"), std::string::npos) << folder.err;
+    // A validator's arguments: -w among them applies, the others are ignored.
+    EXPECT_TRUE(run_ctd({"--validator", p, "--", "n_max=5", "-w"}, "1  2 \n").exited(42));
+    EXPECT_TRUE(run_ctd({"--validator", p, "--", "n_max=5"}, "1  2 \n").exited(43));
+
+    const auto quiet = run_ctd({"-q", p}, "1 22\n");
+    EXPECT_TRUE(quiet.exited(1));
+    EXPECT_EQ(quiet.err, "");
+    // The line around the failure, with a caret under its column.
+    const auto shown = run_ctd({p}, "1 22\n");
+    EXPECT_EQ(shown.err, "checktestdata: data 1:3: integer 22 above the maximum 9 (INT at " + p + ":1:17)\n  1 22\n    ^\n");
+    const auto tab = run_ctd({p}, "1\t2\n");
+    EXPECT_EQ(tab.err, "checktestdata: data 1:2: expected a space, found a tab (SPACE at " + p + ":1:11)\n  1\\t2\n   ^\n");
+
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--frobnicate", p}, {p, "a", "b"}, {(d / "none.ctd").string()}}) {
+        const auto r = run_ctd(args);
+        EXPECT_TRUE(r.exited(2)) << r.describe();
+        EXPECT_FALSE(r.err.empty());
+    }
+    EXPECT_TRUE(run_ctd({"--validator", (d / "none.ctd").string()}).exited(2));
+}
+
+}  // namespace
