@@ -236,13 +236,13 @@ void interpreter::loop(const command& c) {
     value i;
     mpz_class& k = i.set_int();
     const std::uint32_t count = counted ? to_count(eval(*c.args[0]), "REP count") : 0;
+    // The counter holds the iteration's number from before its test (WHILEI(i, i < 3) runs 3 times).
     for (;; ++k) {
+        if (indexed) assign(c.targets[0], i);
         if (counted ? k >= count : !holds(*c.cond)) break;
         if (k > 0 && c.separator) exec(*c.separator);
-        if (indexed) assign(c.targets[0], i);
         exec(c.body);
     }
-    if (indexed) assign(c.targets[0], i);
 }
 
 const value& interpreter::eval(const expr& e) {

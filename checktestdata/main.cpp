@@ -56,8 +56,8 @@ std::string read_path(const std::string& path) {
 // Line and column (1-based, columns in bytes) of an offset.
 std::pair<std::size_t, std::size_t> line_column(const std::string& d, std::size_t at) {
     const std::size_t line = 1 + static_cast<std::size_t>(std::count(d.begin(), d.begin() + static_cast<long>(at), '\n'));
-    const std::size_t start = at == 0 ? 0 : d.rfind('\n', at - 1);
-    return {line, start == std::string::npos ? at + 1 : at - start};
+    const std::size_t nl = at == 0 ? std::string::npos : d.rfind('\n', at - 1);
+    return {line, nl == std::string::npos ? at + 1 : at - nl};
 }
 
 // The data line around `at`, printable, with a caret under it.

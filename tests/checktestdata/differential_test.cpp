@@ -1,0 +1,58 @@
+// The rotation task's input format rewritten as a checktestdata program (programs/rotation.ctd)
+// accepts and rejects exactly the files the task's own strict validator does: its tests, the
+// validator's self-test inputs, and every out-of-bounds mutant `suite generate` makes of the tests.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "suite/testdata/selfcheck.hpp"
+#include "support/files.hpp"
+#include "support/process.hpp"
+#include "tests/support/package_testing.hpp"
+#include "tests/support/testing.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(ChecktestdataDifferential, RotationFormatAgreesWithItsValidator) {
+    const package_testing::package pkg{ROTATION_PACKAGE_DIR};
+    const fs::path dir = fs::temp_directory_path() / ("ctd-diff-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string bounds = (dir / "bounds").string();
+    support::run_options ctd;
+    ctd.args = {"--validator", std::string(PROGRAMS_DIR) + "/rotation.ctd"};
+    auto judge = [&](const std::string& name, const std::string& input, bool record) {
+        fs::remove(bounds);
+        if (record) setenv("VALIDATOR_BOUNDS", bounds.c_str(), 1);
+        const auto v = support::run(testing_support::bin("rotation_validator"), input);
+        unsetenv("VALIDATOR_BOUNDS");
+        const auto c = support::run(testing_support::bin("checktestdata"), input, ctd);
+        ASSERT_TRUE(v.exited(42) || v.exited(43)) << name << ": " << v.describe();
+        ASSERT_TRUE(c.exited(42) || c.exited(43)) << name << ": " << c.describe() << " " << c.err;
+        EXPECT_EQ(v.exited(42), c.exited(42)) << name << ": validator " << v.describe() << " " << v.err << "checktestdata "
+                                              << c.describe() << " " << c.err;
+    };
+    std::size_t tests = 0, mutants = 0, invalid = 0;
+    for (const auto& e : pkg.manifest()) {
+        const std::string input = pkg.input_of(e);
+        judge(e.name, input, true);
+        ++tests;
+        if (!fs::exists(bounds)) continue;  // rejected: no record
+        for (const auto& m : suite::make_mutants(e.name, input, suite::parse_bounds_record(support::read_file(bounds)))) {
+            judge(e.name + " (" + m.bound + ", " + m.change + ")", m.text, false);
+            ++mutants;
+        }
+    }
+    for (const auto& f : fs::directory_iterator(fs::path(ROTATION_PACKAGE_DIR) / "data/invalid_input"))
+        if (f.path().extension() == ".in") judge(f.path().filename().string(), support::read_file(f.path().string()), false), ++invalid;
+    EXPECT_GT(tests, 10u);
+    EXPECT_GT(mutants, 20u);
+    EXPECT_GT(invalid, 5u);
+    fs::remove_all(dir);
+}
+
+}  // namespace
