@@ -159,6 +159,18 @@ TEST(SuiteScoring, GroupNamesItsFirstFailureAndMissingRunsAreKept) {
     EXPECT_DOUBLE_EQ(s.find("secret/b")->score, 0);
 }
 
+// The run store, report.json and the Slurm workers keep a run's score through its JSON form.
+TEST(SuiteScoring, ARunsScoreSurvivesItsRecord) {
+    for (const bool multiplier : {false, true}) {
+        run_record r;
+        r.v = AC, r.score = 0.25, r.multiplier = multiplier;
+        const run_record back = run_from(run_json(r));
+        EXPECT_EQ(back.score, r.score);
+        EXPECT_EQ(back.multiplier, multiplier);
+    }
+    EXPECT_FALSE(run_from(run_json(run_record{})).score);
+}
+
 // The legacy default grader: verdict modes, score modes, flags; the last conflicting mode wins.
 TEST(SuiteScoring, LegacyDefaultGraderModes) {
     const std::vector<graded> mixed{{AC, 4}, {WA, 1}, {TLE, 2}, {AC, 8}};
