@@ -257,6 +257,7 @@ TEST(SuiteScoring, ScoringKeysWhereTheFormatForbidsThemAreRefused) {
         {false, {{"submissions/submissions.yaml", "accepted: {sample: {score: 1}}\n"}}, "`sample` names none"},
         {true, {{"data/secret/testdata.yaml", "on_reject: continue\ngrader_flags: min\naccept_score: 2\nrange: 0 inf\n"}}, ""},
         {true, {{"data/secret/testdata.yaml", "on_reject: skip\n"}}, "on_reject is break or continue"},
+        {true, {{"data/secret/testdata.yaml", "grader_flags: sum average\n"}}, "`average` is not a mode of the default grader"},
         {true, {{"data/secret/testdata.yaml", "range: 5 1\n"}}, "range: the lowest score is above the highest"},
         {true, {{"data/secret/testdata.yaml", "grading: custom\n"}}, "grading: custom, but graders/ holds no grader"},
         {true, {{"problem.yaml", "name: Demo\n"}, {"data/secret/testdata.yaml", "accept_score: 2\n"}},
