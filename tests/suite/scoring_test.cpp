@@ -375,6 +375,17 @@ TEST(SuiteScoring, OtherPointsThanExpectedFailNamingTheGroup) {
         EXPECT_EQ(e.at("problems"), nlohmann::json::array({"secret/3-large: score 0, expected 10 to 50 (secret/3-large/1 WA)"}));
     }
     EXPECT_NE(r.outcome.out.find("FAILED medium"), std::string::npos);
+
+    // A legacy folder's score outside its range is an error, as the legacy verifier reports it.
+    const run_result legacy = run_fixture(
+        "scorelegacy", {{"data/secret/g3/testdata.yaml",
+                         "on_reject: break\naccept_score: 5\nreject_score: 1\ngrader_flags: always_accept sum\n"
+                         "output_validator_flags: full 5\nrange: 0 5\n"}});
+    ASSERT_FALSE(legacy.task.is_null()) << legacy.outcome.err;
+    for (const auto& e : legacy.task.at("expectations")) {
+        if (e.at("solution") != "sum") continue;
+        EXPECT_EQ(e.at("problems"), nlohmann::json::array({"judge error: secret/g3: score 15 outside its range"}));
+    }
 }
 
 // What the output validator leaves in the feedback folder is read with care: a link, two files,
