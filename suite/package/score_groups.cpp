@@ -7,8 +7,11 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <iterator>
+#include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -148,6 +151,9 @@ void read_score_groups(package& p) {
 
 namespace {
 
+constexpr std::string_view grader_modes[] = {"worst_error", "first_error", "always_accept", "sum", "avg",
+                                            "min", "max", "ignore_sample", "accept_if_any_accepted"};
+
 // One legacy folder's testdata.yaml over the settings it inherits.
 legacy_grading read_grading(const fs::path& file, legacy_grading g, bool scoring) {
     const yaml::node doc = config(file);
@@ -180,6 +186,11 @@ legacy_grading read_grading(const fs::path& file, legacy_grading g, bool scoring
         g.custom = s == "custom";
     }
     if (const yaml::node* n = doc.find("grader_flags")) g.flags = split_words(scalar(*n, file, "grader_flags"));
+    if (!g.custom)
+        for (const auto& w : g.flags)
+            if (std::find(std::begin(grader_modes), std::end(grader_modes), w) == std::end(grader_modes))
+                fail(file, doc.find("grader_flags") ? doc.find("grader_flags")->line : 0,
+                     "grader_flags: `" + w + "` is not a mode of the default grader");
     if (const yaml::node* n = doc.find("accept_score")) g.accept_score = number(*n, "accept_score");
     if (const yaml::node* n = doc.find("reject_score")) g.reject_score = number(*n, "reject_score");
     if (const yaml::node* n = doc.find("range")) {

@@ -20,6 +20,7 @@
 #include "suite/package/exported.hpp"
 #include "suite/report/report.hpp"
 #include "support/sha256.hpp"
+#include "suite/running/grading.hpp"
 #include "suite/running/judging.hpp"
 
 namespace suite {
@@ -124,7 +125,8 @@ int cmd_merge(const options& o) {
         r.settings = m.settings;
         r.runs = m.runs;
         r.not_run = m.not_run;
-        r.expectations = check_expectations(m.p, r.runs, {});
+        r.scores = score_solutions(m.p, r.runs, legacy_grader(m.p, m.settings));
+        r.expectations = check_expectations(m.p, r.runs, {}, {}, &r.scores);
         if (!m.incomplete.empty()) incomplete += (incomplete.empty() ? "" : "; ") + m.incomplete;
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);

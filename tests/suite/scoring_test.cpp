@@ -159,6 +159,18 @@ TEST(SuiteScoring, GroupNamesItsFirstFailureAndMissingRunsAreKept) {
     EXPECT_DOUBLE_EQ(s.find("secret/b")->score, 0);
 }
 
+// The run store, report.json and the Slurm workers keep a run's score through its JSON form.
+TEST(SuiteScoring, ARunsScoreSurvivesItsRecord) {
+    for (const bool multiplier : {false, true}) {
+        run_record r;
+        r.v = AC, r.score = 0.25, r.multiplier = multiplier;
+        const run_record back = run_from(run_json(r));
+        EXPECT_EQ(back.score, r.score);
+        EXPECT_EQ(back.multiplier, multiplier);
+    }
+    EXPECT_FALSE(run_from(run_json(run_record{})).score);
+}
+
 // The legacy default grader: verdict modes, score modes, flags; the last conflicting mode wins.
 TEST(SuiteScoring, LegacyDefaultGraderModes) {
     const std::vector<graded> mixed{{AC, 4}, {WA, 1}, {TLE, 2}, {AC, 8}};
@@ -245,6 +257,7 @@ TEST(SuiteScoring, ScoringKeysWhereTheFormatForbidsThemAreRefused) {
         {false, {{"submissions/submissions.yaml", "accepted: {sample: {score: 1}}\n"}}, "`sample` names none"},
         {true, {{"data/secret/testdata.yaml", "on_reject: continue\ngrader_flags: min\naccept_score: 2\nrange: 0 inf\n"}}, ""},
         {true, {{"data/secret/testdata.yaml", "on_reject: skip\n"}}, "on_reject is break or continue"},
+        {true, {{"data/secret/testdata.yaml", "grader_flags: sum average\n"}}, "`average` is not a mode of the default grader"},
         {true, {{"data/secret/testdata.yaml", "range: 5 1\n"}}, "range: the lowest score is above the highest"},
         {true, {{"data/secret/testdata.yaml", "grading: custom\n"}}, "grading: custom, but graders/ holds no grader"},
         {true, {{"problem.yaml", "name: Demo\n"}, {"data/secret/testdata.yaml", "accept_score: 2\n"}},
@@ -362,6 +375,17 @@ TEST(SuiteScoring, OtherPointsThanExpectedFailNamingTheGroup) {
         EXPECT_EQ(e.at("problems"), nlohmann::json::array({"secret/3-large: score 0, expected 10 to 50 (secret/3-large/1 WA)"}));
     }
     EXPECT_NE(r.outcome.out.find("FAILED medium"), std::string::npos);
+
+    // A legacy folder's score outside its range is an error, as the legacy verifier reports it.
+    const run_result legacy = run_fixture(
+        "scorelegacy", {{"data/secret/g3/testdata.yaml",
+                         "on_reject: break\naccept_score: 5\nreject_score: 1\ngrader_flags: always_accept sum\n"
+                         "output_validator_flags: full 5\nrange: 0 5\n"}});
+    ASSERT_FALSE(legacy.task.is_null()) << legacy.outcome.err;
+    for (const auto& e : legacy.task.at("expectations")) {
+        if (e.at("solution") != "sum") continue;
+        EXPECT_EQ(e.at("problems"), nlohmann::json::array({"judge error: secret/g3: score 15 outside its range"}));
+    }
 }
 
 // What the output validator leaves in the feedback folder is read with care: a link, two files,
