@@ -108,7 +108,7 @@ void points_table(std::ostream& out, const task_report& t) {
     auto points = [](double v, std::optional<double> most) {
         return number_text(v) + (most ? " / " + number_text(*most) : "");
     };
-    out << "<table class=m><tr><th>points</th>";
+    out << "<table class=m style=\"white-space:nowrap\"><tr><th>points</th>";
     for (const auto& [g, most] : groups) out << "<th>" << html_escape(g) << (most ? "<br>max " + number_text(*most) : "") << "</th>";
     out << "<th>total</th></tr>\n";
     std::vector<std::string> rows;  // the matrix's order
@@ -421,9 +421,9 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         }
         if (t.scores.empty()) matrix_table(out, t);
         else {
-            out << "<div style=\"display:flex;gap:2em;align-items:flex-start;flex-wrap:wrap\"><div>";
+            out << "<div style=\"display:flex;gap:2em;align-items:flex-start\"><div>";
             matrix_table(out, t);
-            out << "</div><div>";
+            out << "</div><div style=\"flex-shrink:0\">";
             points_table(out, t);
             out << "</div></div>\n";
         }
