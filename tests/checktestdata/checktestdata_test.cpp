@@ -241,6 +241,11 @@ TEST(Checktestdata, TestCommands) {
         {"SET(x[1] = 1, x[2] = 2, y[1] = 1, y[3] = 2) ASSERT(!UNIQUE(x, y))", "", 0, ""},  // other indices
         {"SET(x[1] = 1, y[1] = 1, y[2] = 2) ASSERT(!UNIQUE(x, y) && !UNIQUE(y, x))", "", 0, ""},
         {"ASSERT(UNIQUE(x))", "", 0, ""},
+        // Elements at far, negative, late-filled and huge indices or values, and values far apart.
+        {"SET(x[1000] = 7, x[0] = 1) REPI(i, 1000) SET(x[i + 1] = i) END ASSERT(x[1000] == 999 && x[0] == 1 && !UNIQUE(x))", "", 0, ""},
+        {"SET(x[0] = 1, x[1] = 10^12, x[2] = -10^12) ASSERT(UNIQUE(x)) SET(x[3] = 10^12) ASSERT(!UNIQUE(x))", "", 0, ""},
+        {"SET(x[0] = 10^30, x[1] = 10^30 + 1) ASSERT(UNIQUE(x)) SET(x[2] = 10^30) ASSERT(!UNIQUE(x))", "", 0, ""},
+        {"SET(x[-1] = 1, y[-1] = 2, x[10^20] = 3, y[10^20] = 3) ASSERT(UNIQUE(x, y) && x[-1] == 1 && x[10^20] == 3)", "", 0, ""},
         {"SET(x[0] = 5) ASSERT(INARRAY(5, x) && INARRAY(5.0, x) && !INARRAY(6, x)) SET(x[0] = 6) ASSERT(!INARRAY(5, x) && INARRAY(6, x))", "", 0, ""},
         {"SET(x[0] = 5, x[1] = 5) ASSERT(INARRAY(5, x)) SET(x[0] = 1) ASSERT(INARRAY(5, x)) UNSET(x) ASSERT(!INARRAY(5, x))", "", 0, ""},
         {"SET(s[0] = \"ab\") ASSERT(INARRAY(\"ab\", s) && !INARRAY(\"a\", s) && STRLEN(s[0]) == 2 && STRLEN(\"\") == 0)", "", 0, ""},
