@@ -176,6 +176,14 @@ TEST(Checktestdata, Regex) {
         {R"~(REGEX("(a?){30}a{30}"))~", std::string(30, 'a'), 0, ""},
         {R"~(REGEX(".*", s) ASSERT(STRLEN(s) == 200001))~", as + "\n", 0, ""},
     });
+    // A pattern whose DFA has 2^13 states, on data that visits them all: the states built are
+    // dropped as they pile up, and the match stays right.
+    std::string ab;
+    for (unsigned x = 1; ab.size() < 100000; x = x * 1103515245u + 12345u) ab += (x >> 16) & 1 ? 'a' : 'b';
+    ab[ab.size() - 13] = 'a';
+    std::string ends_b = ab;
+    ends_b[ab.size() - 13] = 'b';
+    expect_rows({{R"~(REGEX("(a|b)*a(a|b){12}"))~", ab, 0, ""}, {R"~(REGEX("(a|b)*a(a|b){12}"))~", ends_b, 1, "expected end of data"}});
 }
 
 TEST(Checktestdata, AssertSetUnsetAndArithmetic) {
