@@ -295,28 +295,22 @@ bool interpreter::holds(const test& t) {
             return at == d_.size();
         }
         case test::unique: {
-            const auto& first = vars_[static_cast<std::size_t>(t.vars[0])].elements;
+            auto& first = vars_[static_cast<std::size_t>(t.vars[0])].elements;
+            bool same = true;
             for (int v : t.vars) {
-                const auto& other = vars_[static_cast<std::size_t>(v)].elements;
+                auto& other = vars_[static_cast<std::size_t>(v)].elements;
                 if (other.size() != first.size()) return false;
-                for (const auto& kv : first)
-                    if (!other.count(kv.first)) return false;
+                first.each([&](const std::string& k, const value&) { same = same && other.has(k); });
+                if (!same) return false;
             }
-            std::unordered_set<std::string> seen;
-            seen.reserve(first.size());
-            for (const auto& kv : first) {
-                std::string tuple;
-                for (int v : t.vars) append_key(vars_[static_cast<std::size_t>(v)].elements.at(kv.first), tuple);
-                if (!seen.insert(std::move(tuple)).second) return false;
-            }
-            return true;
+            return unique_tuples(t.vars);
         }
         case test::inarray: {
             variable& v = vars_[static_cast<std::size_t>(t.vars[0])];
             if (!v.counts) {
                 v.counts = std::make_unique<std::unordered_map<std::string, std::size_t>>();
                 std::string k;
-                for (const auto& kv : v.elements) k.clear(), append_key(kv.second, k), ++(*v.counts)[k];
+                v.elements.each([&](const std::string&, const value& x) { k.clear(), append_key(x, k), ++(*v.counts)[k]; });
             }
             std::string k;
             append_key(eval(*t.x), k);
@@ -324,6 +318,41 @@ bool interpreter::holds(const test& t) {
         }
     }
     return false;
+}
+
+bool interpreter::unique_tuples(const std::vector<int>& names) {
+    // One array of integers (the usual case): sorted machine words.
+    if (names.size() == 1) {
+        std::vector<long> small;
+        bool all_small = true;
+        vars_[static_cast<std::size_t>(names[0])].elements.each([&](const std::string&, const value& x) {
+            if (all_small && x.is_int() && x.z().fits_slong_p()) small.push_back(x.z().get_si());
+            else all_small = false;
+        });
+        if (all_small && !small.empty()) {
+            // Values in a range not much wider than their count (a permutation): a table, else a sort.
+            const auto [lo, hi] = std::minmax_element(small.begin(), small.end());
+            if (static_cast<unsigned long>(*hi) - static_cast<unsigned long>(*lo) < 4 * small.size() + 64) {
+                std::vector<char> seen(static_cast<std::size_t>(*hi - *lo) + 1);
+                for (long x : small)
+                    if (seen[static_cast<std::size_t>(x - *lo)]++) return false;
+                return true;
+            }
+            std::sort(small.begin(), small.end());
+            return std::adjacent_find(small.begin(), small.end()) == small.end();
+        }
+    }
+    auto& first = vars_[static_cast<std::size_t>(names[0])].elements;
+    std::unordered_set<std::string> seen;
+    seen.reserve(first.size());
+    bool unique = true;
+    first.each([&](const std::string& k, const value&) {
+        if (!unique) return;
+        std::string tuple;
+        for (int v : names) append_key(*vars_[static_cast<std::size_t>(v)].elements.find(k), tuple);
+        unique = seen.insert(std::move(tuple)).second;
+    });
+    return unique;
 }
 
 void interpreter::index_key(const lvalue& v, std::string& key) {
@@ -346,13 +375,13 @@ const value& interpreter::load(const lvalue& lv, place at) {
         return v.scalar;
     }
     index_key(lv, key_);
-    const auto it = v.elements.find(key_);
-    if (it == v.elements.end()) {
+    const value* found = v.elements.find(key_);
+    if (!found) {
         std::string shown;
         for (const auto& e : lv.index) shown += (shown.empty() ? "" : ",") + describe(eval(*e), 30);
         error(at, "variable " + name + "[" + shown + "] is not set");
     }
-    return it->second;
+    return *found;
 }
 
 void interpreter::assign(const lvalue& lv, const value& x) {
@@ -363,18 +392,19 @@ void interpreter::assign(const lvalue& lv, const value& x) {
         return;
     }
     index_key(lv, key_);
-    auto [it, fresh] = v.elements.try_emplace(key_);
+    bool fresh;
+    value& slot = v.elements.add(key_, fresh);
     if (v.counts) {
         std::string k;
         if (!fresh) {
-            append_key(it->second, k);
+            append_key(slot, k);
             if (--(*v.counts)[k] == 0) v.counts->erase(k);
             k.clear();
         }
         append_key(x, k);
         ++(*v.counts)[k];
     }
-    it->second = x;
+    slot = x;
 }
 
 regex& interpreter::compiled(const command& c, const std::string& pattern) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "checktestdata/array.hpp"
 #include "checktestdata/program.hpp"
 #include "checktestdata/regex.hpp"
 
@@ -37,7 +38,7 @@ private:
     struct variable {
         bool has_scalar = false;
         value scalar;
-        std::unordered_map<std::string, value> elements;
+        array elements;
         // INARRAY's count of each value's key, kept once it is first asked for.
         std::unique_ptr<std::unordered_map<std::string, std::size_t>> counts;
     };
@@ -48,6 +49,7 @@ private:
     void loop(const command& c);
     const value& eval(const expr& e);
     bool holds(const test& t);
+    bool unique_tuples(const std::vector<int>& names);  // UNIQUE once the index sets are equal
     value& store(const lvalue& v);
     const value& load(const lvalue& v, place at);
     void assign(const lvalue& v, const value& x);

@@ -210,7 +210,6 @@ regex::regex(const std::string& pattern) {
     compile(tree);
     emit(insn::match);
     mark_.assign(code_.size(), 0);
-    start_ = state_of({0}, true);
 }
 
 int regex::emit(insn::op_t op, int x, int y) {
@@ -324,12 +323,21 @@ bool regex::accepts_at_end(const state& s) {
     return accepts;
 }
 
+int regex::keep_only(int cur) {
+    auto kept = std::move(states_[static_cast<std::size_t>(cur)]);
+    states_.clear();
+    index_.clear();
+    kept->next.fill(-1);
+    auto key = std::make_pair(kept->sets, kept->eols);
+    if (kept->accepts) key.second.push_back(-1);
+    states_.push_back(std::move(kept));
+    index_.emplace(std::move(key), 0);
+    start_ = -1;  // built again at the next match
+    return 0;
+}
+
 std::optional<std::size_t> regex::longest_prefix(std::string_view text) {
-    if (states_.size() > max_states) {  // too many kept: start the cache afresh
-        states_.clear();
-        index_.clear();
-        start_ = state_of({0}, true);
-    }
+    if (start_ == -1) start_ = state_of({0}, true);
     int cur = start_;
     std::optional<std::size_t> best;
     if (cur < 0) return best;
@@ -344,8 +352,11 @@ std::optional<std::size_t> regex::longest_prefix(std::string_view text) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         int nxt = s.next[c];
         if (nxt == -1) {
+            // Too many states kept (a pattern whose DFA is exponential in its size): keep only the
+            // current one, so that memory stays bounded and each byte costs at most one state's build.
+            if (states_.size() >= max_states) cur = keep_only(cur);
             std::vector<int> starts;
-            for (int pc : s.sets)
+            for (int pc : states_[static_cast<std::size_t>(cur)]->sets)
                 if (sets_[static_cast<std::size_t>(code_[static_cast<std::size_t>(pc)].x)].test(c)) starts.push_back(pc + 1);
             nxt = state_of(starts, false);
             // state_of may have grown states_: take the state again before writing to it.

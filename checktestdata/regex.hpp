@@ -41,6 +41,7 @@ private:
     // The state of the closure of `starts` (instruction indices); built once per distinct set.
     int state_of(const std::vector<int>& starts, bool at_start);
     bool accepts_at_end(const state& s);
+    int keep_only(int cur);  // drops every state but `cur`, which becomes state 0
     void closure(int pc, bool at_start, bool at_end, std::vector<int>& sets, std::vector<int>& eols, bool& accepts);
 
     std::vector<insn> code_;

@@ -105,18 +105,21 @@ void arith(char op, const value& a, const value& b, value& out) {
     need_numbers(op, a, b);
     if (op == '^') return power(a, b, out);
     if (a.is_int() && b.is_int()) {
-        if ((op == '/' || op == '%') && sgn(b.z()) == 0) throw eval_error("division by zero");
-        if (op == '*' && bits_of(a) + bits_of(b) > max_result_bits) throw eval_error("result of * too large");
-        // Written into a temporary: `out` may be one of the operands' own storage.
-        mpz_class r;
+        const mpz_srcptr x = a.z().get_mpz_t(), y = b.z().get_mpz_t();
+        if ((op == '/' || op == '%') && mpz_sgn(y) == 0) throw eval_error("division by zero");
+        if (op == '*' && (mpz_size(x) + mpz_size(y)) * GMP_NUMB_BITS > max_result_bits) throw eval_error("result of * too large");
+        // Into `out` itself (its limbs reused: no allocation once warm), unless it is an operand.
+        const bool aliased = &out == &a || &out == &b;
+        mpz_class temp;
+        const mpz_ptr r = aliased ? temp.get_mpz_t() : out.set_int().get_mpz_t();
         switch (op) {
-            case '+': r = a.z() + b.z(); break;
-            case '-': r = a.z() - b.z(); break;
-            case '*': r = a.z() * b.z(); break;
-            case '/': mpz_tdiv_q(r.get_mpz_t(), a.z().get_mpz_t(), b.z().get_mpz_t()); break;
-            default: mpz_tdiv_r(r.get_mpz_t(), a.z().get_mpz_t(), b.z().get_mpz_t()); break;
+            case '+': mpz_add(r, x, y); break;
+            case '-': mpz_sub(r, x, y); break;
+            case '*': mpz_mul(r, x, y); break;
+            case '/': mpz_tdiv_q(r, x, y); break;
+            default: mpz_tdiv_r(r, x, y); break;
         }
-        out.set_int().swap(r);
+        if (aliased) out.set_int().swap(temp);
         return;
     }
     if (op == '%') throw eval_error("operator % needs integers, not " + std::string(type_name(a)) + " and " + type_name(b));

@@ -53,7 +53,7 @@ const char* type_name(const value& a);
 // quoted with escapes; cut to about `max` characters.
 std::string describe(const value& a, std::size_t max = 60);
 
-// out = a OP b for OP in "+-*/%^"; throws eval_error on a type error, a division by zero, a bad
+// out = a OP b for OP in "+-*/%^" (out may be an operand); throws eval_error on a type error, a division by zero, a bad
 // exponent or a result too large to hold.
 void arith(char op, const value& a, const value& b, value& out);
 void negate(const value& a, value& out);

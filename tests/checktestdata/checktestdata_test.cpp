@@ -176,6 +176,14 @@ TEST(Checktestdata, Regex) {
         {R"~(REGEX("(a?){30}a{30}"))~", std::string(30, 'a'), 0, ""},
         {R"~(REGEX(".*", s) ASSERT(STRLEN(s) == 200001))~", as + "\n", 0, ""},
     });
+    // A pattern whose DFA has 2^13 states, on data that visits them all: the states built are
+    // dropped as they pile up, and the match stays right.
+    std::string ab;
+    for (unsigned x = 1; ab.size() < 100000; x = x * 1103515245u + 12345u) ab += (x >> 16) & 1 ? 'a' : 'b';
+    ab[ab.size() - 13] = 'a';
+    std::string ends_b = ab;
+    ends_b[ab.size() - 13] = 'b';
+    expect_rows({{R"~(REGEX("(a|b)*a(a|b){12}"))~", ab, 0, ""}, {R"~(REGEX("(a|b)*a(a|b){12}"))~", ends_b, 1, "expected end of data"}});
 }
 
 TEST(Checktestdata, AssertSetUnsetAndArithmetic) {
@@ -241,6 +249,11 @@ TEST(Checktestdata, TestCommands) {
         {"SET(x[1] = 1, x[2] = 2, y[1] = 1, y[3] = 2) ASSERT(!UNIQUE(x, y))", "", 0, ""},  // other indices
         {"SET(x[1] = 1, y[1] = 1, y[2] = 2) ASSERT(!UNIQUE(x, y) && !UNIQUE(y, x))", "", 0, ""},
         {"ASSERT(UNIQUE(x))", "", 0, ""},
+        // Elements at far, negative, late-filled and huge indices or values, and values far apart.
+        {"SET(x[1000] = 7, x[0] = 1) REPI(i, 1000) SET(x[i + 1] = i) END ASSERT(x[1000] == 999 && x[0] == 1 && !UNIQUE(x))", "", 0, ""},
+        {"SET(x[0] = 1, x[1] = 10^12, x[2] = -10^12) ASSERT(UNIQUE(x)) SET(x[3] = 10^12) ASSERT(!UNIQUE(x))", "", 0, ""},
+        {"SET(x[0] = 10^30, x[1] = 10^30 + 1) ASSERT(UNIQUE(x)) SET(x[2] = 10^30) ASSERT(!UNIQUE(x))", "", 0, ""},
+        {"SET(x[-1] = 1, y[-1] = 2, x[10^20] = 3, y[10^20] = 3) ASSERT(UNIQUE(x, y) && x[-1] == 1 && x[10^20] == 3)", "", 0, ""},
         {"SET(x[0] = 5) ASSERT(INARRAY(5, x) && INARRAY(5.0, x) && !INARRAY(6, x)) SET(x[0] = 6) ASSERT(!INARRAY(5, x) && INARRAY(6, x))", "", 0, ""},
         {"SET(x[0] = 5, x[1] = 5) ASSERT(INARRAY(5, x)) SET(x[0] = 1) ASSERT(INARRAY(5, x)) UNSET(x) ASSERT(!INARRAY(5, x))", "", 0, ""},
         {"SET(s[0] = \"ab\") ASSERT(INARRAY(\"ab\", s) && !INARRAY(\"a\", s) && STRLEN(s[0]) == 2 && STRLEN(\"\") == 0)", "", 0, ""},

@@ -1,6 +1,6 @@
-// The rotation task's input format rewritten as a checktestdata program (programs/rotation.ctd)
-// accepts and rejects exactly the files the task's own strict validator does: its tests, the
-// validator's self-test inputs, and every out-of-bounds mutant `suite generate` makes of the tests.
+// Each task's input format rewritten as a checktestdata program (programs/<task>.ctd) accepts and
+// rejects exactly the files the task's own strict validator does: its tests, the validator's
+// self-test inputs, and every out-of-bounds mutant `suite generate` makes of the tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,17 +18,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(ChecktestdataDifferential, RotationFormatAgreesWithItsValidator) {
-    const package_testing::package pkg{ROTATION_PACKAGE_DIR};
-    const fs::path dir = fs::temp_directory_path() / ("ctd-diff-" + std::to_string(getpid()));
+class ChecktestdataDifferential : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ChecktestdataDifferential, FormatAgreesWithTheTasksValidator) {
+    const std::string task = GetParam(), package_dir = std::string(ROOT_DIR) + "/" + task + "/package";
+    const package_testing::package pkg{package_dir};
+    const fs::path dir = fs::temp_directory_path() / ("ctd-diff-" + task + "-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string bounds = (dir / "bounds").string();
     support::run_options ctd;
-    ctd.args = {"--validator", std::string(PROGRAMS_DIR) + "/rotation.ctd"};
+    ctd.args = {"--validator", std::string(PROGRAMS_DIR) + "/" + task + ".ctd"};
     auto judge = [&](const std::string& name, const std::string& input, bool record) {
         fs::remove(bounds);
         if (record) setenv("VALIDATOR_BOUNDS", bounds.c_str(), 1);
-        const auto v = support::run(testing_support::bin("rotation_validator"), input);
+        const auto v = support::run(testing_support::bin(task + "_validator"), input);
         unsetenv("VALIDATOR_BOUNDS");
         const auto c = support::run(testing_support::bin("checktestdata"), input, ctd);
         ASSERT_TRUE(v.exited(42) || v.exited(43)) << name << ": " << v.describe();
@@ -47,12 +50,14 @@ TEST(ChecktestdataDifferential, RotationFormatAgreesWithItsValidator) {
             ++mutants;
         }
     }
-    for (const auto& f : fs::directory_iterator(fs::path(ROTATION_PACKAGE_DIR) / "data/invalid_input"))
+    for (const auto& f : fs::directory_iterator(fs::path(package_dir) / "data/invalid_input"))
         if (f.path().extension() == ".in") judge(f.path().filename().string(), support::read_file(f.path().string()), false), ++invalid;
     EXPECT_GT(tests, 10u);
     EXPECT_GT(mutants, 20u);
     EXPECT_GT(invalid, 5u);
     fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tasks, ChecktestdataDifferential, ::testing::Values("overlap", "guess", "radical", "rotation"));
 
 }  // namespace

@@ -376,3 +376,39 @@ TEST(Languages, JavaSubmissionsRun) {
         {"Sum", "AAA"}, {"Main", "AAA"}, {"inpackage", "AAA"}, {"Twice", "WWA"}, {"Hog", "MMM"}};
     EXPECT_EQ(verdict_rows(s.report), want);
 }
+
+// A checktestdata input validator runs in `suite run` under build/bin/checktestdata, confined like
+// any validator: a file, or a folder of .ctd files that must all match, with its folder's
+// input_validator_flags; an input it rejects is named with the data's line and column.
+TEST(Languages, ChecktestdataValidatorRuns) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langctd", d.path);
+    const suite_run ok = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(ok.r.exited(0)) << ok.r.out << ok.r.err;
+    EXPECT_TRUE(all_met(ok.report));
+    EXPECT_TRUE(skipped_of(ok.report).empty()) << ok.report.at("skipped").dump();
+
+    put(pkg / "data/secret/2.in", "1 2000000000\n");
+    const suite_run bad = run_suite(pkg, d.path / "out-bad");
+    EXPECT_TRUE(bad.r.exited(1)) << bad.r.describe();
+    EXPECT_NE(bad.r.err.find("secret/2: invalid (input_validators-sum exit 43): checktestdata: data 1:3: integer 2000000000 "
+                             "above the maximum 1000000000 (INT at ../input_validators-sum.ctd:1:36)"),
+              std::string::npos)
+        << bad.r.err;
+
+    // A folder of two programs, one asking for a blank the data has twice, which -w allows.
+    fs::remove(pkg / "input_validators/sum.ctd");
+    put(pkg / "input_validators/both/format.ctd", "INT(-1000000000, 1000000000) SPACE INT(-1000000000, 1000000000) NEWLINE\n");
+    put(pkg / "input_validators/both/small.ctd", "INT(-9, 9) SPACE INT(-9, 9) NEWLINE\n");
+    put(pkg / "data/secret/2.in", "1  2\n");
+    const suite_run strict = run_suite(pkg, d.path / "out-strict");
+    EXPECT_TRUE(strict.r.exited(1));
+    EXPECT_NE(strict.r.err.find("secret/2: invalid (both exit 43): checktestdata: data 1:3: expected an integer, found a space"),
+              std::string::npos)
+        << strict.r.err;
+    put(pkg / "data/secret/testdata.yaml", "input_validator_flags: -w\n");
+    put(pkg / "data/secret/2.ans", "3\n");
+    const suite_run loose = run_suite(pkg, d.path / "out-loose");
+    EXPECT_TRUE(loose.r.exited(0)) << loose.r.err;
+    EXPECT_TRUE(all_met(loose.report));
+}
