@@ -306,7 +306,14 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     // A confined run's temporary files belong in its own folder, the only one it may write.
     if (lim.confine) {
         fixed_environment(p, lim.confine->write.empty() ? "/" : std::filesystem::absolute(lim.confine->write.front()).string());
-        for (const auto& e : lim.environment) p.strings.push_back(e);
+        // The caller's own settings replace the fixed ones of the same name.
+        for (const auto& e : lim.environment) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            const auto same = std::find_if(p.strings.begin() + static_cast<std::ptrdiff_t>(nargs), p.strings.end(),
+                                           [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+            if (same != p.strings.end()) *same = e;
+            else p.strings.push_back(e);
+        }
     }
     if (asan && lim.sanitizer_defaults) {
         // An instrumented program reserves terabytes of address space for its shadow: only the

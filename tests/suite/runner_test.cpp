@@ -834,6 +834,18 @@ TEST_F(SuiteFixtures, AnswerThatIsNoFileIsAJudgeError) {
     EXPECT_NE(ran.out.find("01-small.ans: missing or not a regular file"), std::string::npos) << ran.out;
 }
 
+// A test file that is a symbolic link out of the package is not read: a judge error naming it.
+TEST_F(SuiteFixtures, DataLinkOutOfThePackageIsAJudgeError) {
+    const fs::path r = copy_of_root("data-link");
+    const fs::path ans = r / "sum/package/data/secret/01-small.ans";
+    fs::remove(ans);
+    fs::create_symlink("/etc/shadow", ans);
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_EQ(ran.exit_code, 1);
+    EXPECT_NE(ran.out.find("01-small.ans: a symbolic link that leaves the package"), std::string::npos) << ran.out;
+    EXPECT_EQ(read(r / "out/report.json").find("root:"), std::string::npos);
+}
+
 // The fallbacks: without the tmpfs and the cgroup, a file past the memory limit is stopped by
 // the file-size cap, and the isolation line says what is missing; an unknown name is refused.
 TEST_F(SuiteFixtures, FallbacksCanBeChosen) {
