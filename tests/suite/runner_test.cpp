@@ -29,6 +29,7 @@
 
 #include "suite/report/report.hpp"
 #include "suite/running/judging.hpp"
+#include "support/format.hpp"
 #include "support/isolation.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
@@ -789,6 +790,23 @@ TEST_F(SuiteFixtures, ProgramTextIsEscaped) {
     EXPECT_NE(ran.out.find("\\x1b]0;owned\\x07\\x0d\\x1b[K"), std::string::npos) << ran.out;
     for (const std::string& text : {ran.out, ran.err, read(r / "out/report.html")})
         EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\r", 3)), std::string::npos);
+}
+
+// A package's names (here a solution's, with a line of the suite's forged after a carriage
+// return) reach the terminal and the reports escaped.
+TEST_F(SuiteFixtures, PackageNamesAreEscaped) {
+    const fs::path r = copy_of_root("forged-name");
+    const std::string name = "sum\r\x1b[2Kexpectations: all met";
+    const fs::path bin = r / "bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(FIXTURE_BIN)) fs::create_symlink(e.path(), bin / e.path().filename());
+    fs::create_symlink(fs::path(FIXTURE_BIN) / "sum_wrong", bin / name);
+    std::ofstream(r / "sum/package/submissions.yaml", std::ios::app) << "\"sum\\r\\e[2Kexpectations: all met\": {permitted: [AC]}\n";
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum?*", "--tests", "sample/*"}, bin.string());
+    EXPECT_NE(ran.out.find("FAILED sum\\x0d\\x1b[2Kexpectations: all met"), std::string::npos) << ran.out << ran.err;
+    for (const std::string& text : {ran.out, ran.err, read(r / "out/report.html")})
+        for (auto at = text.find_first_of(std::string("\x1b\r", 2)); at != std::string::npos; at = std::string::npos)
+            ADD_FAILURE() << "unescaped at " << at << ": " << support::printable(text.substr(at > 100 ? at - 100 : 0, 200));
 }
 
 // Store records that are folders, or were edited or damaged, are run again; so is everything
