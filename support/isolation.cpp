@@ -159,8 +159,10 @@ std::string isolation_level() {
     s += m.ipc ? "; System V IPC of its own" : "; the machine's System V IPC";
     s += m.cgroup ? "; memory counted by a " + memory_cgroup_kind() + " memory cgroup (shared memory and files included)"
                   : "; memory counted by resident size only (memfd and System V shared memory refused)";
-    s += m.pids ? "; tasks bounded by a pids cgroup"
-                : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)" : "; tasks bounded by RLIMIT_NPROC of its namespace";
+    s += m.pids             ? "; tasks bounded by a pids cgroup"
+         : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)"
+         : root()           ? "; tasks not bounded (root is not held to RLIMIT_NPROC)"
+                            : "; tasks bounded by RLIMIT_NPROC of its user";
     s += m.cgroup ? "; every process it starts ended with it" : "; processes it starts in a session of their own may outlive it";
     s += "; no keyring, io_uring, bpf, perf, namespaces, mounts, tracing or other processes' limits";
     return s;
