@@ -42,6 +42,7 @@ constexpr std::uint64_t fs_execute = 1ull << 0, fs_write_file = 1ull << 1, fs_re
                         fs_read_dir = 1ull << 3, fs_make_char = 1ull << 6, fs_make_block = 1ull << 11, fs_refer = 1ull << 13, fs_truncate = 1ull << 14,
                         fs_ioctl_dev = 1ull << 15;
 constexpr std::uint64_t scope_abstract_unix_socket = 1ull << 0, scope_signal = 1ull << 1;
+constexpr std::uint64_t net_bind_tcp = 1ull << 0, net_connect_tcp = 1ull << 1;
 
 std::uint64_t fs_rights(int abi) {
     std::uint64_t r = (1ull << 13) - 1;  // ABI 1: execute .. make_sym
@@ -151,13 +152,17 @@ std::string isolation_level() {
     else if (m.user) s += "; a user namespace of its own, without capabilities";
     else s += root() ? "; as root, with root's capabilities" : "; as the caller's user";
     s += "; no controlling terminal; a fixed environment";
-    s += m.network ? "; no network (an empty network namespace)" : "; the machine's network";
+    s += m.network             ? "; no network (an empty network namespace)"
+         : m.landlock && abi >= 4 ? "; no TCP (Landlock), other network as the machine's"
+                                  : "; the machine's network";
     s += m.tmpfs ? "; scratch on a private tmpfs" : "; scratch on disk";
     s += m.ipc ? "; System V IPC of its own" : "; the machine's System V IPC";
     s += m.cgroup ? "; memory counted by a " + memory_cgroup_kind() + " memory cgroup (shared memory and files included)"
-                  : "; memory counted by resident size only";
-    s += m.pids ? "; tasks bounded by a pids cgroup"
-                : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)" : "; tasks bounded by RLIMIT_NPROC of its namespace";
+                  : "; memory counted by resident size only (memfd and System V shared memory refused)";
+    s += m.pids             ? "; tasks bounded by a pids cgroup"
+         : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)"
+         : root()           ? "; tasks not bounded (root is not held to RLIMIT_NPROC)"
+                            : "; tasks bounded by RLIMIT_NPROC of its user";
     s += m.cgroup ? "; every process it starts ended with it" : "; processes it starts in a session of their own may outlive it";
     s += "; no keyring, io_uring, bpf, perf, namespaces, mounts, tracing or other processes' limits";
     return s;
@@ -276,6 +281,9 @@ prepared_confinement prepare_confinement(const confinement& c) {
     if (p.abi == 0) return p;
     p.handled = fs_rights(p.abi);
     if (p.abi >= 6) p.scoped = scope_abstract_unix_socket | scope_signal;
+    // TCP binds and connections refused with no rule to allow one: no network even where the
+    // kernel gives no network namespace.
+    if (p.abi >= 4) p.handled_net = net_bind_tcp | net_connect_tcp;
     const std::uint64_t file_read = fs_execute | fs_read_file;
     const std::uint64_t dir_read = file_read | fs_read_dir;
     const std::uint64_t dev = fs_read_file | fs_write_file | (p.handled & (fs_truncate | fs_ioctl_dev));
@@ -307,6 +315,7 @@ int landlock_restrict(const prepared_confinement& p) {
     ruleset_attr attr;
     attr.handled_access_fs = p.handled;
     attr.scoped = p.scoped;
+    attr.handled_access_net = p.handled_net;
     const std::size_t size = p.abi >= 6 ? sizeof attr : p.abi >= 4 ? 2 * sizeof(std::uint64_t) : sizeof(std::uint64_t);
     const int ruleset = static_cast<int>(syscall(SYS_landlock_create_ruleset, &attr, size, 0));
     if (ruleset < 0) return errno;

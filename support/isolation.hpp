@@ -64,7 +64,7 @@ std::string isolation_level();  // one line for a run's header, naming every mec
 // Built in the parent; applied in the child between fork and exec with system calls only.
 struct prepared_confinement {
     int abi = 0;
-    std::uint64_t handled = 0, scoped = 0;
+    std::uint64_t handled = 0, scoped = 0, handled_net = 0;
     std::vector<std::string> paths;
     std::vector<std::uint64_t> rights;  // one per path
     std::string cwd;

@@ -136,7 +136,7 @@ void kernel_surface(std::vector<sock_filter>& f) {
 // execve; clone3 passes its flags in memory the filter cannot read, so it reports ENOSYS and the
 // C library falls back to clone. With `unix_sockets`, refuses Unix sockets: a named one is a way
 // out of any network namespace.
-std::vector<sock_filter> process_filter(bool processes, bool unix_sockets) {
+std::vector<sock_filter> process_filter(bool processes, bool unix_sockets, bool uncounted_memory) {
     std::vector<sock_filter> f;
     auto stmt = [&](std::uint16_t code, std::uint32_t k) { f.push_back(BPF_STMT(code, k)); };
     auto refuse_if = [&](std::uint32_t nr, int err) {
@@ -158,6 +158,14 @@ std::vector<sock_filter> process_filter(bool processes, bool unix_sockets) {
         stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES);
         stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
         kernel_surface(f);
+    }
+    if (uncounted_memory) {
+        // Without a memory cgroup, memory that is no process's resident size goes uncounted: a
+        // memfd or a System V segment written and left unmapped. Absent, as on a small kernel.
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_memfd_create, 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS);
+        f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_shmget, 0, 1));
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS);
     }
     if (processes) {
 #ifdef __NR_fork
@@ -286,7 +294,8 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     // caller's, whose tasks elsewhere count as well.
     if (lim.confine && !(lim.resident_bytes && isolation_in_force().pids))
         p.nproc = lim.max_tasks + (p.confine->change_user ? 0 : callers_tasks());
-    if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value());
+    const bool uncounted = lim.confine && lim.resident_bytes && !isolation_in_force().cgroup;
+    if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value(), uncounted);
     if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
     const bool asan = asan_binary(path);
     // The leak checker stops the world through ptrace, which a traced program cannot.
@@ -306,7 +315,14 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     // A confined run's temporary files belong in its own folder, the only one it may write.
     if (lim.confine) {
         fixed_environment(p, lim.confine->write.empty() ? "/" : std::filesystem::absolute(lim.confine->write.front()).string());
-        for (const auto& e : lim.environment) p.strings.push_back(e);
+        // The caller's own settings replace the fixed ones of the same name.
+        for (const auto& e : lim.environment) {
+            const std::string name = e.substr(0, e.find('=') + 1);
+            const auto same = std::find_if(p.strings.begin() + static_cast<std::ptrdiff_t>(nargs), p.strings.end(),
+                                           [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+            if (same != p.strings.end()) *same = e;
+            else p.strings.push_back(e);
+        }
     }
     if (asan && lim.sanitizer_defaults) {
         // An instrumented program reserves terabytes of address space for its shadow: only the

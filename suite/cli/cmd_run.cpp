@@ -46,11 +46,28 @@
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "suite/testdata/pipeline.hpp"
+#include "support/format.hpp"
 #include "support/files.hpp"
 #include "support/isolation.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
+
+namespace {
+
+// Names and messages from a package, as the terminal shows them: control characters and invalid
+// UTF-8 escaped (a name cannot forge a line of the suite's own).
+std::string shown(const std::string& s) { return support::printable(s); }
+std::string shown_lines(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        out += support::printable(text.substr(start, nl - start)) + "\n";
+    if (start < text.size()) out += support::printable(text.substr(start)) + "\n";
+    return out;
+}
+
+}  // namespace
 
 using support::verdict;
 
@@ -138,7 +155,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
     try {
         hashes.save();
     } catch (const std::exception& e) {
-        std::cerr << "suite run: " << e.what() << "\n";  // only the next run's speed depends on it
+        std::cerr << "suite run: " << shown(e.what()) << "\n";  // only the next run's speed depends on it
     }
 }
 
@@ -150,7 +167,7 @@ void keep(const run_store& store, const job& j, std::atomic_flag& warned) {
     try {
         store.put(j.key, j.result);
     } catch (const std::exception& e) {
-        if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << e.what() << "\n";
+        if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << shown(e.what()) << "\n";
     }
 }
 
@@ -292,7 +309,7 @@ statement_link write_statement_page(const options& o, const package& p) {
         support::replace_file(page, statement_html(read_statement(p)));
         return {fs::relative(page, o.out).generic_string(), ""};
     } catch (const std::exception& e) {
-        std::cerr << "suite run: " << p.task << ": statement: " << e.what() << "\n";
+        std::cerr << "suite run: " << shown(p.task) << ": statement: " << shown(e.what()) << "\n";
         return {"", e.what()};
     }
 }
@@ -319,8 +336,8 @@ void load_task(const options& o, const std::string& task, const std::string& scr
         bin = o.out + "/exported/" + p.task;
         std::string warnings;
         build_exported(p, bin, std::max(1, o.jobs), warnings);
-        if (!warnings.empty()) std::cerr << "suite run: " << task << ": compiler warnings:\n" << warnings;
-        for (const auto& k : p.skipped) std::cerr << "suite run: " << task << ": skipped " << k.source << ": " << k.reason << "\n";
+        if (!warnings.empty()) std::cerr << "suite run: " << shown(task) << ": compiler warnings:\n" << shown_lines(warnings);
+        for (const auto& k : p.skipped) std::cerr << "suite run: " << shown(task) << ": skipped " << shown(k.source) << ": " << shown(k.reason) << "\n";
     }
     statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
     apply_time_limit(o, p);
@@ -339,7 +356,7 @@ void load_task(const options& o, const std::string& task, const std::string& scr
                                      "a run without them derives it)");
         const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs);
         p.lim.time_limit = r.limit;
-        std::cout << "suite run: " << p.task << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
+        std::cout << "suite run: " << shown(p.task) << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
     }
     run_settings s = settings_for(p, bin, scratch);
     if (exported) {
@@ -363,7 +380,7 @@ loaded_tasks load_tasks(const options& o, const std::string& scratch) {
         try {
             load_task(o, task, scratch, l);
         } catch (const std::exception& e) {
-            std::cerr << "suite run: " << task << ": " << e.what() << "\n";
+            std::cerr << "suite run: " << shown(task) << ": " << shown(e.what()) << "\n";
             l.status = 1;
         }
     }
@@ -433,7 +450,7 @@ collected collect(const options& o, const loaded_tasks& l, const std::vector<job
         ++c.done;
         c.reused += j.result.reused;
         if (!j.error.empty()) {
-            std::cerr << "suite run: " << j.solution << " on " << j.test->name << ": " << j.error << "\n";
+            std::cerr << "suite run: " << shown(j.solution) << " on " << shown(j.test->name) << ": " << shown(j.error) << "\n";
             c.reports[j.task].not_run[{j.solution, j.test->name}] = j.error;
             c.status = 1;
             continue;
@@ -462,7 +479,7 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         r.expectations = check_expectations(p, r.runs, built, r.stopped, &r.scores);
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
-        for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << note << '\n';
+        for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << shown(note) << '\n';
         r.analysis = analyse_runs(p, r.runs, r.settings.time_limit, r.settings.tle_margin);
         r.selfcheck = read_selfcheck(o.out, p.task);
         print_analysis(std::cout, r.analysis);
@@ -471,13 +488,13 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
             if (e.met) continue;
             if (!e.failed()) {
                 ++n.undecided;
-                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << e.solution << ": "
-                          << e.undecided << '\n';
+                std::cout << "  " << (o.colour ? "\033[33mundecided\033[0m " : "undecided ") << shown(e.solution) << ": "
+                          << shown(e.undecided) << '\n';
                 continue;
             }
             ++n.failed;
-            std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << e.solution << '\n';
-            for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
+            std::cout << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << shown(e.solution) << '\n';
+            for (const auto& pr : e.problems) std::cout << "      " << shown(pr) << '\n';
         }
     }
     return n;
@@ -495,7 +512,7 @@ int write_reports(const options& o, const collected& c, const std::vector<packag
         write_html(o.out + "/report.html", c.reports, incomplete);
         return 0;
     } catch (const std::exception& e) {
-        std::cerr << "suite run: " << e.what() << "\n";
+        std::cerr << "suite run: " << shown(e.what()) << "\n";
         return 1;
     }
 }
@@ -516,7 +533,7 @@ int cmd_run(const options& o) {
     try {
         previous_runs(o);  // read again, under the record's lock, when the run is done
     } catch (const std::exception& e) {
-        std::cerr << "suite run: " << e.what() << "\n";
+        std::cerr << "suite run: " << shown(e.what()) << "\n";
         return 1;
     }
     remove_dead_scratch(o.out + "/work");
@@ -539,7 +556,7 @@ int cmd_run(const options& o) {
     try {
         stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote);
     } catch (const slurm_unreachable& e) {
-        std::cerr << "suite run: the Slurm cluster cannot take the runs: " << e.what() << "\n";
+        std::cerr << "suite run: the Slurm cluster cannot take the runs: " << shown(e.what()) << "\n";
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));

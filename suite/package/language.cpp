@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 
@@ -242,17 +243,101 @@ std::string build_key(const program_source& ps, const std::string& tool) {
     return key;
 }
 
+// A build's own limits: the format's defaults for compilation (60 s, 2 GiB), no file it writes
+// past 1 GiB, and as many tasks as a parallel compiler needs.
 support::run_limits build_limits() {
     support::run_limits lim;
-    lim.wall_seconds = 600;
+    lim.cpu_seconds = 60;
+    lim.wall_seconds = 120;
+    lim.resident_bytes = std::uint64_t{2048} << 20;
+    lim.file_bytes = std::uint64_t{1} << 30;
     lim.no_new_processes = false;
+    lim.max_tasks = 1024;
     return lim;
+}
+
+// `arg` with the folder `from` at its front replaced by `to`; nullopt when it does not start there.
+std::optional<std::string> moved(const std::string& arg, const std::string& from, const std::string& to) {
+    if (arg == from) return to;
+    if (arg.size() > from.size() && arg.compare(0, from.size(), from) == 0 && arg[from.size()] == '/')
+        return to + arg.substr(from.size());
+    return std::nullopt;
+}
+
+// A build step confined as any run: in a folder of its own under the bin folder, the program's
+// sources copied in read-only as `src` (links copied as links, which its user cannot follow out),
+// what it reads of the bin folder (a staging folder) copied into `out`, the only folder it may
+// write besides its `tmp`; what it leaves in `out` then replaces those names in the bin folder.
+// Its arguments name all of them from the build's folder.
+void confined_step(const program_source& ps, const std::string& tool, const std::vector<std::string>& args,
+                   support::run_limits lim, std::string& log, process_outcome& r) {
+    // The bin folder: where the program (`<bin>/<name>`) or its staging (`<bin>/<name>.<what>`) is named.
+    const std::string exe_dir = [&] {
+        for (const auto& a : args) {
+            if (moved(a, ps.source, "")) continue;
+            const auto at = a.rfind("/" + ps.name);
+            const std::size_t end = at == std::string::npos ? 0 : at + 1 + ps.name.size();
+            if (at != std::string::npos && (end == a.size() || a[end] == '.')) return a.substr(0, at);
+        }
+        return std::string();
+    }();
+    const scratch_guard own{make_scratch(exe_dir.empty() ? fs::temp_directory_path().string() : exe_dir, ".build-" + ps.name)};
+    const std::string src = own.dir + "/src", out = own.dir + "/out", tmp = own.dir + "/tmp";
+    fs::create_directories(out);
+    fs::create_directories(tmp);
+    const bool folder = fs::is_directory(ps.source);
+    // Through /proc/self/cwd, whose target the kernel reaches without entering the folders above.
+    const std::string here = "/proc/self/cwd/";
+    const std::string src_name = here + (folder ? "src" : "src/" + fs::path(ps.source).filename().string());
+    fs::create_directories(src);
+    if (folder) fs::copy(ps.source, src, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    else fs::copy(ps.source, src + "/" + fs::path(ps.source).filename().string(), fs::copy_options::copy_symlinks);
+    for (const auto& e : fs::recursive_directory_iterator(src))
+        if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(src))
+        if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    std::vector<std::string> rel;
+    std::vector<std::string> outputs;  // names under the bin folder that it reads or writes
+    for (const auto& a : args) {
+        if (auto m = moved(a, ps.source, src_name)) rel.push_back(*m);
+        else if (auto b = exe_dir.empty() ? std::nullopt : moved(a, exe_dir, here + "out")) {
+            rel.push_back(*b);
+            const std::string name = fs::path(a).lexically_relative(exe_dir).begin()->string();
+            if (std::find(outputs.begin(), outputs.end(), name) == outputs.end()) outputs.push_back(name);
+        } else rel.push_back(a);
+    }
+    for (const auto& name : outputs)
+        if (fs::exists(exe_dir + "/" + name))
+            fs::copy(exe_dir + "/" + name, out + "/" + name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::string program = fs::canonical(tool).string();
+    lim.confine = support::confinement{};
+    lim.confine->program = program;
+    lim.confine->read = {src, fs::path(program).parent_path().string()};
+    lim.confine->write = {tmp, out};  // HOME and TMPDIR are the first
+    lim.confine->cwd = own.dir;
+    // Named through /proc/self/cwd: the build's user may not enter the folders above its own.
+    for (const char* v : {"HOME", "TMPDIR"}) lim.environment.push_back(std::string(v) + "=/proc/self/cwd/tmp");
+    r = support::run_limited(program, rel, "/dev/null", "/dev/null", lim);
+    log += r.err;
+    if (!r.exited(0)) return;
+    // What it made comes back to the suite's user: no later run's user may change the program.
+    for (const auto& e : fs::recursive_directory_iterator(out))
+        if (lchown(e.path().c_str(), geteuid(), getegid()) != 0) throw std::runtime_error(e.path().string() + ": cannot take it back");
+    for (const auto& name : outputs) {
+        fs::remove_all(exe_dir + "/" + name);
+        if (fs::exists(fs::symlink_status(out + "/" + name))) fs::rename(out + "/" + name, exe_dir + "/" + name);
+    }
 }
 
 void build_step(const program_source& ps, const std::string& tool, const std::vector<std::string>& args,
                 const support::run_limits& lim, std::string& log) {
-    const process_outcome r = support::run_limited(tool, args, "/dev/null", "/dev/null", lim);
-    log += r.err;
+    process_outcome r;
+    if (lim.confine) {
+        r = support::run_limited(tool, args, "/dev/null", "/dev/null", lim);
+        log += r.err;
+    } else {
+        confined_step(ps, tool, args, lim, log, r);
+    }
     if (!r.exited(0)) throw std::runtime_error("building " + ps.source + " failed (" + r.describe() + "):\n" + r.err);
 }
 

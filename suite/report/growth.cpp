@@ -155,10 +155,10 @@ json analysis_json(const run_analysis& a) {
 void print_analysis(std::ostream& out, const run_analysis& a) {
     out << "  growth (slope of log time on log size):";
     for (const auto& g : a.growth)
-        out << " " << g.solution << " " << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << ";";
+        out << " " << support::printable(g.solution) << " " << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << ";";
     out << "\n  checker: " << a.checker.differing << " of " << a.checker.accepted
         << " accepted runs printed another correct answer than the answer file's\n";
-    for (const auto& w : a.warnings) out << "  warning: " << w << "\n";
+    for (const auto& w : a.warnings) out << "  warning: " << support::printable(w) << "\n";
 }
 
 }  // namespace suite

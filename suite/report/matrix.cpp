@@ -80,10 +80,10 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         if (std::find(rows.begin(), rows.end(), r.solution) == rows.end()) rows.push_back(r.solution);
     }
     std::size_t width = 8;
-    for (const auto& s : rows) width = std::max(width, s.size());
+    for (const auto& s : rows) width = std::max(width, support::printable(s).size());
     const char* bold = ansi ? "\033[1m" : "";
     const char* reset = ansi ? "\033[0m" : "";
-    out << bold << p.task << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
+    out << bold << support::printable(p.task) << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
         << seconds_text(t.settings.time_limit, 2)
         << (p.multi_pass ? " a pass, at most " + std::to_string(p.lim.validation_passes) + " passes" : "") << "\n";
     // Two header lines: the test's number in the manifest, tens then units.
@@ -96,7 +96,8 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
         out << (digit == 10 ? "  slowest\n" : "\n");
     }
     for (const auto& s : rows) {
-        out << s << std::string(width + 2 - s.size(), ' ');
+        const std::string name = support::printable(s);  // a package's name cannot forge a line
+        out << name << std::string(width + 2 - name.size(), ' ');
         double slowest = 0;
         bool capped = false, stalled = false, past_stop = false;
         std::size_t reused = 0;

@@ -47,6 +47,14 @@ std::string html_escape(const std::string& s) {
 
 namespace {
 
+// Text of the report, names from the package among it: control characters and invalid UTF-8
+// shown as the terminal shows them, then escaped for HTML.
+std::string shown_html(const std::string& s) { return html_escape(support::printable(s)); }
+
+}  // namespace
+
+namespace {
+
 void matrix_table(std::ostream& out, const task_report& t) {
     std::map<std::pair<std::string, std::string>, const run_record*> cell;
     std::vector<std::string> rows;
@@ -56,10 +64,10 @@ void matrix_table(std::ostream& out, const task_report& t) {
     }
     out << "<table class=m><tr><th>solution</th>";
     for (std::size_t i = 0; i < t.p->tests.size(); ++i)
-        out << "<th title=\"" << html_escape(t.p->tests[i].name + ": " + t.p->tests[i].purpose) << "\">" << i + 1 << "</th>";
+        out << "<th title=\"" << shown_html(t.p->tests[i].name + ": " + t.p->tests[i].purpose) << "\">" << i + 1 << "</th>";
     out << "<th>slowest</th><th>role and expectation</th><th>check</th></tr>\n";
     for (const auto& s : rows) {
-        out << "<tr><td class=n>" << html_escape(s) << "</td>";
+        out << "<tr><td class=n>" << shown_html(s) << "</td>";
         double slowest = 0;
         bool past_stop = false;
         const auto stop = t.stopped.find(s);
@@ -74,7 +82,7 @@ void matrix_table(std::ostream& out, const task_report& t) {
             slowest = std::max(slowest, r.cpu);
             out << "<td style=\"background:" << html_colour(r.v) << (r.v == verdict::JE ? ";color:#fff" : "") << "\""
                 << (r.near_limit ? " class=near" : r.reused ? " class=reused" : "") << " title=\""
-                << html_escape(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
+                << shown_html(tc.name + ": " + name(r.v) + ", " + seconds_text(r.cpu) + ", " +
                                bytes_text(static_cast<std::uint64_t>(r.memory_kib) * 1024) + (r.reused ? ", reused" : "") +
                                (r.host.node.empty() ? "" : ", on " + r.host.node) +
                                (r.score ? (r.multiplier ? ", score multiplier " : ", score ") + number_text(*r.score) : "") +
@@ -83,12 +91,12 @@ void matrix_table(std::ostream& out, const task_report& t) {
         }
         out << "<td>" << seconds_text(slowest) << "</td>";
         const expectation* want = t.p->find_solution(s);
-        out << "<td>" << (want ? html_escape(expectation_text(*want)) : std::string()) << "</td>";
+        out << "<td>" << (want ? shown_html(expectation_text(*want)) : std::string()) << "</td>";
         for (const auto& e : t.expectations)
             if (e.solution == s) {
                 out << "<td class=" << (e.met ? "ok>met" : e.failed() ? "bad>FAILED" : "open>undecided");
-                for (const auto& pr : e.problems) out << "<br>" << html_escape(pr);
-                if (!e.undecided.empty()) out << "<br>" << html_escape(e.undecided);
+                for (const auto& pr : e.problems) out << "<br>" << shown_html(pr);
+                if (!e.undecided.empty()) out << "<br>" << shown_html(e.undecided);
                 out << "</td>";
             }
         out << "</tr>\n";
@@ -269,7 +277,7 @@ void time_plot(std::ostream& out, const task_report& t) {
         const double dx = (static_cast<double>(i) - static_cast<double>(all.size() - 1) / 2) * spread;
         out << "<g class=pts data-i=" << i << ">";
         for (const run_record* r : s.runs) {
-            out << "<g><title>" << html_escape(s.solution + " on " + r->test + ": " + name(r->v) + ", " +
+            out << "<g><title>" << shown_html(s.solution + " on " + r->test + ": " + name(r->v) + ", " +
                                                (r->capped ? "over " : "") + seconds_text(r->cpu))
                 << "</title>";
             marker(out, s.role, px(std::max(r->size, 1.0)) + dx, py(std::max(r->cpu, 1e-3)), 3.5, palette(i), r->capped);
@@ -287,7 +295,7 @@ void time_plot(std::ostream& out, const task_report& t) {
         y += line;
         out << "<g class=key onmouseenter=\"spot(this,'" << i << "')\" onmouseleave=\"spot(this,'')\">";
         marker(out, all[i].role, right + 26, y - 4, 4, palette(i), false);
-        out << "<text x=" << right + 38 << " y=" << y << ">" << html_escape(all[i].solution) << "</text></g>\n";
+        out << "<text x=" << right + 38 << " y=" << y << ">" << shown_html(all[i].solution) << "</text></g>\n";
     }
     if (std::any_of(t.runs.begin(), t.runs.end(), [](const run_record& r) { return r.capped; }))
         out << "<text x=" << right + 16 << " y=" << y + 1.5 * line << " fill=#555>hollow: killed at the time cap</text>\n";
@@ -303,18 +311,18 @@ void selfcheck_section(std::ostream& out, const nlohmann::json& s) {
     }
     auto tests = [](const nlohmann::json& list, const nlohmann::json& waiver) {
         if (list.empty()) return waiver.get<std::string>().empty() ? std::string("<b style=\"color:#b00\">not reached</b>")
-                                                                   : "waived: " + html_escape(waiver.get<std::string>());
+                                                                   : "waived: " + shown_html(waiver.get<std::string>());
         std::string t;
-        for (const auto& x : list) t += (t.empty() ? "" : ", ") + html_escape(x.get<std::string>());
+        for (const auto& x : list) t += (t.empty() ? "" : ", ") + shown_html(x.get<std::string>());
         return t;
     };
     out << "<table class=m><tr><th>bound</th><th>range</th><th>smallest seen</th><th>largest seen</th><th>tests at the low end</th>"
            "<th>tests at the high end</th></tr>\n";
     for (const auto& b : s.at("bounds"))
-        out << "<tr><td class=n>" << html_escape(b.at("bound").get<std::string>()) << "</td><td>" << b.at("lo").get<long long>()
+        out << "<tr><td class=n>" << shown_html(b.at("bound").get<std::string>()) << "</td><td>" << b.at("lo").get<long long>()
             << (b.at("lo_varies").get<bool>() ? "*" : "") << ".." << b.at("hi").get<long long>() << (b.at("hi_varies").get<bool>() ? "*" : "")
-            << "</td><td>" << b.at("smallest").get<long long>() << " (" << html_escape(b.at("smallest_test").get<std::string>())
-            << ")</td><td>" << b.at("largest").get<long long>() << " (" << html_escape(b.at("largest_test").get<std::string>())
+            << "</td><td>" << b.at("smallest").get<long long>() << " (" << shown_html(b.at("smallest_test").get<std::string>())
+            << ")</td><td>" << b.at("largest").get<long long>() << " (" << shown_html(b.at("largest_test").get<std::string>())
             << ")</td><td class=n>" << tests(b.at("low_tests"), b.at("low_waiver")) << "</td><td class=n>"
             << tests(b.at("high_tests"), b.at("high_waiver")) << "</td></tr>\n";
     std::size_t passed = 0;
@@ -324,7 +332,7 @@ void selfcheck_section(std::ostream& out, const nlohmann::json& s) {
         << passed << " of " << s.at("self_tests").size() << " as expected.</p>\n";
     for (const char* key : {"errors", "warnings"})
         for (const auto& w : s.at(key))
-            out << "<p class=" << (std::string(key) == "errors" ? "bad" : "open") << ">" << html_escape(w.get<std::string>()) << "</p>\n";
+            out << "<p class=" << (std::string(key) == "errors" ? "bad" : "open") << ">" << shown_html(w.get<std::string>()) << "</p>\n";
 }
 
 // Growth per solution beside its role, the kill flags, and the checker's coverage.
@@ -335,13 +343,13 @@ void programs_section(std::ostream& out, const package& p) {
     for (std::size_t i = 0; i < p.programs.size(); ++i) {
         const auto& pr = p.programs[i];
         const std::string version = tool_version(pr.language);
-        out << (i ? ", " : "") << html_escape(pr.name) << " (" << html_escape(pr.language)
-            << (version.empty() ? "" : ": " + html_escape(version)) << ")";
+        out << (i ? ", " : "") << shown_html(pr.name) << " (" << shown_html(pr.language)
+            << (version.empty() ? "" : ": " + shown_html(version)) << ")";
     }
     out << "</p>\n";
     if (p.skipped.empty()) return;
     out << "<p style=\"color:#b00\"><b>skipped</b> (not run):</p><ul>\n";
-    for (const auto& k : p.skipped) out << "<li>" << html_escape(k.source + ": " + k.reason) << "</li>\n";
+    for (const auto& k : p.skipped) out << "<li>" << shown_html(k.source + ": " + k.reason) << "</li>\n";
     out << "</ul>\n";
 }
 
@@ -350,10 +358,10 @@ void analysis_section(std::ostream& out, const task_report& t) {
     out << "<h3>Growth and checker coverage</h3>\n<table class=m><tr><th>solution</th><th>role</th><th>slope (log time on "
            "log size)</th><th>points</th><th>kill</th></tr>\n";
     for (const auto& g : a.growth) {
-        out << "<tr><td class=n>" << html_escape(g.solution) << "</td><td class=n>" << html_escape(g.role) << "</td><td>"
+        out << "<tr><td class=n>" << shown_html(g.solution) << "</td><td class=n>" << shown_html(g.role) << "</td><td>"
             << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << "</td><td>" << g.fit.points << "</td><td class=n>";
         if (g.must_time_out)
-            out << html_escape(g.kill_test) << " (" << html_escape(g.shape) << "): " << seconds_text(g.kill_time)
+            out << shown_html(g.kill_test) << " (" << shown_html(g.shape) << "): " << seconds_text(g.kill_time)
                 << (g.kill_capped ? " (capped)" : "") << "; slope on its shape "
                 << (g.shape_fit.ok() ? fixed_text(g.shape_fit.slope, 2) : std::string("-")) << ", main "
                 << (g.main_shape_fit.ok() ? fixed_text(g.main_shape_fit.slope, 2) : std::string("-"))
@@ -364,9 +372,9 @@ void analysis_section(std::ostream& out, const task_report& t) {
     out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
         << " accepted runs printed a correct answer other than the answer file's";
     for (std::size_t i = 0; i < a.checker.differing_runs.size() && i < 8; ++i)
-        out << (i ? ", " : ": ") << html_escape(a.checker.differing_runs[i]);
+        out << (i ? ", " : ": ") << shown_html(a.checker.differing_runs[i]);
     out << (a.checker.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
-    for (const auto& w : a.warnings) out << "<p class=open>" << html_escape(w) << "</p>\n";
+    for (const auto& w : a.warnings) out << "<p class=open>" << shown_html(w) << "</p>\n";
 }
 
 }  // namespace
@@ -385,15 +393,15 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
            "</script></head><body>\n<h1>Verdict matrix and running times</h1>\n"
            "<p>A accepted, W wrong answer, T time limit, M memory limit, R run-time error, J judge error; outlined "
            "cells were near the limit and rerun alone, faded cells were reused from an earlier run. Hover a cell for its time, memory and message.</p>\n";
-    if (!incomplete.empty()) out << "<p style=\"color:#b00\"><b>INCOMPLETE:</b> " << html_escape(incomplete) << "</p>\n";
+    if (!incomplete.empty()) out << "<p style=\"color:#b00\"><b>INCOMPLETE:</b> " << shown_html(incomplete) << "</p>\n";
     for (const auto& t : tasks) {
         int failed = 0, undecided = 0;
         for (const auto& e : t.expectations) failed += e.failed(), undecided += !e.met && !e.failed();
-        out << "<h2>" << html_escape(t.p->task) << "</h2>\n";
+        out << "<h2>" << shown_html(t.p->task) << "</h2>\n";
         if (!t.statement.href.empty())
-            out << "<p><a href=\"" << html_escape(t.statement.href) << "\">statement</a> (rendered from the package)</p>\n";
+            out << "<p><a href=\"" << shown_html(t.statement.href) << "\">statement</a> (rendered from the package)</p>\n";
         if (!t.statement.error.empty())
-            out << "<p style=\"color:#b00\"><b>statement:</b> " << html_escape(t.statement.error) << "</p>\n";
+            out << "<p style=\"color:#b00\"><b>statement:</b> " << shown_html(t.statement.error) << "</p>\n";
         out << "<p>time limit " << seconds_text(t.settings.time_limit, 2)
             << (t.p->multi_pass ? " a pass, at most " + std::to_string(t.p->lim.validation_passes) + " passes" : "")
             << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
@@ -408,7 +416,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         for (const auto& r : t.runs) hosts.push_back(&r.host);
         if (!hosts.empty()) {
             const auto classes = distinct_classes(hosts);
-            out << "<p>measured on " << html_escape(hosts_text(hosts))
+            out << "<p>measured on " << shown_html(hosts_text(hosts))
                 << (classes.size() > 1 ? " <b style=\"color:#b00\">(times from different host classes: not comparable)</b>" : "")
                 << "</p>\n";
         }
@@ -416,7 +424,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
         if (!t.not_run.empty()) {
             out << "<p style=\"color:#b00\"><b>not run</b> (no result; the matrix leaves them blank):</p><ul>\n";
             for (const auto& [cell, why] : t.not_run)
-                out << "<li>" << html_escape(cell.first + " on " + cell.second + ": " + why) << "</li>\n";
+                out << "<li>" << shown_html(cell.first + " on " + cell.second + ": " + why) << "</li>\n";
             out << "</ul>\n";
         }
         if (t.scores.empty()) matrix_table(out, t);

@@ -411,4 +411,47 @@ TEST(Languages, ChecktestdataValidatorRuns) {
     const suite_run loose = run_suite(pkg, d.path / "out-loose");
     EXPECT_TRUE(loose.r.exited(0)) << loose.r.err;
     EXPECT_TRUE(all_met(loose.report));
+// Hostile builds: each compiler or build script runs confined as a run, in a folder of its own, as a
+// user of its own, with limits of its own. A root-only file it embeds is not there, an endless
+// include stops at its memory limit, and a build script writes nothing outside its folder and
+// leaves no process behind.
+TEST(Languages, BuildsAreConfined) {
+    const struct {
+        const char* file;
+        const char* text;
+        const char* says;  // in the suite's output
+    } rows[] = {
+        {"incbin.c",
+         "#include <stdio.h>\n__asm__(\".section .rodata\\nsecret: .incbin \\\"/etc/shadow\\\"\\n.byte 0\\n.text\");\n"
+         "extern const char secret[];\nint main(void) { puts(secret); return 0; }\n",
+         "file not found: /etc/shadow"},
+        {"zero.c", "#include \"/dev/zero\"\nint main(void) { return 0; }\n", "Killed signal terminated program"},
+        {"daemon/build",
+         "#!/bin/sh\necho escaped > ../escaped\nsetsid sh -c 'exec -a taskprep-build-daemon sleep 1000' </dev/null >/dev/null 2>&1 &\n",
+         "cannot create ../escaped"},
+    };
+    for (const auto& row : rows) {
+        const temp_dir d;
+        const fs::path pkg = copy_fixture("langjava", d.path);
+        const fs::path file = pkg / "submissions/accepted" / row.file;
+        fs::create_directories(file.parent_path());
+        put(file, row.text);
+        if (file.filename() == "build") {
+            put(file.parent_path() / "run", "#!/bin/sh\nread a b\necho $((a + b))\n");
+            for (const auto& f : {file, file.parent_path() / "run"})
+                fs::permissions(f, fs::perms::owner_exec, fs::perm_options::add);
+        }
+        support::run_options o;
+        o.args = {"run", pkg.string(), "--out", (d.path / "out").string(), "--solutions", "Sum,incbin,zero,daemon"};
+        o.wall_limit = 300;
+        const auto r = support::run(SUITE_EXE, "", o);
+        EXPECT_NE((r.out + r.err).find(row.says), std::string::npos) << row.file << r.out << r.err;
+        EXPECT_FALSE(fs::exists(pkg / "submissions/accepted/escaped")) << row.file;
+        EXPECT_EQ(support::read_file((d.path / "out/report.json").string()).find("root:"), std::string::npos) << row.file;
+    }
+    // No build's process is left.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc", ec))
+        EXPECT_EQ(support::read_file((e.path() / "cmdline").string()).find("taskprep-build-daemon"), std::string::npos)
+            << e.path();
 }

@@ -29,6 +29,7 @@
 
 #include "suite/report/report.hpp"
 #include "suite/running/judging.hpp"
+#include "support/format.hpp"
 #include "support/isolation.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
@@ -791,6 +792,23 @@ TEST_F(SuiteFixtures, ProgramTextIsEscaped) {
         EXPECT_EQ(text.find_first_of(std::string("\x1b\x07\r", 3)), std::string::npos);
 }
 
+// A package's names (here a solution's, with a line of the suite's forged after a carriage
+// return) reach the terminal and the reports escaped.
+TEST_F(SuiteFixtures, PackageNamesAreEscaped) {
+    const fs::path r = copy_of_root("forged-name");
+    const std::string name = "sum\r\x1b[2Kexpectations: all met";
+    const fs::path bin = r / "bin";
+    fs::create_directories(bin);
+    for (const auto& e : fs::directory_iterator(FIXTURE_BIN)) fs::create_symlink(e.path(), bin / e.path().filename());
+    fs::create_symlink(fs::path(FIXTURE_BIN) / "sum_wrong", bin / name);
+    std::ofstream(r / "sum/package/submissions.yaml", std::ios::app) << "\"sum\\r\\e[2Kexpectations: all met\": {permitted: [AC]}\n";
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum?*", "--tests", "sample/*"}, bin.string());
+    EXPECT_NE(ran.out.find("FAILED sum\\x0d\\x1b[2Kexpectations: all met"), std::string::npos) << ran.out << ran.err;
+    for (const std::string& text : {ran.out, ran.err, read(r / "out/report.html")})
+        for (auto at = text.find_first_of(std::string("\x1b\r", 2)); at != std::string::npos; at = std::string::npos)
+            ADD_FAILURE() << "unescaped at " << at << ": " << support::printable(text.substr(at > 100 ? at - 100 : 0, 200));
+}
+
 // Store records that are folders, or were edited or damaged, are run again; so is everything
 // when the hash memo is a folder. A killed run's scratch goes at the next run.
 TEST_F(SuiteFixtures, DamagedStoreIsRunAgain) {
@@ -832,6 +850,18 @@ TEST_F(SuiteFixtures, AnswerThatIsNoFileIsAJudgeError) {
     EXPECT_EQ(ran.exit_code, 1);
     EXPECT_NE(ran.out.find("secret/01-small: judge error: "), std::string::npos) << ran.out;
     EXPECT_NE(ran.out.find("01-small.ans: missing or not a regular file"), std::string::npos) << ran.out;
+}
+
+// A test file that is a symbolic link out of the package is not read: a judge error naming it.
+TEST_F(SuiteFixtures, DataLinkOutOfThePackageIsAJudgeError) {
+    const fs::path r = copy_of_root("data-link");
+    const fs::path ans = r / "sum/package/data/secret/01-small.ans";
+    fs::remove(ans);
+    fs::create_symlink("/etc/shadow", ans);
+    const auto ran = cli(r, {"run", "sum", "--solutions", "sum_correct"});
+    EXPECT_EQ(ran.exit_code, 1);
+    EXPECT_NE(ran.out.find("01-small.ans: a symbolic link that leaves the package"), std::string::npos) << ran.out;
+    EXPECT_EQ(read(r / "out/report.json").find("root:"), std::string::npos);
 }
 
 // The fallbacks: without the tmpfs and the cgroup, a file past the memory limit is stopped by

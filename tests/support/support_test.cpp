@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +11,14 @@
 #include <cstddef>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "support/files.hpp"
+#include "support/interactive.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
 
@@ -105,6 +108,60 @@ TEST(ProcessLayer, OutputPastTheCapStopsOrIsDropped) {
         EXPECT_EQ(r.err, stops ? "" : "done\n");
     }
     fs::remove_all(dir);
+}
+
+// A file a program left is read without following a link anywhere below its folder, without
+// waiting on a pipe, only when regular, and only up to the bound.
+TEST(ProgramFiles, ReadWithoutTrust) {
+    const fs::path dir = fs::temp_directory_path() / ("support-left-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sub");
+    support::write_file((dir / "plain").string(), "hello\n");
+    support::write_file((dir / "big").string(), std::string(5000, 'x'));
+    fs::create_symlink("/etc/hostname", dir / "link");
+    fs::create_symlink(dir / "sub", dir / "via");
+    support::write_file((dir / "sub/inner").string(), "inner");
+    fs::create_symlink("/dev/zero", dir / "zero");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        bool present;
+        const char* fault;
+        std::size_t size;
+        bool truncated;
+    } rows[] = {
+        {"plain", true, "", 6, false},          {"big", true, "", 1000, true},
+        {"missing", false, "", 0, false},       {"link", true, "a symbolic link", 0, false},
+        {"zero", true, "a symbolic link", 0, false}, {"fifo", true, "not a regular file", 0, false},
+        {"sub", true, "not a regular file", 0, false},
+    };
+    for (const auto& r : rows) {
+        const support::left_file f = support::read_left((dir / r.name).string(), 1000);
+        EXPECT_EQ(f.present, r.present) << r.name;
+        EXPECT_EQ(f.fault, r.fault) << r.name;
+        EXPECT_EQ(f.text.size(), r.size) << r.name;
+        EXPECT_EQ(f.truncated, r.truncated) << r.name;
+    }
+    EXPECT_EQ(support::read_left((dir / "via/inner").string(), 100).text, "inner");  // the folder named is the caller's
+    EXPECT_THROW(support::read_left_text((dir / "link").string(), 100), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+// A judge that floods a solution which does not read: the relay holds a bounded buffer, so the
+// suite's own memory stays small, and the pair still ends at the solution's cap.
+TEST(ProcessLayer, RelayHoldsABoundedBuffer) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer's own memory hides the relay's";
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    support::dialogue_options o;
+    o.input = "head -c 400000000 /dev/zero; exit 42\n";  // the judge's script, as its input file
+    o.solution_args = {"-c", "sleep 5"};
+    o.wall_limit = 2;
+    o.transcript_limit = 1 << 20;
+    const auto r = support::dialogue("/bin/sh", "/bin/sh", o);
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_TRUE(r.solution.wall_killed) << r.describe();
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 << 10) << "KiB more held by the relay";
 }
 
 // Threads that start programs at the same moment: each child holds copies of the others' pipes
