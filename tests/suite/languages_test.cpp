@@ -411,6 +411,8 @@ TEST(Languages, ChecktestdataValidatorRuns) {
     const suite_run loose = run_suite(pkg, d.path / "out-loose");
     EXPECT_TRUE(loose.r.exited(0)) << loose.r.err;
     EXPECT_TRUE(all_met(loose.report));
+}
+
 // Hostile builds: each compiler or build script runs confined as a run, in a folder of its own, as a
 // user of its own, with limits of its own. A root-only file it embeds is not there, an endless
 // include stops at its memory limit, and a build script writes nothing outside its folder and
