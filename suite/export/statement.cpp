@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "suite/package/constants.hpp"
 #include "suite/report/report.hpp"
 #include "suite/export/statement_tex.hpp"
 #include "support/files.hpp"
@@ -350,7 +351,7 @@ statement_source read_statement(const package& p) {
     statement_source s;
     s.path = (fs::path(p.dir) / "statement/problem.en.md").string();
     if (!fs::is_regular_file(s.path)) throw std::runtime_error(s.path + ": no statement");
-    s.markdown = read_file(s.path);
+    s.markdown = substitute_constants(read_file(s.path), p.constants);
     s.title = p.title;
     s.time_limit = p.time_limit();
     s.memory_mib = p.lim.memory_mib;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "suite/package/constants.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -115,7 +116,7 @@ std::vector<std::string> words(const yaml::node& n, const std::string& file, con
 // format; a misspelt key would otherwise leave a limit at its default.
 constexpr const char* unused_problem_keys[] = {"problem_format_version", "uuid", "version", "credits", "source",
                                                "license", "rights_owner", "embargo_until", "keywords", "languages",
-                                               "allow_file_writing", "constants", "author", "source_url",
+                                               "allow_file_writing", "author", "source_url",
                                                "validator_flags", "grading", "scoring"};
 constexpr const char* unused_limit_keys[] = {"code", "compilation_time", "compilation_memory", "validation_time",
                                              "validation_memory", "validation_output"};
@@ -209,6 +210,7 @@ void read_problem(package& p, bool multi_pass) {
     const yaml::node* type = keys.take("type");
     const yaml::node* validation = keys.take("validation");
     const yaml::node* limits = keys.take("limits");
+    const yaml::node* constants = keys.take("constants");
     take_unused(keys, unused_problem_keys);
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
@@ -222,6 +224,7 @@ void read_problem(package& p, bool multi_pass) {
         p.interactive |= std::find(mode.begin(), mode.end(), "interactive") != mode.end();
     }
     if (limits) read_limits(p.lim, *limits, file);
+    if (constants) p.constants = read_constants(*constants, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;

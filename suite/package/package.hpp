@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -128,6 +129,8 @@ struct package {
     // Exported packages: each program's source and language, and what could not be taken.
     std::vector<program_source> programs;
     std::vector<skipped_program> skipped;
+    // problem.yaml's `constants`: name -> variant -> text (suite/package/constants.hpp).
+    std::map<std::string, std::map<std::string, std::string>> constants;
 
     std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
     std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
