@@ -20,7 +20,7 @@ int cmd_statement(const options& o) {
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
-            const package p = load_package(package_dir(o.root, task), task);
+            const package p = load_any_package(o, task);
             const statement_source s = read_statement(p);
             const std::string html = statement_page(o, p.task);
             fs::create_directories(fs::path(html).parent_path());

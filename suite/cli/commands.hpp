@@ -63,6 +63,8 @@ bool matches(const std::vector<std::string>& globs, const std::string& name);  /
 std::string report_path(const options& o);  // the run record
 std::string statement_page(const options& o, const std::string& task);  // <out>/statements/<task>.html
 void apply_time_limit(const options& o, package& p);
+// The package of TASK in whichever layout it has: the suite's own, or the open format.
+package load_any_package(const options& o, const std::string& task);
 
 // While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
 // way, cleans up and says what is missing. A second signal ends the process at once.

@@ -202,13 +202,18 @@ int main(int argc, char** argv) {
     o.out = o.export_out = strip_slashes(out);
     o.colour = colour || (!no_colour && isatty(1) && !std::getenv("NO_COLOR"));
     o.progress = isatty(2);
-    if (generate->parsed()) return suite::cmd_generate(o);
-    if (run->parsed()) return suite::cmd_run(o);
-    if (timelimit->parsed()) return suite::cmd_timelimit(o);
-    if (stress->parsed()) return suite::cmd_stress(o);
-    if (statement->parsed()) return suite::cmd_statement(o);
-    if (merge->parsed()) return suite::cmd_merge(o);
-    if (worker->parsed())
-        return suite::cmd_worker(worker_batch, worker_task);
-    return suite::cmd_export(o);
+    try {
+        if (generate->parsed()) return suite::cmd_generate(o);
+        if (run->parsed()) return suite::cmd_run(o);
+        if (timelimit->parsed()) return suite::cmd_timelimit(o);
+        if (stress->parsed()) return suite::cmd_stress(o);
+        if (statement->parsed()) return suite::cmd_statement(o);
+        if (merge->parsed()) return suite::cmd_merge(o);
+        if (worker->parsed())
+            return suite::cmd_worker(worker_batch, worker_task);
+        return suite::cmd_export(o);
+    } catch (const std::exception& e) {  // what no command catches: a contest folder that does not read
+        std::cerr << "suite: " << e.what() << "\n";
+        return 1;
+    }
 }

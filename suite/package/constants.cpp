@@ -46,8 +46,8 @@ std::string replace(const std::string& text, const constant_table& constants, st
             out += *value;
             at = end + close.size();
         } else {
-            out.append(text, start, open.size());
-            at = key;
+            out += text[start];  // the sequence may start one character on: `{{{name}}}`
+            at = start + 1;
         }
     }
     out.append(text, at, std::string::npos);

@@ -1,0 +1,139 @@
+// Layout detection, the 2023-07 draft, problem.yaml constants, contest folders and `suite new`:
+// tables of small packages read in process, and fixture packages run by the suite binary, each
+// verdict read back from report.json.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "suite/package/constants.hpp"
+#include "suite/package/contest.hpp"
+#include "suite/package/exported.hpp"
+#include "suite/package/yaml.hpp"
+#include "support/files.hpp"
+#include "support/process.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch(const std::string& what) {
+    const fs::path root = fs::temp_directory_path() / ("suite-contest-" + what + "-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    return root;
+}
+
+void put(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+// The suite with the repository as its root, as a task author runs it.
+support::process_outcome suite_cmd(const std::vector<std::string>& args) {
+    support::run_options o;
+    o.args = {"--root", SOURCE_ROOT};
+    o.args.insert(o.args.end(), args.begin(), args.end());
+    o.wall_limit = 600;
+    return support::run(SUITE_EXE, "", o);
+}
+
+nlohmann::json report_of(const fs::path& out) {
+    const fs::path report = out / "report.json";
+    return fs::exists(report) ? nlohmann::json::parse(support::read_file(report.string())) : nlohmann::json();
+}
+
+// task -> solution -> test -> verdict.
+std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> verdicts(const nlohmann::json& report) {
+    std::map<std::string, std::map<std::string, std::map<std::string, std::string>>> out;
+    for (const auto& task : report.at("tasks"))
+        for (const auto& r : task.at("runs")) out[task.at("task")][r.at("solution")][r.at("test")] = r.at("verdict");
+    return out;
+}
+
+TEST(Layout, ToldByTheFormatsFoldersNotByAMissingManifest) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        bool open_format;
+    } rows[] = {
+        {"the suite's layout", {"problem.yaml", "tests.yaml", "submissions.yaml", "statement/problem.en.md"}, false},
+        {"a stray tests.yaml beside submissions/", {"problem.yaml", "tests.yaml", "submissions/accepted/a.cpp"}, true},
+        {"no submissions/, an input validator", {"problem.yaml", "input_validators/v.cpp", "data/sample/1.in"}, true},
+        {"only an output validator", {"problem.yaml", "tests.yaml", "output_validator/check.cpp"}, true},
+        {"a version key", {"problem.yaml:problem_format_version: 2025-09\n", "tests.yaml"}, true},
+        {"data alone", {"problem.yaml", "data/secret/1.in"}, true},
+        {"no problem.yaml", {"submissions/accepted/a.cpp"}, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const fs::path dir = scratch("layout") / "demo";
+        for (const auto& f : r.files) {
+            const auto colon = f.find(':');
+            put(dir / f.substr(0, colon), colon == std::string::npos ? "name: Demo\n" : f.substr(colon + 1));
+        }
+        EXPECT_EQ(suite::is_exported_package(dir.string()), r.open_format);
+    }
+}
+
+TEST(Constants, PutInWhereTheyAreNamed) {
+    const suite::constant_table c = suite::read_constants(
+        suite::yaml::parse("max_n: 1000\nbig: {value: 1000000, tex: '10^6'}\nword: some text\n"), "problem.yaml");
+    const struct {
+        const char* in;
+        const char* braces;  // {{...}} substituted
+        const char* latex;   // \constant{...} substituted
+    } rows[] = {
+        {"n <= {{max_n}};", "n <= 1000;", "n <= {{max_n}};"},
+        {"{{big}} {{big.value}} {{big.tex}}", "1000000 1000000 10^6", "{{big}} {{big.value}} {{big.tex}}"},
+        {"{{nextsample}} {{other}} {{big.none}}", "{{nextsample}} {{other}} {{big.none}}", "{{nextsample}} {{other}} {{big.none}}"},
+        {"{{{max_n}}}", "{1000}", "{{{max_n}}}"},
+        {"open {{max_n", "open {{max_n", "open {{max_n"},
+        {"$k \\le \\constant{big.tex}$, \\constant{word}", "$k \\le \\constant{big.tex}$, \\constant{word}", "$k \\le 10^6$, some text"},
+        {"\\constant{nope} \\constant{", "\\constant{nope} \\constant{", "\\constant{nope} \\constant{"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(suite::substitute_constants(r.in, c), r.braces) << r.in;
+        EXPECT_EQ(suite::substitute_latex_constants(r.in, c), r.latex) << r.in;
+    }
+    for (const char* bad : {"[1, 2]", "1x: 3", "k: {tex: '10^6'}", "k: [1]", "k: {value: 1, bad-name: 2}"})
+        EXPECT_THROW(suite::read_constants(suite::yaml::parse(bad), "problem.yaml"), std::runtime_error) << bad;
+}
+
+// One task in three packages: 2025-09 with its numbers written out, the 2023-07 draft (its group
+// arguments in testdata.yaml; a test_group.yaml there is not read, and its bound would reject
+// secret/2), and 2025-09 with the bound as a constant in the validators, the group's arguments
+// and the statement. Judged alike, test by test; the constant's statement says the number.
+TEST(DraftAndConstants, JudgedLikeThePlainPackage) {
+    const fs::path root = scratch("alike");
+    std::map<std::string, std::map<std::string, std::string>> first;
+    for (const char* pkg : {"twice2025", "twice2023", "twiceconst"}) {
+        SCOPED_TRACE(pkg);
+        fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
+        const fs::path out = root / ("out-" + std::string(pkg));
+        const auto r = suite_cmd({"run", (root / pkg).string(), "--out", out.string()});
+        EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+        const auto got = verdicts(report_of(out));
+        ASSERT_EQ(got.size(), 1u) << r.out << r.err;
+        const auto& runs = got.begin()->second;
+        EXPECT_EQ(runs.at("plus").at("secret/3"), "AC");
+        EXPECT_EQ(runs.at("plus").at("secret/2"), "WA");
+        if (first.empty()) first = runs;
+        EXPECT_EQ(runs, first);
+    }
+    const auto r = suite_cmd({"statement", (root / "twiceconst").string(), "--out", (root / "out-statement").string()});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    const std::string page = support::read_file((root / "out-statement/statements/twiceconst.html").string());
+    EXPECT_NE(page.find("1000"), std::string::npos);
+    EXPECT_EQ(page.find("max_n"), std::string::npos);
+    fs::remove_all(root);
+}
+
+}  // namespace
