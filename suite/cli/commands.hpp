@@ -43,6 +43,9 @@ struct options {
     // export
     std::string export_out;         // --out, or its default BIN/../suite as for the other commands
     std::string format = "legacy";  // legacy or 2025-09
+    // new
+    std::string new_name;          // the problem's name: its folder's
+    std::string new_dir = ".";     // where its folder goes
 };
 
 int cmd_generate(const options& o);
@@ -52,6 +55,7 @@ int cmd_stress(const options& o);
 int cmd_export(const options& o);
 int cmd_statement(const options& o);
 int cmd_merge(const options& o);
+int cmd_new(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);

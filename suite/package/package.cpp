@@ -49,7 +49,10 @@ const expectation* package::find_solution(const std::string& name) const {
 
 std::string package_dir(const std::string& root, const std::string& task) {
     if (task.find('/') != std::string::npos) return task;
-    return (fs::path(root) / task / "package").string();
+    const fs::path own = fs::path(root) / task / "package";
+    // A bare name that is no task of the root but a package folder here (`suite new x; suite run x`).
+    if (!fs::exists(own) && fs::exists(fs::path(task) / "problem.yaml")) return task;
+    return own.string();
 }
 
 std::vector<std::string> default_tasks() { return {"overlap", "guess", "radical", "rotation"}; }

@@ -149,7 +149,8 @@ package load_package(const std::string& dir, const std::string& task);
 // `type: multi-pass` is refused unless `multi_pass` (the version of the format has it).
 void read_problem(package& p, bool multi_pass = false);
 
-// `<root>/<task>/package`, or TASK itself when it names a package folder.
+// `<root>/<task>/package`, or TASK itself when it is a path, or a bare name of no task of the root
+// that names a package folder in the working folder.
 std::string package_dir(const std::string& root, const std::string& task);
 
 // The tasks of this repository, in the order they are reported: the one list of them.

@@ -137,3 +137,59 @@ TEST(DraftAndConstants, JudgedLikeThePlainPackage) {
 }
 
 }  // namespace
+
+// ---- `suite new` ------------------------------------------------------------------------------
+
+// The new problem runs at once with every expectation met, its data is what its manifest's
+// commands make (the generator and the accepted solution built here, their outputs compared with
+// data/), and a second problem of the same name is refused, leaving the first as it was.
+TEST(NewProblem, RunsAtOnceAndItsDataIsItsManifests) {
+    const fs::path root = scratch("new");
+    auto r = suite_cmd({"new", "sumup", "--dir", root.string()});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    const fs::path pkg = root / "sumup";
+    r = suite_cmd({"run", pkg.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("expectations: 1 of 1 met"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    const auto got = verdicts(report_of(root / "out"));
+    ASSERT_EQ(got.at("sumup").at("solution").size(), 4u);
+
+    for (const char* program : {"generators/gen.cpp", "submissions/accepted/solution.cpp"}) {
+        support::run_options o;
+        o.args = {"-O2", "-std=c++20", "-o", (root / fs::path(program).stem()).string(), (pkg / program).string()};
+        ASSERT_TRUE(support::run("/usr/bin/g++", "", o).exited(0)) << program;
+    }
+    const suite::yaml::node manifest = suite::yaml::parse_file((pkg / "generators/generators.yaml").string());
+    const suite::yaml::node& secret = *manifest.find("data")->find("secret")->find("data");
+    int generated = 0;
+    for (const auto& [name, entry] : secret.fields) {
+        SCOPED_TRACE(name);
+        std::string in;
+        if (const auto* text = entry.find("in")) in = text->text;
+        if (const auto* cmd = entry.find("generate")) {
+            std::vector<std::string> words = suite::split_words(cmd->text);
+            ASSERT_EQ(words.at(0), "gen.cpp");
+            support::run_options o;
+            o.args.assign(words.begin() + 1, words.end());
+            const auto g = support::run((root / "gen").string(), "", o);
+            ASSERT_TRUE(g.exited(0));
+            in = g.out;
+            ++generated;
+        }
+        EXPECT_EQ(support::read_file((pkg / "data/secret" / (name + ".in")).string()), in);
+        EXPECT_EQ(support::read_file((pkg / "data/secret" / (name + ".ans")).string()), support::run((root / "solution").string(), in).out);
+    }
+    EXPECT_EQ(generated, 2);
+
+    const std::string before = support::read_file((pkg / "problem.yaml").string());
+    r = suite_cmd({"new", "sumup", "--dir", root.string()});
+    EXPECT_FALSE(r.exited(0));
+    EXPECT_NE(r.err.find("exists; not overwriting it"), std::string::npos) << r.err;
+    EXPECT_EQ(support::read_file((pkg / "problem.yaml").string()), before);
+    for (const char* bad : {"Sum", "sum-up", "../x", ""}) {
+        r = suite_cmd({"new", bad, "--dir", root.string()});
+        EXPECT_TRUE(r.exited(2)) << bad << r.err;
+    }
+    fs::remove_all(root);
+}
