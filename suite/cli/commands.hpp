@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/package/contest.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
@@ -69,6 +70,12 @@ std::string statement_page(const options& o, const std::string& task);  // <out>
 void apply_time_limit(const options& o, package& p);
 // The package of TASK in whichever layout it has: the suite's own, or the open format.
 package load_any_package(const options& o, const std::string& task);
+// The contest folders among the task arguments (selected_tasks does their problems).
+std::vector<contest> selected_contests(const options& o);
+// The contest's problem set as one HTML page in <out>/statements/ (and a PDF beside it when
+// `pdflatex` is not empty); returns the paths written. A problem whose statement does not render
+// keeps its place with the reason.
+std::vector<std::string> write_problem_set(const options& o, const contest& c, const std::string& pdflatex);
 
 // While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
 // way, cleans up and says what is missing. A second signal ends the process at once.

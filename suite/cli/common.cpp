@@ -25,6 +25,13 @@ std::vector<std::string> selected_tasks(const options& o) {
     return o.tasks.empty() ? default_tasks() : expand_contests(o.root, o.tasks);
 }
 
+std::vector<contest> selected_contests(const options& o) {
+    std::vector<contest> out;
+    for (const auto& t : o.tasks)
+        if (expand_contests(o.root, {t}) != std::vector<std::string>{t}) out.push_back(load_contest(t));
+    return out;
+}
+
 package load_any_package(const options& o, const std::string& task) {
     const std::string dir = package_dir(o.root, task);
     return is_exported_package(dir) ? load_exported(dir) : load_package(dir, task);

@@ -193,3 +193,67 @@ TEST(NewProblem, RunsAtOnceAndItsDataIsItsManifests) {
     }
     fs::remove_all(root);
 }
+
+// ---- Contest folders ----------------------------------------------------------------------------
+
+// A contest of three problems in problems.yaml's order (not the folders'), one of them refused:
+// `run` judges the other two in one matrix and prints one summary line per problem, `statement`
+// writes the problem set in that order, `export` writes every problem, and the exported folder
+// (no contest.yaml, problems in name order) runs as a contest again, its constants put in.
+TEST(Contest, EveryProblemInOrderWithOneSummary) {
+    const fs::path root = scratch("cup");
+    const fs::path cup = root / "cup";
+    for (const char* pkg : {"twiceconst", "twice2025", "semscoring"})
+        fs::create_directories(cup / pkg), fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, cup / pkg, fs::copy_options::recursive);
+    put(cup / "contest.yaml", "name: Trial Cup\nsubtitle: three problems\nduration: '5:00:00'\n");
+    put(cup / "problems.yaml", "- {id: twiceconst, label: X, rgb: '#ff0000'}\n- id: twice2025\n- id: semscoring\n");
+    auto r = suite_cmd({"run", cup.string(), "--out", (root / "out").string(), "--jobs", "3"});
+    EXPECT_TRUE(r.exited(1)) << r.out << r.err;  // one problem refused
+    const auto summary = r.out.find("contest Trial Cup: 3 problems\n");
+    ASSERT_NE(summary, std::string::npos) << r.out;
+    const std::vector<std::string> lines{
+        "  X twiceconst  expectations 2 of 2 met; time limit 1 s\n",
+        "  B twice2025   expectations 2 of 2 met; time limit 1 s\n",
+        "  C semscoring  refused: " + (cup / "semscoring/problem.yaml").string() + ":6: scoring problems are not supported",
+        "  problem set: " + (root / "out/statements/contest-cup.html").string() + "\n",
+    };
+    std::size_t at = summary;
+    for (const auto& line : lines) {
+        const auto next = r.out.find(line, at);
+        EXPECT_NE(next, std::string::npos) << line << "\n" << r.out.substr(summary);
+        if (next != std::string::npos) at = next;
+    }
+    EXPECT_EQ(verdicts(report_of(root / "out")).size(), 2u);
+
+    r = suite_cmd({"statement", cup.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(1)) << r.out << r.err;  // semscoring's page cannot be written
+    const std::string set = support::read_file((root / "out/statements/contest-cup.html").string());
+    const auto x = set.find("<h1>X: Twice</h1>"), b = set.find("<h1>B: Twice</h1>"), c = set.find("<h1>C: semscoring</h1>");
+    EXPECT_TRUE(x != std::string::npos && b != std::string::npos && c != std::string::npos && x < b && b < c) << set;
+    EXPECT_NE(set.find("The statement is not rendered: "), std::string::npos);
+    EXPECT_EQ(set.find("{{max_n}}"), std::string::npos);
+
+    const fs::path exported = root / "exported";
+    r = suite_cmd({"export", cup.string(), "--out", exported.string(), "--format", "2025-09"});
+    EXPECT_TRUE(r.exited(1)) << r.out << r.err;
+    EXPECT_EQ(support::read_file((exported / "twiceconst/output_validator/output_validator.cpp").string()).find("{{"), std::string::npos);
+    r = suite_cmd({"run", exported.string(), "--out", (root / "out-exported").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("  A twice2025   expectations 2 of 2 met"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  B twiceconst  expectations 2 of 2 met"), std::string::npos) << r.out;
+    // The export puts the tests of one argument list into a group of their own (secret/max-1000/1).
+    auto by_case = [](const std::map<std::string, std::map<std::string, std::string>>& runs) {
+        std::map<std::string, std::map<std::string, std::string>> out;
+        for (const auto& [solution, tests] : runs)
+            for (const auto& [test, v] : tests) out[solution][test.substr(0, test.find('/')) + "/" + fs::path(test).filename().string()] = v;
+        return out;
+    };
+    EXPECT_EQ(by_case(verdicts(report_of(root / "out-exported")).at("twiceconst")),
+              by_case(verdicts(report_of(root / "out")).at("twiceconst")));
+
+    put(cup / "problems.yaml", "- id: twice2025\n- id: nothere\n");
+    r = suite_cmd({"run", cup.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(1));
+    EXPECT_NE(r.err.find("problems.yaml:2: problem `nothere`: no "), std::string::npos) << r.err;
+    fs::remove_all(root);
+}
