@@ -37,20 +37,16 @@ using support::verdict;
 
 namespace fs = std::filesystem;
 
-// The open format is told by what it has: a version key, or one of its own folders (the suite's
-// layout keeps programs in build/bin and has none of them). A stray tests.yaml beside them does
-// not make a package the suite's own, and one without submissions/ is still in the format.
+// The open format is told by its own folders (the suite's layout keeps its programs in build/bin
+// and has none of them; its problem.yaml may name the format's version too). A stray tests.yaml
+// beside them does not make a package the suite's own, and one without submissions/ is still in
+// the format; without any of them, the suite's manifest decides.
 bool is_exported_package(const std::string& dir) {
     const fs::path d(dir);
     if (!fs::exists(d / "problem.yaml")) return false;
     for (const char* folder : {"submissions", "input_validators", "input_format_validators", "output_validator",
                                "output_validators", "generators", "problem_statement"})
         if (fs::is_directory(d / folder)) return true;
-    try {
-        if (yaml::parse_file((d / "problem.yaml").string()).find("problem_format_version")) return true;
-    } catch (const std::exception&) {
-        // Unreadable: whichever reader takes the package says why.
-    }
     return !fs::exists(d / "tests.yaml");
 }
 

@@ -68,7 +68,7 @@ TEST(Layout, ToldByTheFormatsFoldersNotByAMissingManifest) {
         {"a stray tests.yaml beside submissions/", {"problem.yaml", "tests.yaml", "submissions/accepted/a.cpp"}, true},
         {"no submissions/, an input validator", {"problem.yaml", "input_validators/v.cpp", "data/sample/1.in"}, true},
         {"only an output validator", {"problem.yaml", "tests.yaml", "output_validator/check.cpp"}, true},
-        {"a version key", {"problem.yaml:problem_format_version: 2025-09\n", "tests.yaml"}, true},
+        {"the suite's layout naming the version", {"problem.yaml:problem_format_version: 2025-09\n", "tests.yaml"}, false},
         {"data alone", {"problem.yaml", "data/secret/1.in"}, true},
         {"no problem.yaml", {"submissions/accepted/a.cpp"}, false},
     };
