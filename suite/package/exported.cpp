@@ -473,8 +473,10 @@ package_format format_version(const yaml::node& doc, const std::string& file) {
 package load_exported(const std::string& dir) {
     package p;
     p.dir = dir;
-    p.task = fs::path(dir).lexically_normal().filename().string();
-    if (p.task.empty()) p.task = fs::path(dir).lexically_normal().parent_path().filename().string();
+    // Named after its folder, also when given as `.` or `pkg/`.
+    const fs::path folder = fs::absolute(dir).lexically_normal();
+    p.task = folder.filename().string();
+    if (p.task.empty()) p.task = folder.parent_path().filename().string();
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
     const format_traits& f = traits(format_version(doc, dir + "/problem.yaml"));
     // Legacy multipliers default to 5 and 2 (2025-09: 2 and 1.5, as in the model).
