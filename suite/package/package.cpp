@@ -440,7 +440,11 @@ void read_submissions(package& p) {
 package load_package(const std::string& dir, const std::string& task) {
     package p;
     p.dir = dir;
-    p.task = task.find('/') == std::string::npos ? task : fs::path(dir).lexically_normal().parent_path().filename().string();
+    // A path names its task by its folder: <task>/package, or (a contest's problem) <task> itself.
+    const fs::path folder = fs::absolute(dir).lexically_normal();
+    p.task = task.find('/') == std::string::npos ? task
+             : folder.filename() == "package"   ? folder.parent_path().filename().string()
+                                                 : folder.filename().string();
     if (p.task.empty() || p.task == "package") p.task = fs::path(dir).filename().string();
     read_problem(p);
     read_tests(p);

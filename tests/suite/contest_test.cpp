@@ -16,6 +16,7 @@
 #include "suite/package/constants.hpp"
 #include "suite/package/contest.hpp"
 #include "suite/package/exported.hpp"
+#include "suite/package/package.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -81,6 +82,18 @@ TEST(Layout, ToldByTheFormatsFoldersNotByAMissingManifest) {
         }
         EXPECT_EQ(suite::is_exported_package(dir.string()), r.open_format);
     }
+}
+
+// A package of the suite's layout given by its path is named by its folder: <task>/package, or a
+// contest's problem folder itself, so that its deliverables (<task>_...) are found.
+TEST(Layout, APathNamesItsTask) {
+    const fs::path root = scratch("names");
+    for (const auto& dir : {root / "overlap/package", root / "cup/overlap"}) {
+        fs::create_directories(dir);
+        fs::copy(fs::path(SOURCE_ROOT) / "overlap/package", dir, fs::copy_options::recursive);
+        EXPECT_EQ(suite::load_package(dir.string(), dir.string()).task, "overlap") << dir;
+    }
+    fs::remove_all(root);
 }
 
 TEST(Constants, PutInWhereTheyAreNamed) {
