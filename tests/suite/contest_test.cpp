@@ -270,3 +270,23 @@ TEST(Contest, EveryProblemInOrderWithOneSummary) {
     EXPECT_NE(r.err.find("problems.yaml:2: problem `nothere`: no "), std::string::npos) << r.err;
     fs::remove_all(root);
 }
+
+// A LaTeX statement's \constant{} is put in by the export (legacy has no constants), as the
+// programs' {{...}} are; the legacy export then runs as the package does.
+TEST(DraftAndConstants, ExportPutsThemIn) {
+    const fs::path root = scratch("export-constants");
+    const fs::path pkg = root / "twiceconst";
+    fs::create_directories(pkg);
+    fs::copy(fs::path(FIXTURE_DIR) / "formats/twiceconst", pkg, fs::copy_options::recursive);
+    fs::remove(pkg / "statement/problem.en.md");
+    put(pkg / "statement/problem.en.tex", "\\problemname{Twice}\n$1 \\le n \\le \\constant{max_n}$, at most $\\constant{big.tex}$.\n");
+    auto r = suite_cmd({"export", pkg.string(), "--out", (root / "legacy").string(), "--format", "legacy"});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_EQ(support::read_file((root / "legacy/twiceconst/problem_statement/problem.en.tex").string()),
+              "\\problemname{Twice}\n$1 \\le n \\le 1000$, at most $10^6$.\n");
+    EXPECT_NE(support::read_file((root / "legacy/twiceconst/input_validators/validate.cpp").string()).find("max_n = 1000;"),
+              std::string::npos);
+    r = suite_cmd({"run", (root / "legacy/twiceconst").string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    fs::remove_all(root);
+}
