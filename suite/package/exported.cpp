@@ -513,7 +513,9 @@ namespace {
 
 // A copy of `from` (a file, or a folder at any depth) at `to` with the package's constants put in;
 // a file whose text is unchanged is left as it is, so that an unchanged program is not built again.
+// A link to a folder is not followed (it could loop); a link to a file is copied as its file.
 void copy_with_constants(const fs::path& from, const fs::path& to, const constant_table& constants) {
+    if (fs::is_symlink(from) && fs::is_directory(from)) return;
     if (fs::is_directory(from)) {
         fs::create_directories(to);
         for (const auto& e : fs::directory_iterator(from)) copy_with_constants(e.path(), to / e.path().filename(), constants);
