@@ -22,7 +22,7 @@ int cmd_export(const options& o) {
     int status = 0;
     for (const auto& task : selected_tasks(o)) {
         try {
-            const package p = load_package(package_dir(o.root, task), task);
+            const package p = load_any_package(o, task);
             export_package(p, r);
             std::cout << task << ": " << std::filesystem::absolute(o.export_out + "/" + p.task).lexically_normal().string()
                       << " (" << o.format << ")\n";

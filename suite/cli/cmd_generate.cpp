@@ -24,6 +24,7 @@
 #include "suite/testdata/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
+#include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
@@ -189,6 +190,10 @@ int cmd_generate(const options& o) {
     for (const auto& task : selected_tasks(o)) {
         if (stop_signal()) break;
         try {
+            if (is_exported_package(package_dir(o.root, task))) {
+                std::cout << "suite generate: " << task << ": a package in the open format; its data/ is taken as it stands\n";
+                continue;
+            }
             generate_task(o, task, scratch);
         } catch (const std::exception& e) {
             if (o.progress) std::fprintf(stderr, "\r\033[K");

@@ -44,6 +44,7 @@
 #include "suite/running/slurm.hpp"
 #include "suite/running/timing.hpp"
 #include "suite/export/statement.hpp"
+#include "suite/package/contest.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "suite/testdata/pipeline.hpp"
 #include "support/format.hpp"
@@ -322,6 +323,7 @@ struct loaded_tasks {
     std::vector<bool> is_exported;
     std::vector<statement_link> statements;
     std::vector<std::string> dirs;
+    std::map<std::string, std::string> refused;  // package folder -> why it did not load
     int status = 0;
 };
 
@@ -339,7 +341,7 @@ void load_task(const options& o, const std::string& task, const std::string& scr
         if (!warnings.empty()) std::cerr << "suite run: " << shown(task) << ": compiler warnings:\n" << shown_lines(warnings);
         for (const auto& k : p.skipped) std::cerr << "suite run: " << shown(task) << ": skipped " << shown(k.source) << ": " << shown(k.reason) << "\n";
     }
-    statement_link statement = exported ? statement_link{} : write_statement_page(o, p);
+    statement_link statement = write_statement_page(o, p);
     apply_time_limit(o, p);
     for (const auto& t : p.tests)
         if (!fs::is_regular_file(p.input(t)))
@@ -381,6 +383,7 @@ loaded_tasks load_tasks(const options& o, const std::string& scratch) {
             load_task(o, task, scratch, l);
         } catch (const std::exception& e) {
             std::cerr << "suite run: " << shown(task) << ": " << shown(e.what()) << "\n";
+            l.refused[package_dir(o.root, task)] = e.what();
             l.status = 1;
         }
     }
@@ -517,6 +520,38 @@ int write_reports(const options& o, const collected& c, const std::vector<packag
     }
 }
 
+// A contest's summary, a line per problem in its order: its expectations, its time limit, or why
+// it was refused; then its problem set.
+void print_contest_summary(const options& o, const contest& ct, const loaded_tasks& l, const std::vector<task_report>& reports) {
+    std::cout << "\ncontest " << ct.name << ": " << ct.problems.size() << " problems\n";
+    std::size_t width = 0;
+    for (const auto& pr : ct.problems) width = std::max(width, pr.label.size() + 1 + pr.id.size());
+    for (const auto& pr : ct.problems) {
+        std::string head = pr.label + " " + pr.id;
+        head.resize(width + 2, ' ');
+        std::cout << "  " << head;
+        const auto at = std::find(l.dirs.begin(), l.dirs.end(), pr.dir);
+        if (at == l.dirs.end()) {
+            const auto why = l.refused.find(pr.dir);
+            std::cout << "refused: " << (why == l.refused.end() ? "not loaded" : why->second) << "\n";
+            continue;
+        }
+        const std::size_t ti = static_cast<std::size_t>(at - l.dirs.begin());
+        int met = 0, failed = 0;
+        for (const auto& e : reports[ti].expectations) met += e.met, failed += e.failed();
+        std::cout << "expectations " << met << " of " << reports[ti].expectations.size() << " met"
+                  << (failed ? ", " + std::to_string(failed) + " FAILED" : std::string()) << "; time limit "
+                  << support::number_text(l.packages[ti].time_limit()) << " s";
+        if (!l.packages[ti].skipped.empty()) std::cout << "; " << l.packages[ti].skipped.size() << " programs skipped";
+        std::cout << "\n";
+    }
+    try {
+        for (const auto& path : write_problem_set(o, ct, "")) std::cout << "  problem set: " << path << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "suite run: " << ct.dir << ": problem set: " << e.what() << "\n";
+    }
+}
+
 void print_summary(const options& o, const expectation_counts& n, const collected& c, int status) {
     std::cout << "\nexpectations: " << n.checked - n.failed - n.undecided << " of " << n.checked << " met";
     if (n.undecided) std::cout << ", " << n.undecided << " undecided (stopped at the first failure)";
@@ -570,6 +605,7 @@ int cmd_run(const options& o) {
     const int status = l.status | c.status | write_reports(o, c, l.packages, incomplete);
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    for (const auto& ct : selected_contests(o)) print_contest_summary(o, ct, l, c.reports);
     fs::remove(o.out + "/work", ec);  // only when no other run's scratch is in it
     print_summary(o, n, c, status);
     if (!incomplete.empty()) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/package/contest.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
@@ -43,6 +44,9 @@ struct options {
     // export
     std::string export_out;         // --out, or its default BIN/../suite as for the other commands
     std::string format = "legacy";  // legacy or 2025-09
+    // new
+    std::string new_name;          // the problem's name: its folder's
+    std::string new_dir = ".";     // where its folder goes
 };
 
 int cmd_generate(const options& o);
@@ -52,6 +56,7 @@ int cmd_stress(const options& o);
 int cmd_export(const options& o);
 int cmd_statement(const options& o);
 int cmd_merge(const options& o);
+int cmd_new(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);
@@ -63,6 +68,14 @@ bool matches(const std::vector<std::string>& globs, const std::string& name);  /
 std::string report_path(const options& o);  // the run record
 std::string statement_page(const options& o, const std::string& task);  // <out>/statements/<task>.html
 void apply_time_limit(const options& o, package& p);
+// The package of TASK in whichever layout it has: the suite's own, or the open format.
+package load_any_package(const options& o, const std::string& task);
+// The contest folders among the task arguments (selected_tasks does their problems).
+std::vector<contest> selected_contests(const options& o);
+// The contest's problem set as one HTML page in <out>/statements/ (and a PDF beside it when
+// `pdflatex` is not empty); returns the paths written. A problem whose statement does not render
+// keeps its place with the reason.
+std::vector<std::string> write_problem_set(const options& o, const contest& c, const std::string& pdflatex);
 
 // While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
 // way, cleans up and says what is missing. A second signal ends the process at once.

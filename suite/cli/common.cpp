@@ -12,13 +12,30 @@
 #include <vector>
 
 #include "suite/cli/commands.hpp"
+#include "suite/package/contest.hpp"
+#include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> selected_tasks(const options& o) { return o.tasks.empty() ? default_tasks() : o.tasks; }
+// A contest folder among the tasks stands for its problems, in its order.
+std::vector<std::string> selected_tasks(const options& o) {
+    return o.tasks.empty() ? default_tasks() : expand_contests(o.root, o.tasks);
+}
+
+std::vector<contest> selected_contests(const options& o) {
+    std::vector<contest> out;
+    for (const auto& t : o.tasks)
+        if (expand_contests(o.root, {t}) != std::vector<std::string>{t}) out.push_back(load_contest(t));
+    return out;
+}
+
+package load_any_package(const options& o, const std::string& task) {
+    const std::string dir = package_dir(o.root, task);
+    return is_exported_package(dir) ? load_exported(dir) : load_package(dir, task);
+}
 
 int default_jobs() {
     cpu_set_t set;

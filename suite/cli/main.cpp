@@ -101,6 +101,9 @@ int main(int argc, char** argv) {
                                       "found and kept, 1: none found, 3: the search could not run");
     auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
     auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
+    auto* make_new = app.add_subcommand("new", "a new problem in the open format (2025-09) at DIR/NAME, ready for `suite run`");
+    make_new->add_option("name", o.new_name, "the problem's name: lower-case letters and digits")->required();
+    make_new->add_option("--dir", o.new_dir, "the folder to put it in")->capture_default_str();
     auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");
     // One array task of a `run --slurm` batch, started by Slurm on a node; not for people.
     auto* worker = app.add_subcommand("worker", "")->group("");
@@ -202,13 +205,19 @@ int main(int argc, char** argv) {
     o.out = o.export_out = strip_slashes(out);
     o.colour = colour || (!no_colour && isatty(1) && !std::getenv("NO_COLOR"));
     o.progress = isatty(2);
-    if (generate->parsed()) return suite::cmd_generate(o);
-    if (run->parsed()) return suite::cmd_run(o);
-    if (timelimit->parsed()) return suite::cmd_timelimit(o);
-    if (stress->parsed()) return suite::cmd_stress(o);
-    if (statement->parsed()) return suite::cmd_statement(o);
-    if (merge->parsed()) return suite::cmd_merge(o);
-    if (worker->parsed())
-        return suite::cmd_worker(worker_batch, worker_task);
-    return suite::cmd_export(o);
+    try {
+        if (generate->parsed()) return suite::cmd_generate(o);
+        if (run->parsed()) return suite::cmd_run(o);
+        if (timelimit->parsed()) return suite::cmd_timelimit(o);
+        if (stress->parsed()) return suite::cmd_stress(o);
+        if (statement->parsed()) return suite::cmd_statement(o);
+        if (merge->parsed()) return suite::cmd_merge(o);
+        if (make_new->parsed()) return suite::cmd_new(o);
+        if (worker->parsed())
+            return suite::cmd_worker(worker_batch, worker_task);
+        return suite::cmd_export(o);
+    } catch (const std::exception& e) {  // what no command catches: a contest folder that does not read
+        std::cerr << "suite: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -17,6 +17,7 @@
 
 #include "suite/export/single_source.hpp"
 #include "suite/export/statement.hpp"
+#include "suite/package/constants.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -176,9 +177,12 @@ std::string demoted(const std::string& md) {
 
 class writer {
 public:
+    // A package in the open format brings its programs' sources (p.programs); the suite's own
+    // packages take theirs from the build's table.
     writer(const package& p, const export_request& r)
-        : p_(p), r_(r), f_(traits(r.format)), dest_(fs::path(r.out) / p.task),
-          sources_(read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
+        : p_(p), r_(r), f_(traits(r.format)), dest_(fs::path(r.out) / p.task), open_format_(!p.programs.empty()),
+          sources_(open_format_ ? std::vector<source_entry>{}
+                                : read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
 
     void write() {
         prepare_destination();
@@ -196,6 +200,7 @@ private:
     const export_request& r_;
     const format_traits& f_;
     fs::path dest_;
+    bool open_format_;
     std::vector<source_entry> sources_;
     std::vector<std::string> left_out_;  // deliverables no submission folder of this version can hold
 
@@ -209,16 +214,44 @@ private:
     }
 
     void write_program(const std::string& name, const fs::path& to) {
+        if (open_format_) return write_package_program(name, to);
         const source_entry* e = find_source(sources_, name);
         if (!e) throw std::runtime_error("`" + name + "` is not in the build's table of sources");
         put(to, single_source(*e, r_.root));
     }
 
+    // A program of a package in the open format, with its constants put in: C++ as one file (a
+    // folder's one .cpp with the headers beside it inlined), another language's file or folder as
+    // it is; the default output validator is the format's own and is not written.
+    void write_package_program(const std::string& name, const fs::path& to) {
+        const program_source* ps = nullptr;
+        for (const auto& prog : p_.programs)
+            if (prog.name == name) ps = &prog;
+        if (!ps) throw std::runtime_error("`" + name + "`: no such program in the package");
+        if (ps->language == "prebuilt") return;
+        fs::path main = ps->source;
+        if (ps->language == "c++" && fs::is_directory(main)) {
+            std::vector<fs::path> units;
+            for (const auto& e : fs::directory_iterator(main))
+                if (e.path().extension() == ".cpp" || e.path().extension() == ".cc") units.push_back(e.path());
+            if (units.size() != 1) throw std::runtime_error(main.string() + ": a C++ folder of one source file can be exported, not of " + std::to_string(units.size()));
+            main = units.front();
+        }
+        if (ps->language == "c++") return put(to, substitute_constants(single_source({name, main.string(), {}}, main.parent_path().string()), p_.constants));
+        const fs::path dest = fs::is_directory(main) ? fs::path(to).replace_extension() : fs::path(to).replace_extension(main.extension());
+        if (!fs::is_directory(main)) return put(dest, substitute_constants(read_file(main.string()), p_.constants));
+        for (const auto& e : fs::recursive_directory_iterator(main))
+            if (e.is_regular_file()) put(dest / e.path().lexically_relative(main), substitute_constants(read_file(e.path().string()), p_.constants));
+    }
+
+    bool default_output_validator() const { return p_.checker == "default_output_validator" && !p_.interactive; }
+
     void write_problem() {
         const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
         YAML::Emitter y;
-        y << YAML::Comment("Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
-                           "the stack below 256 MiB (notes.md).");
+        if (!open_format_)
+            y << YAML::Comment("Every solution runs its solver on a 256 MiB stack of its own making; judges must not limit\n"
+                               "the stack below 256 MiB (notes.md).");
         y << YAML::BeginMap;
         if (f_.version_key) y << YAML::Key << "problem_format_version" << YAML::Value << f_.name;
         if (f_.type_key && p_.interactive) y << YAML::Key << "type" << YAML::Value << "interactive";
@@ -227,7 +260,7 @@ private:
         for (const char* key : {"license", "rights_owner"})
             if (const yaml::node* n = doc.find(key); n && n->is_scalar())
                 y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
-        if (!f_.type_key)
+        if (!f_.type_key && !default_output_validator())
             y << YAML::Key << "validation" << YAML::Value << (p_.interactive ? "custom interactive" : "custom");
         y << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
         if (f_.fixed_time_limit) y << YAML::Key << "time_limit" << YAML::Value << number_text(p_.time_limit());
@@ -252,7 +285,12 @@ private:
 
     // LaTeX in both versions: the format allows Markdown in 2025-09, but tools that take only
     // one statement file per language read .tex.
+    // A package in the open format without a Markdown statement keeps its LaTeX one, constants put in.
     void write_statement() {
+        const fs::path tex = fs::path(p_.dir) / "statement/problem.en.tex", legacy_tex = fs::path(p_.dir) / "problem_statement/problem.en.tex";
+        if (open_format_ && !fs::exists(fs::path(p_.dir) / "statement/problem.en.md") && (fs::exists(tex) || fs::exists(legacy_tex)))
+            return put(dest_ / f_.statement_folder / "problem.en.tex",
+                       substitute_latex_constants(read_file((fs::exists(tex) ? tex : legacy_tex).string()), p_.constants));
         put(dest_ / f_.statement_folder / "problem.en.tex", statement_latex(read_statement(p_)));
     }
 
@@ -335,7 +373,7 @@ private:
     }
 
     void write_programs() {
-        write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
+        if (!p_.validator.empty()) write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
         const std::string& out = p_.interactive ? p_.judge : p_.checker;
         write_program(out, dest_ / f_.output_validator_folder / (out + ".cpp"));
         std::set<std::string> gens;
@@ -395,6 +433,16 @@ private:
 
     void write_notes() {
         std::string n = "# " + p_.title + ": notes for judges\n\n## Judging settings\n\n";
+        if (open_format_) {
+            n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
+                 " MiB, output " + number_text(p_.lim.output_mib) + " MiB.\n";
+            if (!left_out_.empty()) {
+                n += "- Not in submissions/: ";
+                for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
+                n += f_.left_out_note;
+            }
+            return put(dest_ / "notes.md", n);
+        }
         n += "- Every program is one C++ file; it builds with `g++ -O2 -std=c++20 file.cpp` (or the format's\n"
              "  `-std=gnu++23 -static`). Assertions are part of the programs' behaviour: do not define NDEBUG.\n";
         n += "- Every solution runs its solver on a 256 MiB stack it maps itself. Do not limit the stack below\n"

@@ -1,5 +1,6 @@
 // The two versions of the open package format, and everything the exporter and the exported-
-// package reader do differently between them, as one constant table. Header only, no cost.
+// package reader do differently between them, as one constant table; beside them the 2023-07
+// draft that became 2025-09, which is read but never written. Header only, no cost.
 #pragma once
 
 #include <optional>
@@ -7,7 +8,7 @@
 
 namespace suite {
 
-enum class package_format { legacy, v2025_09 };
+enum class package_format { legacy, v2025_09, v2023_07_draft };
 
 // What differs, and why. Legacy is the version the widely installed verifier and judges take;
 // 2025-09 is the newer one, which renamed folders and keys and added some:
@@ -25,6 +26,9 @@ enum class package_format { legacy, v2025_09 };
 // - Multi-pass tasks exist in 2025-09 only.
 // - Submissions: a legacy folder names the expected final verdict (only the four verdict folders,
 //   no submissions.yaml); 2025-09 folders hold permitted/required rules.
+// The 2023-07 draft is 2025-09 in its problem.yaml, statement and output-validator folders and
+// submissions, but keeps legacy's test-group configuration (testdata.yaml, one string of words)
+// and has no download files beside a dialogue sample (docs/packages.md tables the keys).
 struct format_traits {
     package_format format;
     const char* name;  // as --format takes it
@@ -94,17 +98,36 @@ inline constexpr format_traits format_table[] = {
      .multi_pass = true,
      .left_out_note = ". No folder's defaults allow their expected verdicts.\n",
      .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
+    {.format = package_format::v2023_07_draft,
+     .name = "2023-07-draft",
+     .version_key = true,
+     .type_key = true,
+     .fixed_time_limit = true,
+     .statement_folder = "statement",
+     .output_validator_folder = "output_validator",
+     .output_validator_folder_is_program = true,
+     .self_test_folder = "data",
+     .interactive_output_self_tests = false,
+     .group_config = "testdata.yaml",
+     .group_args_key = "output_validator_flags",
+     .group_args_list = false,
+     .download_files = false,
+     .final_verdict_folders = false,
+     .multi_pass = true,
+     .left_out_note = "",
+     .self_test_note = ""},
 };
 
 inline const format_traits& traits(package_format f) {
-    static_assert(format_table[0].format == package_format::legacy && format_table[1].format == package_format::v2025_09);
+    static_assert(format_table[0].format == package_format::legacy && format_table[1].format == package_format::v2025_09 &&
+                  format_table[2].format == package_format::v2023_07_draft);
     return format_table[static_cast<int>(f)];
 }
 
-// "legacy" or "2025-09".
+// "legacy" or "2025-09": the versions an export writes.
 inline std::optional<package_format> parse_format(const std::string& s) {
     for (const auto& t : format_table)
-        if (s == t.name) return t.format;
+        if (s == t.name && t.format != package_format::v2023_07_draft) return t.format;
     return std::nullopt;
 }
 

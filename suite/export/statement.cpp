@@ -17,6 +17,7 @@
 #include <string_view>
 #include <utility>
 
+#include "suite/package/constants.hpp"
 #include "suite/report/report.hpp"
 #include "suite/export/statement_tex.hpp"
 #include "support/files.hpp"
@@ -350,7 +351,7 @@ statement_source read_statement(const package& p) {
     statement_source s;
     s.path = (fs::path(p.dir) / "statement/problem.en.md").string();
     if (!fs::is_regular_file(s.path)) throw std::runtime_error(s.path + ": no statement");
-    s.markdown = read_file(s.path);
+    s.markdown = substitute_constants(read_file(s.path), p.constants);
     s.title = p.title;
     s.time_limit = p.time_limit();
     s.memory_mib = p.lim.memory_mib;
@@ -378,7 +379,10 @@ statement_source read_statement(const package& p) {
 
 std::string statement_latex(const statement_source& s) { return render(s).latex; }
 
-std::string statement_html(const statement_source& s) {
+namespace {
+
+// The statement's HTML below its title, the markers filled in.
+std::string statement_body_html(const statement_source& s) {
     const rendered r = render(s);  // the checks; the markers' places in md4c's HTML
     std::string html;
     const auto append = [](const MD_CHAR* text, MD_SIZE size, void* to) { static_cast<std::string*>(to)->append(text, size); };
@@ -393,22 +397,23 @@ std::string statement_html(const statement_source& s) {
         html.replace(at, block.size(), replacement);
         at += replacement.size();
     }
-    return "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>" + html_escape(s.title) + "</title><style>" +
-           page_style + "</style></head><body>\n<h1>" + html_escape(s.title) + "</h1>\n" + equations_to_html(html) +
-           "</body></html>\n";
+    return equations_to_html(html);
 }
 
-std::string find_pdflatex() { return support::find_on_path("pdflatex").value_or(""); }
+std::string page(const std::string& title, const std::string& style, const std::string& body) {
+    return "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>" + html_escape(title) + "</title><style>" +
+           style + "</style></head><body>\n" + body + "</body></html>\n";
+}
 
-void write_statement_pdf(const statement_source& s, const std::string& pdflatex, const std::string& scratch,
-                         const std::string& pdf) {
-    const std::string tex =
-        "\\documentclass[11pt,a4paper]{article}\n\\usepackage[T1]{fontenc}\n\\usepackage[utf8]{inputenc}\n"
-        "\\usepackage{lmodern}\n\\usepackage{amsmath,amssymb}\n\\usepackage[margin=2.5cm]{geometry}\n"
-        "\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0.6em}\n"
-        "\\newcommand{\\problemname}[1]{\\begin{center}{\\LARGE\\bfseries #1}\\end{center}}\n"
-        "\\begin{document}\n" +
-        statement_latex(s) + "\\end{document}\n";
+const char* latex_preamble =
+    "\\documentclass[11pt,a4paper]{article}\n\\usepackage[T1]{fontenc}\n\\usepackage[utf8]{inputenc}\n"
+    "\\usepackage{lmodern}\n\\usepackage{amsmath,amssymb}\n\\usepackage[margin=2.5cm]{geometry}\n"
+    "\\setlength{\\parindent}{0pt}\\setlength{\\parskip}{0.6em}\n"
+    "\\newcommand{\\problemname}[1]{\\begin{center}{\\LARGE\\bfseries #1}\\end{center}}\n";
+
+// Typesets a whole LaTeX document into `pdf`, working in `scratch`; `what` names it in errors.
+void typeset(const std::string& tex, const std::string& what, const std::string& pdflatex, const std::string& scratch,
+             const std::string& pdf) {
     fs::create_directories(scratch);
     write_file(scratch + "/statement.tex", tex);
     support::run_options opt;
@@ -419,10 +424,62 @@ void write_statement_pdf(const statement_source& s, const std::string& pdflatex,
     const support::process_outcome r = support::run(pdflatex, "", opt);
     if (!r.exited(0) || !fs::is_regular_file(scratch + "/statement.pdf")) {
         const std::string log = r.out.size() > 1500 ? r.out.substr(r.out.size() - 1500) : r.out;
-        throw std::runtime_error(s.path + ": pdflatex failed (" + r.describe() + "):\n" + log);
+        throw std::runtime_error(what + ": pdflatex failed (" + r.describe() + "):\n" + log);
     }
     fs::create_directories(fs::path(pdf).parent_path());
     fs::copy_file(scratch + "/statement.pdf", pdf, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
+
+std::string statement_html(const statement_source& s) {
+    return page(s.title, page_style, "<h1>" + html_escape(s.title) + "</h1>\n" + statement_body_html(s));
+}
+
+std::string problem_set_html(const problem_set& set) {
+    std::string body = "<header class=set><h1>" + html_escape(set.title) + "</h1>";
+    if (!set.subtitle.empty()) body += "<p>" + html_escape(set.subtitle) + "</p>";
+    body += "<ul class=contents>";
+    for (const auto& e : set.entries) body += "<li><b>" + html_escape(e.label) + "</b> " + html_escape(e.title) + "</li>";
+    body += "</ul></header>\n";
+    for (const auto& e : set.entries) {
+        body += "<section class=problem><h1>" + html_escape(e.label + ": " + e.title) + "</h1>\n";
+        body += e.statement ? statement_body_html(*e.statement)
+                            : "<p class=missing>The statement is not rendered: " + html_escape(e.missing) + "</p>\n";
+        body += "</section>\n";
+    }
+    const std::string style = std::string(page_style) +
+                              "section.problem{break-before:page;margin-top:3em}header.set{text-align:center}"
+                              "ul.contents{display:inline-block;text-align:left;list-style:none;padding:0}p.missing{color:#a00}";
+    return page(set.title, style, body);
+}
+
+std::string find_pdflatex() { return support::find_on_path("pdflatex").value_or(""); }
+
+void write_statement_pdf(const statement_source& s, const std::string& pdflatex, const std::string& scratch,
+                         const std::string& pdf) {
+    typeset(std::string(latex_preamble) + "\\begin{document}\n" + statement_latex(s) + "\\end{document}\n", s.path, pdflatex,
+            scratch, pdf);
+}
+
+void write_problem_set_pdf(const problem_set& set, const std::string& pdflatex, const std::string& scratch,
+                           const std::string& pdf) {
+    std::string tex = std::string(latex_preamble) + "\\begin{document}\n\\begin{center}{\\Huge\\bfseries " +
+                      latex_escape(set.title) + "}\\\\[1em]" + latex_escape(set.subtitle) + "\\end{center}\n\\begin{itemize}\n";
+    for (const auto& e : set.entries) tex += "\\item[\\textbf{" + latex_escape(e.label) + "}] " + latex_escape(e.title) + "\n";
+    tex += "\\end{itemize}\n";
+    for (const auto& e : set.entries) {
+        tex += "\\clearpage\n";
+        if (e.statement) {
+            statement_source labelled = *e.statement;
+            labelled.title = e.label + ": " + e.title;
+            tex += statement_latex(labelled);
+        } else {
+            tex += "\\problemname{" + latex_escape(e.label + ": " + e.title) + "}\nThe statement is not rendered: " +
+                   latex_escape(e.missing) + "\n";
+        }
+    }
+    typeset(tex + "\\end{document}\n", set.title, pdflatex, scratch, pdf);
 }
 
 }  // namespace suite

@@ -4,6 +4,7 @@
 // the samples' size (the PDF: one pdflatex run).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,22 @@ std::string statement_latex(const statement_source& s);
 // One self-contained page (styles inline, math as plain HTML, no scripts); the same checks.
 std::string statement_html(const statement_source& s);
 
+// A contest's problem set: the statements in order, each under its label. A problem whose
+// statement does not render keeps its place, with the reason.
+struct problem_set_entry {
+    std::string label, title;
+    std::optional<statement_source> statement;
+    std::string missing;  // why there is no statement
+};
+struct problem_set {
+    std::string title, subtitle;
+    std::vector<problem_set_entry> entries;
+};
+
+// One self-contained page: a title page with the contents, then each statement from a new
+// printed page. Throws as statement_html does.
+std::string problem_set_html(const problem_set& set);
+
 // pdflatex on PATH, or empty.
 std::string find_pdflatex();
 
@@ -48,5 +65,8 @@ std::string find_pdflatex();
 // caller to remove). Throws with the end of pdflatex's log when it fails.
 void write_statement_pdf(const statement_source& s, const std::string& pdflatex, const std::string& scratch,
                          const std::string& pdf);
+// The problem set as one PDF, each statement from a new page.
+void write_problem_set_pdf(const problem_set& set, const std::string& pdflatex, const std::string& scratch,
+                           const std::string& pdf);
 
 }  // namespace suite

@@ -22,6 +22,7 @@
 
 #include "suite/export/export.hpp"
 #include "suite/export/format_traits.hpp"
+#include "suite/package/constants.hpp"
 #include "suite/package/default_validator.hpp"
 #include "suite/package/language.hpp"
 #include "suite/package/score_groups.hpp"
@@ -37,9 +38,17 @@ using support::verdict;
 
 namespace fs = std::filesystem;
 
+// The open format is told by its own folders (the suite's layout keeps its programs in build/bin
+// and has none of them; its problem.yaml may name the format's version too). A stray tests.yaml
+// beside them does not make a package the suite's own, and one without submissions/ is still in
+// the format; without any of them, the suite's manifest decides.
 bool is_exported_package(const std::string& dir) {
-    return fs::exists(fs::path(dir) / "problem.yaml") && fs::is_directory(fs::path(dir) / "submissions") &&
-           !fs::exists(fs::path(dir) / "tests.yaml");
+    const fs::path d(dir);
+    if (!fs::exists(d / "problem.yaml")) return false;
+    for (const char* folder : {"submissions", "input_validators", "input_format_validators", "output_validator",
+                               "output_validators", "generators", "problem_statement"})
+        if (fs::is_directory(d / folder)) return true;
+    return !fs::exists(d / "tests.yaml");
 }
 
 namespace {
@@ -62,11 +71,12 @@ std::vector<std::string> strings(const yaml::node& n, const fs::path& file) {
 // test_group.yaml or legacy testdata.yaml up to data/ that has `key_2025` or `key_legacy`, after
 // `base` (problem.yaml's validator_flags for the legacy output validator). A 2025-09 list may be
 // a mapping from validator name to list; `validator` picks its entry.
+// The 2023-07 draft has no test_group.yaml (`test_groups` false): there it is not configuration.
 std::vector<std::string> folder_args(const fs::path& data, const fs::path& folder, const char* key_2025,
                                      const char* key_legacy, const std::vector<std::string>& base,
-                                     const std::string& validator = "") {
+                                     bool test_groups, const std::string& validator = "") {
     for (fs::path f = folder;; f = f.parent_path()) {
-        if (fs::exists(f / "test_group.yaml")) {
+        if (test_groups && fs::exists(f / "test_group.yaml")) {
             const yaml::node doc = yaml::parse_file((f / "test_group.yaml").string());
             if (const yaml::node* n = doc.find(key_2025)) {
                 if (!n->is_mapping()) return strings(*n, f / "test_group.yaml");
@@ -104,7 +114,8 @@ std::vector<fs::path> files_with(const fs::path& folder, const char* ext) {
     return out;
 }
 
-void read_data(package& p, const std::vector<std::string>& flags) {
+void read_data(package& p, const std::vector<std::string>& flags, const format_traits& f) {
+    const bool test_groups = f.format != package_format::v2023_07_draft;
     const fs::path data = fs::path(p.dir) / "data";
     // Its files are read as the suite's user: none of them may lead out of the package.
     std::error_code ec;
@@ -119,10 +130,12 @@ void read_data(package& p, const std::vector<std::string>& flags) {
             test_case t;
             t.name = fs::path(in).replace_extension().lexically_relative(data).generic_string();
             if (!fs::exists(fs::path(in).replace_extension(".ans"))) fail(in, "no matching .ans");
-            t.args = folder_args(data, in.parent_path(), "output_validator_args", "output_validator_flags", flags);
+            t.args = folder_args(data, in.parent_path(), "output_validator_args", "output_validator_flags", flags, test_groups);
             t.input_args = folder_args(data, in.parent_path(), "input_validator_args", "input_validator_flags", {},
-                                       p.validator);
+                                       test_groups, p.validator);
             for (auto& w : case_args(in)) t.input_args.push_back(std::move(w));
+            for (auto* words : {&t.args, &t.input_args})
+                for (auto& w : *words) w = substitute_constants(w, p.constants);
             p.tests.push_back(std::move(t));
         }
     }
@@ -479,15 +492,17 @@ std::string read_program(package& p, const fs::path& where, bool folder_is_progr
     return name;
 }
 
-// Legacy packages leave the key out (or say `legacy`); the drafts between the two versions differ
-// from both in folder and file names, so they are refused rather than read as either.
+// Legacy packages leave the key out (or say `legacy`); the 2023-07 draft is read with its own
+// traits. Other drafts, and `legacy-icpc`, differ from these in folder and file names, so they are
+// refused rather than read as one of them.
 package_format format_version(const yaml::node& doc, const std::string& file) {
     const yaml::node* n = doc.find("problem_format_version");
     if (!n || (n->is_scalar() && n->text == "legacy")) return package_format::legacy;
     if (n->is_scalar() && n->text == "2025-09") return package_format::v2025_09;
+    if (n->is_scalar() && n->text == "2023-07-draft") return package_format::v2023_07_draft;
     throw std::runtime_error(file + ":" + std::to_string(n->line) + ": problem_format_version `" +
                              (n->is_scalar() ? n->text : std::string("?")) +
-                             "` is not read by this suite; it reads legacy and 2025-09 packages");
+                             "` is not read by this suite; it reads legacy, 2023-07-draft and 2025-09 packages");
 }
 
 }  // namespace
@@ -495,8 +510,10 @@ package_format format_version(const yaml::node& doc, const std::string& file) {
 package load_exported(const std::string& dir) {
     package p;
     p.dir = dir;
-    p.task = fs::path(dir).lexically_normal().filename().string();
-    if (p.task.empty()) p.task = fs::path(dir).lexically_normal().parent_path().filename().string();
+    // Named after its folder, also when given as `.` or `pkg/`.
+    const fs::path folder = fs::absolute(dir).lexically_normal();
+    p.task = folder.filename().string();
+    if (p.task.empty()) p.task = folder.parent_path().filename().string();
     const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
     const format_traits& f = traits(format_version(doc, dir + "/problem.yaml"));
     // Legacy multipliers default to 5 and 2 (2025-09: 2 and 1.5, as in the model).
@@ -509,7 +526,7 @@ package load_exported(const std::string& dir) {
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);  // names its arguments
-    read_data(p, flags);
+    read_data(p, flags, f);
     if (f.final_verdict_folders) read_legacy_grading(p, doc);
     else read_score_groups(p);
     if (p.scoring.legacy && fs::is_directory(fs::path(dir) / "graders")) p.scoring.grader = read_program(p, fs::path(dir) / "graders", false);
@@ -540,16 +557,52 @@ package load_exported(const std::string& dir) {
     return p;
 }
 
+namespace {
+
+// A copy of `from` (a file, or a folder at any depth) at `to` with the package's constants put in;
+// a file whose text is unchanged is left as it is, so that an unchanged program is not built again.
+// A link to a folder is not followed (it could loop); a link to a file is copied as its file.
+void copy_with_constants(const fs::path& from, const fs::path& to, const constant_table& constants) {
+    if (fs::is_symlink(from) && fs::is_directory(from)) return;
+    if (fs::is_directory(from)) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from)) copy_with_constants(e.path(), to / e.path().filename(), constants);
+        return;
+    }
+    if (!fs::is_regular_file(from)) return;
+    const std::string text = substitute_constants(read_file(from.string()), constants);
+    if (fs::exists(to) && read_file(to.string()) == text) return;
+    fs::create_directories(to.parent_path());
+    support::replace_file(to.string(), text);
+    fs::permissions(to, fs::status(from).permissions());
+}
+
+// The programs as they are built: with constants, each from a copy that has them put in.
+std::vector<program_source> with_constants(const package& p, const std::string& bin) {
+    std::vector<program_source> out = p.programs;
+    if (p.constants.empty()) return out;
+    for (auto& ps : out) {
+        if (ps.language == "prebuilt") continue;
+        const fs::path copy = fs::path(bin) / "constants" / ps.name / fs::path(ps.source).filename();
+        copy_with_constants(ps.source, copy, p.constants);
+        ps.source = copy.string();
+    }
+    return out;
+}
+
+}  // namespace
+
 void build_exported(const package& p, const std::string& bin, int jobs, std::string& log) {
     fs::create_directories(bin);
+    const std::vector<program_source> programs = with_constants(p, bin);
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::string failure;
     auto work = [&] {
-        for (std::size_t i; (i = next++) < p.programs.size();) {
+        for (std::size_t i; (i = next++) < programs.size();) {
             std::string out, error;
             try {
-                build_program(p.programs[i], bin, out);
+                build_program(programs[i], bin, out);
             } catch (const std::exception& e) {
                 error = e.what();
             }

@@ -9,7 +9,8 @@
 
 namespace suite {
 
-// A folder with problem.yaml and submissions/ but no tests.yaml of ours.
+// A folder with problem.yaml in the open format: one of the format's folders (submissions/,
+// input_validators/, output_validator(s)/, ...), or none and no tests.yaml of the suite's layout.
 bool is_exported_package(const std::string& dir);
 
 // Throws std::runtime_error "<file>: <reason>" on what this reader does not take.

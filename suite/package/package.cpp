@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "suite/package/constants.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -54,7 +55,10 @@ const expectation* package::find_solution(const std::string& name) const {
 
 std::string package_dir(const std::string& root, const std::string& task) {
     if (task.find('/') != std::string::npos) return task;
-    return (fs::path(root) / task / "package").string();
+    const fs::path own = fs::path(root) / task / "package";
+    // A bare name that is no task of the root but a package folder here (`suite new x; suite run x`).
+    if (!fs::exists(own) && fs::exists(fs::path(task) / "problem.yaml")) return task;
+    return own.string();
 }
 
 std::vector<std::string> default_tasks() { return {"overlap", "guess", "radical", "rotation"}; }
@@ -121,7 +125,7 @@ std::vector<std::string> words(const yaml::node& n, const std::string& file, con
 // format; a misspelt key would otherwise leave a limit at its default.
 constexpr const char* unused_problem_keys[] = {"problem_format_version", "uuid", "version", "credits", "source",
                                                "license", "rights_owner", "embargo_until", "keywords", "languages",
-                                               "allow_file_writing", "constants", "author", "source_url",
+                                               "allow_file_writing", "author", "source_url",
                                                "validator_flags", "grading", "scoring"};
 constexpr const char* unused_limit_keys[] = {"code", "compilation_time", "compilation_memory", "validation_time",
                                              "validation_memory", "validation_output"};
@@ -219,6 +223,7 @@ void read_problem(package& p, bool multi_pass) {
     const yaml::node* type = keys.take("type");
     const yaml::node* validation = keys.take("validation");
     const yaml::node* limits = keys.take("limits");
+    const yaml::node* constants = keys.take("constants");
     take_unused(keys, unused_problem_keys);
     keys.finish();
     if (name) p.title = name->is_scalar() ? name->text : "";
@@ -233,6 +238,7 @@ void read_problem(package& p, bool multi_pass) {
         p.scoring.validator_scores = std::find(mode.begin(), mode.end(), "score") != mode.end();
     }
     if (limits) read_limits(p.lim, *limits, file);
+    if (constants) p.constants = read_constants(*constants, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
     if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;
@@ -445,7 +451,11 @@ void read_submissions(package& p) {
 package load_package(const std::string& dir, const std::string& task) {
     package p;
     p.dir = dir;
-    p.task = task.find('/') == std::string::npos ? task : fs::path(dir).lexically_normal().parent_path().filename().string();
+    // A path names its task by its folder: <task>/package, or (a contest's problem) <task> itself.
+    const fs::path folder = fs::absolute(dir).lexically_normal();
+    p.task = task.find('/') == std::string::npos ? task
+             : folder.filename() == "package"   ? folder.parent_path().filename().string()
+                                                 : folder.filename().string();
     if (p.task.empty() || p.task == "package") p.task = fs::path(dir).filename().string();
     read_problem(p);
     // Scores come from an exported package's groups; a manifest of this repository has none.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -186,6 +187,8 @@ struct package {
     // Exported packages: each program's source and language, and what could not be taken.
     std::vector<program_source> programs;
     std::vector<skipped_program> skipped;
+    // problem.yaml's `constants`: name -> variant -> text (suite/package/constants.hpp).
+    std::map<std::string, std::map<std::string, std::string>> constants;
 
     std::string input(const test_case& t) const { return dir + "/data/" + t.name + ".in"; }
     std::string answer(const test_case& t) const { return dir + "/data/" + t.name + ".ans"; }
@@ -204,7 +207,8 @@ package load_package(const std::string& dir, const std::string& task);
 // `type: multi-pass` is refused unless `multi_pass` (the version of the format has it).
 void read_problem(package& p, bool multi_pass = false);
 
-// `<root>/<task>/package`, or TASK itself when it names a package folder.
+// `<root>/<task>/package`, or TASK itself when it is a path, or a bare name of no task of the root
+// that names a package folder in the working folder.
 std::string package_dir(const std::string& root, const std::string& task);
 
 // The tasks of this repository, in the order they are reported: the one list of them.

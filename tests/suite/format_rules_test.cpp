@@ -101,10 +101,11 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: [pass-fail, pass-fial]\n"}},
          "problem.yaml:2: unknown problem type `pass-fial`"},
         {false, {{"problem.yaml", "problem_format_version: 2025-09\ntype: []\n"}}, "type must name at least one problem type"},
-        // Versions: legacy by name or by its absence, 2025-09, and no draft between them.
+        // Versions: legacy by name or by its absence, 2025-09, the 2023-07 draft, and no other draft.
         {true, {{"problem.yaml", "problem_format_version: legacy\nname: Demo\n"}}, ""},
-        {false, {{"problem.yaml", "problem_format_version: 2023-07-draft\n"}},
-         "problem.yaml:1: problem_format_version `2023-07-draft` is not read by this suite; it reads legacy and 2025-09"},
+        {false, {{"problem.yaml", "problem_format_version: 2023-07-draft\ntype: [pass-fail, multi-pass]\n"}}, ""},
+        {false, {{"problem.yaml", "problem_format_version: 2024-05-draft\n"}},
+         "problem.yaml:1: problem_format_version `2024-05-draft` is not read by this suite; it reads legacy, 2023-07-draft and 2025-09"},
         {false, {{"problem.yaml", "problem_format_version: legacy-icpc\n"}}, "`legacy-icpc` is not read by this suite"},
         {true, {{"problem.yaml", "name: Demo\ntype: scoring\n"}}, ""},
         {true, {{"problem.yaml", "name: Demo\ntype: pass-fail\n"}}, ""},
