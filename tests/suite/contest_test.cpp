@@ -216,10 +216,14 @@ TEST(NewProblem, RunsAtOnceAndItsDataIsItsManifests) {
 TEST(Contest, EveryProblemInOrderWithOneSummary) {
     const fs::path root = scratch("cup");
     const fs::path cup = root / "cup";
-    for (const char* pkg : {"twiceconst", "twice2025", "semscoring"})
+    for (const char* pkg : {"twiceconst", "twice2025"})
         fs::create_directories(cup / pkg), fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, cup / pkg, fs::copy_options::recursive);
+    // The third is a draft of the format that the suite does not read.
+    fs::create_directories(cup / "draft");
+    fs::copy(fs::path(FIXTURE_DIR) / "formats/twice2025", cup / "draft", fs::copy_options::recursive);
+    put(cup / "draft/problem.yaml", "problem_format_version: 2024-05-draft\nname: Draft\nlimits: {time_limit: 1}\n");
     put(cup / "contest.yaml", "name: Trial Cup\nsubtitle: three problems\nduration: '5:00:00'\n");
-    put(cup / "problems.yaml", "- {id: twiceconst, label: X, rgb: '#ff0000'}\n- id: twice2025\n- id: semscoring\n");
+    put(cup / "problems.yaml", "- {id: twiceconst, label: X, rgb: '#ff0000'}\n- id: twice2025\n- id: draft\n");
     auto r = suite_cmd({"run", cup.string(), "--out", (root / "out").string(), "--jobs", "3"});
     EXPECT_TRUE(r.exited(1)) << r.out << r.err;  // one problem refused
     const auto summary = r.out.find("contest Trial Cup: 3 problems\n");
@@ -227,7 +231,7 @@ TEST(Contest, EveryProblemInOrderWithOneSummary) {
     const std::vector<std::string> lines{
         "  X twiceconst  expectations 2 of 2 met; time limit 1 s\n",
         "  B twice2025   expectations 2 of 2 met; time limit 1 s\n",
-        "  C semscoring  refused: " + (cup / "semscoring/problem.yaml").string() + ":6: scoring problems are not supported",
+        "  C draft       refused: " + (cup / "draft/problem.yaml").string() + ":1: problem_format_version `2024-05-draft` is not read",
         "  problem set: " + (root / "out/statements/contest-cup.html").string() + "\n",
     };
     std::size_t at = summary;
@@ -239,9 +243,9 @@ TEST(Contest, EveryProblemInOrderWithOneSummary) {
     EXPECT_EQ(verdicts(report_of(root / "out")).size(), 2u);
 
     r = suite_cmd({"statement", cup.string(), "--out", (root / "out").string()});
-    EXPECT_TRUE(r.exited(1)) << r.out << r.err;  // semscoring's page cannot be written
+    EXPECT_TRUE(r.exited(1)) << r.out << r.err;  // the draft's page cannot be written
     const std::string set = support::read_file((root / "out/statements/contest-cup.html").string());
-    const auto x = set.find("<h1>X: Twice</h1>"), b = set.find("<h1>B: Twice</h1>"), c = set.find("<h1>C: semscoring</h1>");
+    const auto x = set.find("<h1>X: Twice</h1>"), b = set.find("<h1>B: Twice</h1>"), c = set.find("<h1>C: draft</h1>");
     EXPECT_TRUE(x != std::string::npos && b != std::string::npos && c != std::string::npos && x < b && b < c) << set;
     EXPECT_NE(set.find("The statement is not rendered: "), std::string::npos);
     EXPECT_EQ(set.find("{{max_n}}"), std::string::npos);
