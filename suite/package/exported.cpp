@@ -525,7 +525,11 @@ package load_exported(const std::string& dir) {
     read_problem(p, f.multi_pass);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
-    p.validator = read_program(p, fs::path(dir) / "input_validators", false);  // names its arguments
+    // Legacy packages may keep them in the deprecated input_format_validators/.
+    fs::path validators = fs::path(dir) / "input_validators";
+    if (!f.version_key && !fs::exists(validators) && fs::is_directory(fs::path(dir) / "input_format_validators"))
+        validators = fs::path(dir) / "input_format_validators";
+    p.validator = read_program(p, validators, false);  // names its arguments
     read_data(p, flags, f);
     if (f.final_verdict_folders) read_legacy_grading(p, doc);
     else read_score_groups(p);

@@ -23,7 +23,7 @@ void validate_input(const package& p, const std::string& bin, const std::string&
     if (p.validator.empty()) {
         // A package of the format may have none the suite can run: checking its tests needs one.
         for (const auto& k : p.skipped)
-            if (k.source.rfind("input_validators/", 0) == 0)
+            if (k.source.rfind("input_validators/", 0) == 0 || k.source.rfind("input_format_validators/", 0) == 0)
                 throw std::runtime_error(what + ": cannot be validated: " + k.source + " is skipped (" + k.reason + ")");
         if (!p.programs.empty()) throw std::runtime_error(what + ": cannot be validated: the package has no input validator");
         return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/package/package.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
@@ -23,6 +24,7 @@ class ChecktestdataDifferential : public ::testing::TestWithParam<std::string> {
 TEST_P(ChecktestdataDifferential, FormatAgreesWithTheTasksValidator) {
     const std::string task = GetParam(), package_dir = std::string(ROOT_DIR) + "/" + task + "/package";
     const package_testing::package pkg{package_dir};
+    const std::vector<suite::declared_bound> declared = suite::load_package(package_dir, task).bounds;  // as generate takes them
     const fs::path dir = fs::temp_directory_path() / ("ctd-diff-" + task + "-" + std::to_string(getpid()));
     fs::create_directories(dir);
     const std::string bounds = (dir / "bounds").string();
@@ -45,7 +47,7 @@ TEST_P(ChecktestdataDifferential, FormatAgreesWithTheTasksValidator) {
         judge(e.name, input, true);
         ++tests;
         if (!fs::exists(bounds)) continue;  // rejected: no record
-        for (const auto& m : suite::make_mutants(e.name, input, suite::parse_bounds_record(support::read_file(bounds)))) {
+        for (const auto& m : suite::make_mutants(e.name, input, suite::parse_bounds_record(support::read_file(bounds)), declared)) {
             judge(e.name + " (" + m.bound + ", " + m.change + ")", m.text, false);
             ++mutants;
         }

@@ -379,7 +379,8 @@ TEST(Languages, JavaSubmissionsRun) {
 
 // A checktestdata input validator runs in `suite run` under build/bin/checktestdata, confined like
 // any validator: a file, or a folder of .ctd files that must all match, with its folder's
-// input_validator_flags; an input it rejects is named with the data's line and column.
+// input_validator_flags, in input_validators/ or legacy input_format_validators/; an input it
+// rejects is named with the data's line and column.
 TEST(Languages, ChecktestdataValidatorRuns) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langctd", d.path);
@@ -411,6 +412,13 @@ TEST(Languages, ChecktestdataValidatorRuns) {
     const suite_run loose = run_suite(pkg, d.path / "out-loose");
     EXPECT_TRUE(loose.r.exited(0)) << loose.r.err;
     EXPECT_TRUE(all_met(loose.report));
+
+    // The legacy format's deprecated folder name.
+    fs::rename(pkg / "input_validators", pkg / "input_format_validators");
+    fs::remove(pkg / "data/secret/testdata.yaml");
+    const suite_run deprecated = run_suite(pkg, d.path / "out-deprecated");
+    EXPECT_TRUE(deprecated.r.exited(1));
+    EXPECT_NE(deprecated.r.err.find("secret/2: invalid (both exit 43)"), std::string::npos) << deprecated.r.err;
 }
 
 // Hostile builds: each compiler or build script runs confined as a run, in a folder of its own, as a

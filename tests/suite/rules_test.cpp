@@ -464,12 +464,16 @@ TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
     std::vector<std::string> names;
     for (const auto& [name, e] : p.solutions) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"accepted-x", "wrong_answer-x"}));
+    // An input validator of a submission's stem takes its folder's name as a prefix; an output
+    // validator's name taken by a submission is refused.
     put("submissions/accepted/validate.cpp", "int main() {}\n");
+    EXPECT_EQ(load_exported(dir.string()).validator, "input_validators-validate");
+    put("submissions/accepted/output_validator.cpp", "int main() {}\n");
     try {
         load_exported(dir.string());
-        ADD_FAILURE() << "two programs named validate";
+        ADD_FAILURE() << "two programs named output_validator";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `validate`"), std::string::npos)
+        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `output_validator`"), std::string::npos)
             << e.what();
     }
     fs::remove_all(dir.parent_path());
