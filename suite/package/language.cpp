@@ -78,8 +78,11 @@ const std::vector<language>& languages() {
          .build = copy, .compile = {"--check", "{main}"},
          // Named through /proc/self/cwd (see launch.hpp), which node would resolve otherwise.
          .run = {"--preserve-symlinks", "--preserve-symlinks-main", "{program}"}, .debian = "nodejs"},
+        // Read and evaluated: ruby takes the real path of a script it starts or loads, through
+        // folders the run's user may not enter.
         {.id = "ruby", .extensions = {".rb"}, .tool = "ruby", .runner = "ruby", .version_args = version, .build = copy,
-         .compile = {"-c", "{main}"}, .run = {"{program}"}, .debian = "ruby"},
+         .compile = {"-c", "{main}"},
+         .run = {"-e", "$0 = ARGV.shift; eval(File.read($0), TOPLEVEL_BINDING, $0)", "{program}"}, .debian = "ruby"},
         {.id = "php", .extensions = {".php"}, .tool = "php", .runner = "php", .version_args = version, .build = copy,
          .compile = {"-n", "-l", "{main}"},
          .run = {"-n", "-d", "display_errors=stderr", "-d", "html_errors=0", "-d", "memory_limit={memory}m", "-f",
@@ -196,9 +199,12 @@ bool python2_file(const fs::path& f) {
     if (f.extension() != ".py") return false;
     const std::string head = read_file(f.string()).substr(0, 256);
     const std::string line = head.substr(0, head.find('\n'));
-    const auto at = line.find("python2");
-    return line.rfind("#!", 0) == 0 && at != std::string::npos &&
-           (at + 7 == line.size() || !(std::isalnum(static_cast<unsigned char>(line[at + 7])) || line[at + 7] == '_'));
+    if (line.rfind("#!", 0) != 0) return false;
+    for (auto at = line.find("python2"); at != std::string::npos; at = line.find("python2", at + 1)) {
+        const auto next = at + 7 == line.size() ? ' ' : static_cast<unsigned char>(line[at + 7]);
+        if (!std::isalnum(next) && next != '_') return true;  // "python2", "python2.7"; not "python20"
+    }
+    return false;
 }
 
 }  // namespace
