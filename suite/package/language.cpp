@@ -182,7 +182,8 @@ std::string java_entry(const std::string& folder) {
 
 detected needs_tools(const language& l) {
     if (!l.not_run.empty()) return {"", l.not_run};
-    const std::string install = l.debian.empty() ? "" : "; install the Debian package " + l.debian +
+    const bool several = l.debian.find(' ') != std::string::npos;
+    const std::string install = l.debian.empty() ? "" : "; install the Debian package" + std::string(several ? "s " : " ") + l.debian +
         (l.debian == "g++" || l.debian == "gcc" || l.debian == "pypy3" || l.id == "java" ? "" : " (tools/setup.sh --languages " + l.id + ")");
     for (const std::string& t : {tool_name(l), std::string(l.id == "java" ? "jar" : "")})
         if (!t.empty() && !find_tool(t)) return {"", "`" + t + "` (for " + l.id + ") not found in " + tool_path + install};
@@ -257,6 +258,17 @@ std::string runner_of(const language& l) {
     for (const auto& name : {l.runner, l.fallback})
         if (!name.empty())
             if (const auto found = find_tool(name)) return fs::canonical(*found).string();
+    return "";
+}
+
+std::string interpreter_note(const std::vector<package>& packages) {
+    const language& python = *find_language("python3");
+    for (const auto& p : packages)
+        for (const auto& prog : p.programs)
+            if (prog.language == python.id && !find_tool(python.runner))
+                return "; Python 3 on CPython: `" + python.runner + "` not found in " + tool_path +
+                       " (install the Debian package " + python.debian +
+                       "), so times and limits from Python runs will not hold on a judge, which runs PyPy3";
     return "";
 }
 

@@ -70,6 +70,10 @@ std::string tool_version(const std::string& language);
 // for a native language or when neither is there.
 std::string runner_of(const language& l);
 
+// "; Python 3 on CPython ..." for the run's summary line when a package has Python programs and
+// PyPy3, which the judges run them on, is missing; "" otherwise.
+std::string interpreter_note(const std::vector<package>& packages);
+
 // The file a folder of an interpreted or compiled language starts from (see language.cpp); the
 // file itself for a single-file program; empty when none of the rules decides.
 std::string entry_file(const std::string& source, const language& l);

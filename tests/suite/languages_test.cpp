@@ -113,6 +113,17 @@ TEST(Languages, TableAndExtensions) {
     EXPECT_TRUE(sh->rfind("/usr/local/bin/", 0) == 0 || sh->rfind("/usr/bin/", 0) == 0 || sh->rfind("/bin/", 0) == 0) << *sh;
 }
 
+// The install step installs, for `--languages ID`, the packages the table names when it skips
+// a program of that language.
+TEST(Languages, InstallStepKnowsEveryLanguagesPackages) {
+    const std::string setup = support::read_file((fs::path(FIXTURE_DIR) / "../../../tools/setup.sh").string());
+    for (const auto& l : suite::languages()) {
+        if (l.debian.empty() || l.id == "c" || l.id == "c++" || l.id == "java") continue;
+        const std::string entry = l.id == "python3" ? "pypy3" : "[" + l.id + "]=\"" + l.debian + "\"";
+        EXPECT_NE(setup.find(entry), std::string::npos) << entry;
+    }
+}
+
 // Each source shape and what it is taken as, or the reason it is skipped.
 TEST(Languages, DetectsFilesAndFolders) {
     const temp_dir d;
