@@ -269,7 +269,7 @@ TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
 TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langmix", d.path);
-    const suite::package p = suite::load_exported(pkg.string());
+    suite::package p = suite::load_exported(pkg.string());
     const std::string bin = (d.path / "bin").string();
     std::string log;
     suite::build_exported(p, bin, 2, log);
@@ -359,7 +359,7 @@ TEST(Languages, ValidationNeedsARunnableValidator) {
     const temp_dir d;
     for (const char* name : {"langctd", "langmix"}) {
         const fs::path pkg = copy_fixture(name, d.path);
-        const suite::package p = suite::load_exported(pkg.string());
+        suite::package p = suite::load_exported(pkg.string());
         const std::string bin = (d.path / "bin" / name).string();
         std::string log;
         suite::build_exported(p, bin, 2, log);
@@ -408,12 +408,17 @@ TEST(Languages, JavaSubmissionsRun) {
 TEST(Languages, EveryInstalledLanguageGetsItsVerdict) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langall", d.path);
+    // A submission that does not compile is rejected, as a judge rejects it; the others run.
+    put(pkg / "submissions/accepted/broken.c", "int main( {\n");
     const suite_run s = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report)) << s.report.at("expectations").dump();
     const auto rows = verdict_rows(s.report);
-    const auto skipped = skipped_of(s.report);
+    auto skipped = skipped_of(s.report);
     EXPECT_EQ(skipped.at("submissions/wrong_answer/python2.py"), "Python 2 is not run (Debian 12 has no Python 2)");
+    EXPECT_EQ(skipped.at("submissions/accepted/broken.c").rfind("does not build (exit 1): ", 0), 0) << skipped.at("submissions/accepted/broken.c");
+    EXPECT_EQ(rows.count("broken"), 0u);
+    fs::remove(pkg / "submissions/accepted/broken.c");
     std::map<std::string, std::string> languages;
     for (const auto& p : s.report.at("programs")) {
         languages[p.at("name")] = p.at("language");
