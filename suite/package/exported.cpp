@@ -507,7 +507,7 @@ void build_exported(package& p, const std::string& bin, int jobs, std::string& l
                 errors[i] = e.what();
             }
             std::lock_guard<std::mutex> g(lock);
-            log += out;
+            if (errors[i].empty()) log += out;  // a failed build's message is in its error
         }
     };
     std::vector<std::thread> pool;
@@ -531,6 +531,9 @@ void build_exported(package& p, const std::string& bin, int jobs, std::string& l
         const auto open = e.find(" failed ("), close = e.find("):", open);
         std::string first = e.substr(e.find('\n') == std::string::npos ? e.size() : e.find('\n') + 1);
         first = first.substr(0, first.find('\n'));
+        // Named as in the package, not as the copy it was built from.
+        const std::string copy = bin + "/" + ps.name + ".build/";
+        for (auto at = first.find(copy); at != std::string::npos; at = first.find(copy)) first.erase(at, copy.size());
         const std::string status = open == std::string::npos || close == std::string::npos ? "" : " (" + e.substr(open + 9, close - open - 9) + ")";
         p.skipped.push_back({fs::path(ps.source).lexically_relative(p.dir).generic_string(),
                              "does not build" + status + (first.empty() ? "" : ": " + first)});
