@@ -184,6 +184,9 @@ std::vector<std::string> identity_files(const package& p, const std::string& bin
         out.push_back(file + ".main");
         out.push_back(interpreter(id));
         for (const auto& j : lang->classpath) out.push_back(fs::canonical(j).string());
+        if (const fs::path jvm = fs::path(out.back()).parent_path().parent_path() / "lib/server/libjvm.so";
+            lang->runner == "java" && fs::is_regular_file(jvm))
+            out.push_back(jvm.string());
         return out;
     }
     if (id == "scripts") {
