@@ -450,7 +450,7 @@ std::vector<std::string> compile_args(const language& l, const std::string& exe,
 std::string jvm_main_class(const language& l, const std::string& entry) {
     std::string stem = fs::path(entry).stem().string(), cls = l.run.empty() ? stem : l.run.front();
     if (const auto at = cls.find("{Mainclass}"); at != std::string::npos) {
-        stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+        if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
         cls.replace(at, 11, stem);
     } else if (const auto at2 = cls.find("{mainclass}"); at2 != std::string::npos) {
         cls.replace(at2, 11, stem);
