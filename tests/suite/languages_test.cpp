@@ -1,7 +1,7 @@
 // The languages of exported packages: a program's language from its files, the interpreter of a
 // script, and whole `suite run`s of the small packages in fixture/formats (Python, C, Java,
-// build/run scripts, a checktestdata validator the suite skips). A few seconds; Java's start-up
-// dominates.
+// build/run scripts, a checktestdata validator the suite skips, and every further language of the
+// table that is installed). Under a minute; the JVM compilers' start-up dominates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
