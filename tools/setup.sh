@@ -1,16 +1,48 @@
 #!/usr/bin/env bash
 # The project's one install step: the Debian packages it builds, tests and runs with, installed
 # only when missing. Costs one dpkg query per package when nothing is missing.
-# Usage: tools/setup.sh [--dry-run]   (--dry-run: say what is missing and what would run)
+# Usage: tools/setup.sh [--dry-run] [--languages all|LANG,LANG...]
+#   --dry-run: say what is missing and what would run
+#   --languages: also the compilers and interpreters of more languages of packages' programs
 set -euo pipefail
 
 # The list of packages, in one place: the README's commands and CI call this script.
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml-cpp-dev libcli11-dev
           nlohmann-json3-dev pkg-config libmd4c-dev libmd4c-html0-dev python3 libgmp-dev
+          pypy3  # Python 3 programs of packages run on PyPy3, as judges run them
           slurm-wlm munge)  # slurm-wlm, munge: the one-node cluster of tools/slurm_cluster.sh
 
+# The languages beyond C, C++, Python 3 and Java, by the format's code (the suite's language
+# table names the same packages when it lists a program as skipped).
+declare -A language_packages=(
+  [bash]="bash" [cobol]="gnucobol" [csharp]="mono-mcs mono-runtime libmono-system-numerics4.0-cil"
+  [go]="gccgo" [haskell]="ghc" [javascript]="nodejs" [kotlin]="kotlin" [ocaml]="ocaml-nox"
+  [pascal]="fp-compiler" [php]="php-cli" [ruby]="ruby" [rust]="rustc" [scala]="scala")
+
 dry_run=0
-[ "${1:-}" = "--dry-run" ] && dry_run=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --dry-run) dry_run=1 ;;
+    --languages|--languages=*)
+      if [ "$1" = --languages ]; then
+        [ $# -ge 2 ] || { echo "setup: --languages needs all or a comma list" >&2; exit 2; }
+        wanted=$2; shift
+      else
+        wanted=${1#--languages=}
+      fi
+      [ "$wanted" = all ] && wanted=$(printf '%s,' "${!language_packages[@]}")
+      IFS=, read -ra names <<< "$wanted"
+      for l in "${names[@]}"; do
+        [ -n "$l" ] || continue
+        [ -n "${language_packages[$l]:-}" ] ||
+          { echo "setup: unknown language '$l' (known: $(printf '%s\n' "${!language_packages[@]}" | sort | tr '\n' ' '))" >&2; exit 2; }
+        read -ra more <<< "${language_packages[$l]}"
+        packages+=("${more[@]}")
+      done ;;
+    *) echo "setup: unknown argument '$1' (usage: tools/setup.sh [--dry-run] [--languages all|LANG,...])" >&2; exit 2 ;;
+  esac
+  shift
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -31,6 +31,7 @@
 #include "suite/report/expect.hpp"
 #include "suite/report/growth.hpp"
 #include "suite/package/exported.hpp"
+#include "suite/package/language.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/grading.hpp"
 #include "suite/running/host.hpp"
@@ -576,7 +577,7 @@ int cmd_run(const options& o) {
     const loaded_tasks l = load_tasks(o, scratch);
     std::size_t rows = 0;
     std::vector<job> jobs = plan_jobs(o, l.packages, rows);
-    std::cout << "isolation: " << support::isolation_level() << std::endl;
+    std::cout << "isolation: " << support::isolation_level() << interpreter_note(l.packages) << std::endl;
 
     // Kept outputs exist only for runs made now.
     const run_store store(o.out + "/store");

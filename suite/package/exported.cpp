@@ -596,30 +596,56 @@ std::vector<program_source> with_constants(const package& p, const std::string& 
 
 }  // namespace
 
-void build_exported(const package& p, const std::string& bin, int jobs, std::string& log) {
+void build_exported(package& p, const std::string& bin, int jobs, std::string& log) {
     fs::create_directories(bin);
     const std::vector<program_source> programs = with_constants(p, bin);
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::string failure;
+    std::vector<std::string> errors(p.programs.size());
     auto work = [&] {
         for (std::size_t i; (i = next++) < programs.size();) {
-            std::string out, error;
+            std::string out;
             try {
                 build_program(programs[i], bin, out);
             } catch (const std::exception& e) {
-                error = e.what();
+                errors[i] = e.what();
             }
             std::lock_guard<std::mutex> g(lock);
-            log += out;
-            if (failure.empty()) failure = error;
+            if (errors[i].empty()) log += out;  // a failed build's message is in its error
         }
     };
     std::vector<std::thread> pool;
     for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+    std::vector<program_source> built;
+    for (std::size_t i = 0; i < p.programs.size(); ++i) {
+        const program_source& ps = p.programs[i];
+        if (errors[i].empty()) {
+            built.push_back(ps);
+            continue;
+        }
+        const auto solution = std::find_if(p.solutions.begin(), p.solutions.end(), [&](const auto& s) { return s.first == ps.name; });
+        if (solution == p.solutions.end()) {
+            if (failure.empty()) failure = errors[i];
+            continue;
+        }
+        // "building X failed (exit 1):\n<the tool's message>": the status and the message's first line.
+        const std::string& e = errors[i];
+        const auto open = e.find(" failed ("), close = e.find("):", open);
+        std::string first = e.substr(e.find('\n') == std::string::npos ? e.size() : e.find('\n') + 1);
+        first = first.substr(0, first.find('\n'));
+        // Named as in the package, not as the copy it was built from.
+        const std::string copy = bin + "/" + ps.name + ".build/";
+        for (auto at = first.find(copy); at != std::string::npos; at = first.find(copy)) first.erase(at, copy.size());
+        const std::string status = open == std::string::npos || close == std::string::npos ? "" : " (" + e.substr(open + 9, close - open - 9) + ")";
+        p.skipped.push_back({fs::path(ps.source).lexically_relative(p.dir).generic_string(),
+                             "does not build" + status + (first.empty() ? "" : ": " + first)});
+        p.solutions.erase(solution);
+    }
     if (!failure.empty()) throw std::runtime_error(failure);
+    p.programs = std::move(built);
 }
 
 }  // namespace suite

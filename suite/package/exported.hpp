@@ -16,10 +16,12 @@ bool is_exported_package(const std::string& dir);
 // Throws std::runtime_error "<file>: <reason>" on what this reader does not take.
 package load_exported(const std::string& dir);
 
-// Builds every program of `p` into `bin` with the compiler named by $CXX (default g++), `jobs` at
-// a time, `g++ -O2 -std=c++20 -Wall -Wextra`; a binary whose source and flags are unchanged is
-// reused; a "prebuilt" program is copied as it is. Compiler warnings go to `log`. Throws with the
-// compiler's message when one fails.
-void build_exported(const package& p, const std::string& bin, int jobs, std::string& log);
+// Builds every program of `p` into `bin` as its language does (language.hpp; C++ with the compiler
+// named by $CXX, default g++), `jobs` at a time; a binary whose source and flags are unchanged is
+// reused; a "prebuilt" program is copied as it is. Compiler warnings go to `log`. A submission
+// that does not build leaves the package for its skipped list, with the compiler's first line, as
+// a judge rejects it and judges the others; any other program that does not build throws with
+// the compiler's message.
+void build_exported(package& p, const std::string& bin, int jobs, std::string& log);
 
 }  // namespace suite

@@ -1,11 +1,12 @@
-// The language table, a program's language from its files, and the build of each language: a
-// compiler for C and C++, a zip app for Python, a jar for Java, a copy of the folder (and its own
-// `build` script, confined) for "scripts".
+// The language table, a program's language from its files, and the build of each language: the
+// table's compile command for compiled ones, a zip app for Python, a jar for Java, a checked copy
+// for interpreted ones, a copy of the folder (and its own `build` script, confined) for "scripts".
 #include "suite/package/language.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -29,15 +30,69 @@ namespace fs = std::filesystem;
 using support::process_outcome;
 using support::read_file;
 
+// The compile and run commands are the ones the format's judges use; a JVM language runs on
+// `java` with its run-time jars (what its own launcher script does, without the script).
 const std::vector<language>& languages() {
+    using enum build_kind;
+    const std::vector<std::string> version{"--version"};
     static const std::vector<language> table{
-        {"c++", {".cc", ".cpp", ".cxx", ".c++", ".C"}, "g++", "", {"--version"}},
-        {"c", {".c"}, "gcc", "", {"--version"}},
-        {"python3", {".py"}, "python3", "python3", {"--version"}},
-        {"java", {".java"}, "javac", "java", {"-version"}},
-        {"scripts", {}, "", "", {}},
+        {.id = "c++", .extensions = {".cc", ".cpp", ".cxx", ".c++", ".C"}, .tool = "g++", .version_args = version,
+         .compile = {"-O2", "-std=c++20", "-Wall", "-Wextra", "-o", "{exe}", "{files}"}, .debian = "g++"},
+        {.id = "c", .extensions = {".c"}, .tool = "gcc", .version_args = version,
+         .compile = {"-O2", "-std=gnu17", "-Wall", "-Wextra", "-o", "{exe}", "{files}", "-lm"}, .debian = "gcc"},
+        // Python 3 runs on PyPy3, as the judges run it; on CPython only when PyPy3 is missing.
+        {.id = "python3", .extensions = {".py", ".py3"}, .runner = "pypy3",
+         .version_args = {"-c", "import platform; print(platform.python_implementation(), platform.python_version())"},
+         .build = zipapp, .debian = "pypy3", .fallback = "python3"},
+        {.id = "python2", .extensions = {".py2"}, .not_run = "Python 2 is not run (Debian 12 has no Python 2)"},
+        {.id = "java", .extensions = {".java"}, .tool = "javac", .runner = "java", .version_args = {"-version"},
+         .build = jar, .debian = "default-jdk-headless"},
+        {.id = "kotlin", .extensions = {".kt"}, .tool = "kotlinc", .runner = "java", .version_args = {"-version"},
+         .compile = {"-d", "{exe}.jar", "--", "{files}"}, .run = {"{Mainclass}Kt"}, .debian = "kotlin",
+         .staged = true, .classpath = {"/usr/share/java/kotlin-stdlib.jar"}},
+        {.id = "scala", .extensions = {".scala"}, .tool = "scalac", .runner = "java", .version_args = {"-version"},
+         .compile = {"-encoding", "UTF-8", "-d", "{exe}.jar", "{files}"}, .run = {"{mainclass}"}, .debian = "scala",
+         .staged = true, .classpath = {"/usr/share/java/scala-library.jar"}},
+        {.id = "csharp", .extensions = {".cs"}, .tool = "mcs", .runner = "mono", .version_args = version,
+         .compile = {"-out:{exe}.exe", "-optimize+", "-r:System.Numerics", "{files}"}, .run = {"{program}"},
+         .debian = "mono-mcs mono-runtime libmono-system-numerics4.0-cil", .staged = true},
+        {.id = "go", .extensions = {".go"}, .tool = "gccgo", .version_args = version,
+         .compile = {"-g", "-o", "{exe}", "-static-libgcc", "{files}"}, .debian = "gccgo", .staged = true},
+        {.id = "haskell", .extensions = {".hs"}, .tool = "ghc", .version_args = version,
+         .compile = {"-O2", "-ferror-spans", "-threaded", "-rtsopts", "-tmpdir", "{dir}", "-outputdir", "{dir}", "-o",
+                     "{exe}", "{files}"},
+         .run = {"+RTS", "-M{memory}m", "-K8m", "-RTS"}, .debian = "ghc", .staged = true},
+        {.id = "ocaml", .extensions = {".ml"}, .tool = "ocamlopt", .version_args = {"-version"},
+         .compile = {"-o", "{exe}", "unix.cmxa", "str.cmxa", "bigarray.cmxa", "{files}"}, .debian = "ocaml-nox",
+         .staged = true},
+        {.id = "pascal", .extensions = {".pas"}, .tool = "fpc", .version_args = {"-iV"},
+         .compile = {"-O2", "-XS", "-Xt", "-o{exe}", "{main}"}, .debian = "fp-compiler", .staged = true},
+        {.id = "rust", .extensions = {".rs"}, .tool = "rustc", .version_args = version,
+         .compile = {"-C", "opt-level=3", "--crate-type", "bin", "--edition", "2021", "-o", "{exe}", "{main}"},
+         .debian = "rustc", .staged = true},
+        {.id = "cobol", .extensions = {".cob"}, .tool = "cobc", .version_args = version,
+         .compile = {"-o", "{exe}", "-O2", "-std=default", "-free", "-x", "{files}"}, .debian = "gnucobol",
+         .staged = true},
+        {.id = "bash", .extensions = {".sh"}, .tool = "bash", .runner = "bash", .version_args = version, .build = copy,
+         .compile = {"-n", "{main}"}, .run = {"{program}"}, .debian = "bash"},
+        {.id = "javascript", .extensions = {".js"}, .tool = "node", .runner = "node", .version_args = version,
+         .build = copy, .compile = {"--check", "{main}"},
+         // Named through /proc/self/cwd (see launch.hpp), which node would resolve otherwise.
+         .run = {"--preserve-symlinks", "--preserve-symlinks-main", "{program}"}, .debian = "nodejs"},
+        // Read and evaluated: ruby takes the real path of a script it starts or loads, through
+        // folders the run's user may not enter.
+        {.id = "ruby", .extensions = {".rb"}, .tool = "ruby", .runner = "ruby", .version_args = version, .build = copy,
+         .compile = {"-c", "{main}"},
+         .run = {"-e", "$0 = ARGV.shift; eval(File.read($0), TOPLEVEL_BINDING, $0)", "{program}"}, .debian = "ruby"},
+        {.id = "php", .extensions = {".php"}, .tool = "php", .runner = "php", .version_args = version, .build = copy,
+         .compile = {"-n", "-l", "{main}"},
+         .run = {"-n", "-d", "display_errors=stderr", "-d", "html_errors=0", "-d", "memory_limit={memory}m", "-f",
+                 "{program}"},
+         .debian = "php-cli"},
         // The suite's own interpreter, beside the suite's executable; a folder of .ctd files is one validator.
-        {"checktestdata", {".ctd"}, own_program("checktestdata"), own_program("checktestdata"), {"--version"}},
+        {.id = "checktestdata", .extensions = {".ctd"}, .tool = own_program("checktestdata"),
+         .runner = own_program("checktestdata"), .version_args = version, .build = text},
+        {.id = "scripts", .build = scripts},
     };
     return table;
 }
@@ -137,9 +192,31 @@ std::string java_entry(const std::string& folder) {
 }
 
 detected needs_tools(const language& l) {
-    for (const std::string& t : {tool_name(l), l.runner, std::string(l.id == "java" ? "jar" : "")})
-        if (!t.empty() && !find_tool(t)) return {"", "`" + t + "` (for " + l.id + ") not found in " + tool_path};
+    if (!l.not_run.empty()) return {"", l.not_run};
+    const bool several = l.debian.find(' ') != std::string::npos;
+    const std::string install = l.debian.empty() ? "" : "; install the Debian package" + std::string(several ? "s " : " ") + l.debian +
+        (l.debian == "g++" || l.debian == "gcc" || l.debian == "pypy3" || l.id == "java" ? "" : " (tools/setup.sh --languages " + l.id + ")");
+    for (const std::string& t : {tool_name(l), std::string(l.id == "java" ? "jar" : "")})
+        if (!t.empty() && !find_tool(t)) return {"", "`" + t + "` (for " + l.id + ") not found in " + tool_path + install};
+    if (!l.runner.empty() && runner_of(l).empty())
+        return {"", "`" + l.runner + "` (for " + l.id + ") not found in " + tool_path + install};
+    for (const auto& jar : l.classpath)
+        if (!fs::is_regular_file(jar)) return {"", jar + " (for " + l.id + ") not found" + install};
     return {l.id, ""};
+}
+
+// A Python file a judge takes as Python 2: its first line names python2.
+bool python2_file(const fs::path& f) {
+    if (f.extension() == ".py2") return true;
+    if (f.extension() != ".py") return false;
+    const std::string head = read_file(f.string()).substr(0, 256);
+    const std::string line = head.substr(0, head.find('\n'));
+    if (line.rfind("#!", 0) != 0) return false;
+    for (auto at = line.find("python2"); at != std::string::npos; at = line.find("python2", at + 1)) {
+        const auto next = at + 7 == line.size() ? ' ' : static_cast<unsigned char>(line[at + 7]);
+        if (!std::isalnum(next) && next != '_') return true;  // "python2", "python2.7"; not "python20"
+    }
+    return false;
 }
 
 }  // namespace
@@ -161,14 +238,18 @@ detected detect_language(const std::string& source) {
         const language* l = language_of_extension(src.extension().string());
         if (!l && src.extension() == ".viva") return {"", viva_reason};
         if (!l) return {"", extension_text(src) + " are not a supported language"};
-        return needs_tools(*l);
+        return needs_tools(python2_file(src) ? *find_language("python2") : *l);
     }
     if (fs::is_regular_file(src / "build") || fs::is_regular_file(src / "run")) return {"scripts", ""};
     std::set<std::string> found, unknown;
+    std::size_t python2 = 0, python3 = 0;  // a judge's evidence: a python2 #! line makes a .py Python 2
     for (const auto& e : sorted_entries(src)) {
         if (!fs::is_regular_file(e)) continue;
-        if (const language* l = language_of_extension(e.extension().string())) found.insert(l->id);
-        else if (!e.extension().empty()) unknown.insert(e.extension().string());
+        if (const language* l = language_of_extension(e.extension().string())) {
+            const bool two = (l->id == "python3" || l->id == "python2") && python2_file(e);
+            found.insert(two || l->id == "python2" ? "python3" : l->id);
+            (two ? python2 : python3) += l->id == "python3" || l->id == "python2";
+        } else if (!e.extension().empty()) unknown.insert(e.extension().string());
     }
     if (found.empty()) {
         if (unknown.count(".viva")) return {"", viva_reason};
@@ -181,12 +262,47 @@ detected detect_language(const std::string& source) {
         for (const auto& f : found) all += (all.empty() ? "" : ", ") + f;
         return {"", "a folder with sources in more than one language (" + all + ")"};
     }
-    const language& l = *find_language(*found.begin());
+    const language& l = *find_language(python2 >= python3 && python2 > 0 ? "python2" : *found.begin());
     if (l.id == "python3" && python_entry(source).empty())
         return {"", "a Python folder with no entry: name it " + src.filename().string() + ".py, main.py or __main__.py"};
     if (l.id == "java" && java_entry(source).empty())
         return {"", "a Java folder with no entry: name it " + src.filename().string() + ".java or Main.java"};
     return needs_tools(l);
+}
+
+std::string runner_of(const language& l) {
+    for (const auto& name : {l.runner, l.fallback})
+        if (!name.empty())
+            if (const auto found = find_tool(name)) return fs::canonical(*found).string();
+    return "";
+}
+
+std::string interpreter_note(const std::vector<package>& packages) {
+    const language& python = *find_language("python3");
+    for (const auto& p : packages)
+        for (const auto& prog : p.programs)
+            if (prog.language == python.id && !find_tool(python.runner))
+                return "; Python 3 on CPython: `" + python.runner + "` not found in " + tool_path +
+                       " (install the Debian package " + python.debian +
+                       "), so times and limits from Python runs will not hold on a judge, which runs PyPy3";
+    return "";
+}
+
+std::string entry_file(const std::string& source, const language& l) {
+    if (!fs::is_directory(source)) return source;
+    if (l.id == "python3") return python_entry(source);
+    if (l.id == "java") return java_entry(source);
+    const auto files = sources_of(source, l);
+    if (files.empty()) return "";
+    // Named like the folder, else main.* (any case), else the first by name.
+    for (const auto& f : files)
+        if (fs::path(f).stem() == fs::path(source).filename()) return f;
+    for (const auto& f : files) {
+        std::string stem = fs::path(f).stem().string();
+        std::transform(stem.begin(), stem.end(), stem.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (stem == "main") return f;
+    }
+    return files.front();
 }
 
 std::string tool_version(const std::string& id) {
@@ -196,13 +312,24 @@ std::string tool_version(const std::string& id) {
     if (const auto it = known.find(id); it != known.end()) return it->second;
     std::string line;
     const language* l = find_language(id);
-    if (const auto tool = l ? find_tool(tool_name(*l)) : std::nullopt; tool && !l->version_args.empty()) {
+    std::optional<std::string> tool;
+    if (l) tool = l->tool.empty() ? std::optional<std::string>(runner_of(*l)) : find_tool(tool_name(*l));
+    if (tool && !tool->empty() && !l->version_args.empty()) {
         support::run_options opt;
         opt.args = l->version_args;
         opt.wall_limit = 30;
         const process_outcome r = support::run(*tool, "", opt);
         line = r.out.empty() ? r.err : r.out;
         line = support::printable(line.substr(0, line.find('\n')));
+        // "4.13.1", "v20.20.2": named by the tool, whose name the line lacks.
+        auto lower = [](std::string t) {
+            std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+            return t;
+        };
+        std::string name = fs::path(*tool).filename().string();
+        const std::string bare = name.substr(0, name.find_last_not_of("0123456789.-") + 1);
+        if (!line.empty() && lower(line).find(lower(bare)) == std::string::npos && lower(line).find(id) == std::string::npos)
+            line = name + " " + line;
     }
     return known[id] = line;
 }
@@ -401,32 +528,100 @@ void build_scripts(const program_source& ps, const std::string& exe, std::string
     if (!fs::is_regular_file(exe + "/run")) throw std::runtime_error(ps.source + ": no `run` script (after `build`)");
 }
 
+// {exe}, {files}, {main}, {dir} of a compile command; {files} stands for every source.
+std::vector<std::string> compile_args(const language& l, const std::string& exe, const std::vector<std::string>& files,
+                                      const std::string& main, const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& a : l.compile) {
+        if (a == "{files}") {
+            out.insert(out.end(), files.begin(), files.end());
+            continue;
+        }
+        std::string t = a;
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{exe}", exe}, {"{main}", main}, {"{dir}", dir}})
+            for (auto at = t.find(key); at != std::string::npos; at = t.find(key, at + value.size())) t.replace(at, key.size(), value);
+        out.push_back(t);
+    }
+    return out;
+}
+
+// A JVM program's main class, from its entry file: {mainclass} is the file's stem, {Mainclass}
+// that with a capital, in the file's package.
+std::string jvm_main_class(const language& l, const std::string& entry) {
+    std::string stem = fs::path(entry).stem().string(), cls = l.run.empty() ? stem : l.run.front();
+    if (const auto at = cls.find("{Mainclass}"); at != std::string::npos) {
+        if (!stem.empty()) stem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(stem[0])));
+        cls.replace(at, 11, stem);
+    } else if (const auto at2 = cls.find("{mainclass}"); at2 != std::string::npos) {
+        cls.replace(at2, 11, stem);
+    }
+    const std::string text = read_file(entry);
+    const auto at = text.find("package ");
+    if (at != std::string::npos && (at == 0 || text[at - 1] == '\n')) {
+        std::string pkg = text.substr(at + 8, text.find_first_of(";\n", at) - at - 8);
+        pkg.erase(std::remove_if(pkg.begin(), pkg.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; }), pkg.end());
+        if (!pkg.empty()) cls = pkg + "." + cls;
+    }
+    return cls;
+}
+
+// The tool's command, on the sources or (staged) on a copy of them in a scratch folder, whose
+// result is then moved to `exe`. A JVM language's main class is kept beside it, in <exe>.main.
+void build_compiled(const program_source& ps, const language& l, const std::string& tool, const std::string& exe,
+                    std::string& log) {
+    const std::string dir = exe + ".build";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::string source = ps.source;
+    if (l.staged) {
+        source = dir + "/" + fs::path(ps.source).filename().string();
+        fs::copy(ps.source, source, fs::copy_options::recursive);
+    }
+    const std::string main = entry_file(source, l);
+    const std::string suffix = !l.classpath.empty() ? ".jar" : l.runner == "mono" ? ".exe" : "";
+    const std::string out = l.staged ? dir + "/" + fs::path(exe).filename().string() : exe;
+    build_step(ps, tool, compile_args(l, out, sources_of(source, l), main, dir), build_limits(), log);
+    if (l.staged) fs::rename(out + suffix, exe);
+    if (!l.classpath.empty()) support::write_file(exe + ".main", jvm_main_class(l, main));
+    fs::remove_all(dir);
+}
+
+// An interpreted program: its folder (a file: a folder of it) is copied; its entry is checked by
+// the tool and named in <exe>.main.
+void build_copied(const program_source& ps, const language& l, const std::string& tool, const std::string& exe,
+                  std::string& log) {
+    fs::remove_all(exe);
+    fs::create_directories(exe);
+    if (fs::is_directory(ps.source)) fs::copy(ps.source, exe, fs::copy_options::recursive);
+    else fs::copy_file(ps.source, exe + "/" + fs::path(ps.source).filename().string());
+    const std::string main = entry_file(exe, l);
+    if (main.empty()) throw std::runtime_error(ps.source + ": no entry file");
+    if (!l.compile.empty()) build_step(ps, tool, compile_args(l, exe, sources_of(exe, l), main, exe), build_limits(), log);
+    support::write_file(exe + ".main", fs::path(main).filename().string());
+}
+
 }  // namespace
 
 void build_program(const program_source& ps, const std::string& bin, std::string& log) {
     if (ps.language == "prebuilt") return copy_prebuilt(ps.source, bin + "/" + ps.name);  // no build step
     const language* l = find_language(ps.language);
     if (!l) throw std::runtime_error(ps.source + ": no build for language `" + ps.language + "`");
-    const std::string tool = l->tool.empty() ? "" : find_tool(tool_name(*l)).value_or(tool_name(*l));
+    const std::string tool = l->tool.empty() ? runner_of(*l) : find_tool(tool_name(*l)).value_or(tool_name(*l));
     const std::string exe = bin + "/" + ps.name, stamp = exe + ".stamp";
     // A stamp of the command and sources: an unchanged program is not built again.
     const std::string hash = std::to_string(std::hash<std::string>{}(build_key(ps, tool)));
     if (fs::exists(exe) && fs::exists(stamp) && read_file(stamp) == hash) return;
     fs::remove(stamp);
-    if (l->id == "c++" || l->id == "c") {
-        std::vector<std::string> args{"-O2", l->id == "c" ? "-std=gnu17" : "-std=c++20", "-Wall", "-Wextra", "-o", exe};
-        for (const auto& f : sources_of(ps.source, *l)) args.push_back(f);
-        if (l->id == "c") args.push_back("-lm");
-        build_step(ps, tool, args, build_limits(), log);
-    } else if (l->id == "python3") {
-        build_python(ps, tool, exe, log);
-    } else if (l->id == "java") {
-        build_java(ps, tool, exe, log);
-    } else if (l->id == "checktestdata") {
-        fs::remove_all(exe);  // the program is its text: a copy, checked when it runs
-        fs::copy(ps.source, exe, fs::copy_options::recursive);
-    } else {
-        build_scripts(ps, exe, log);
+    switch (l->build) {
+        case build_kind::compile: build_compiled(ps, *l, tool, exe, log); break;
+        case build_kind::zipapp: build_python(ps, tool, exe, log); break;
+        case build_kind::jar: build_java(ps, tool, exe, log); break;
+        case build_kind::copy: build_copied(ps, *l, tool, exe, log); break;
+        case build_kind::scripts: build_scripts(ps, exe, log); break;
+        case build_kind::text:
+            fs::remove_all(exe);  // the program is its text: a copy, checked when it runs
+            fs::copy(ps.source, exe, fs::copy_options::recursive);
+            break;
     }
     support::write_file(stamp, hash);
 }

@@ -11,12 +11,34 @@
 
 namespace suite {
 
+// How a language's program is built (language.cpp) and what bin/<name> then is (launch.cpp).
+enum class build_kind {
+    compile,  // the tool's `compile` arguments make bin/<name>: an executable, or a file the runner starts
+    zipapp,   // Python: the files packed into one zip app
+    jar,      // Java: the classes in one jar
+    copy,     // interpreted: the folder (a file: a folder of it) copied to bin/<name>, its entry checked
+    scripts,  // a folder of `build` and `run` scripts
+    text,     // read by the suite's own interpreter (checktestdata): the file or folder as it is
+};
+
 struct language {
-    std::string id;                       // "c++", "c", "python3", "java", "scripts", "checktestdata"
-    std::vector<std::string> extensions;  // of its source files (none for "scripts")
-    std::string tool;                     // compiler or packer, found on tool_path
-    std::string runner;                   // interpreter the program runs under ("": native)
-    std::vector<std::string> version_args;  // the tool's version line: the first line of its answer
+    std::string id = {};                       // the format's code ("c++" for cpp), or "scripts"
+    std::vector<std::string> extensions = {};  // of its source files (none for "scripts")
+    std::string tool = {};                     // compiler or checker, found on tool_path ("": none)
+    std::string runner = {};                   // interpreter the program runs under ("": native)
+    std::vector<std::string> version_args = {};  // the tool's version line: the first line of its answer
+    build_kind build = build_kind::compile;
+    // The tool's arguments; {exe} is bin/<name>, {files} every source, {main} the entry file, {dir}
+    // a scratch folder of the build. Sources are built from a copy in {dir} when `staged`.
+    std::vector<std::string> compile = {};
+    // The runner's arguments (a native program's own, for a compiled one) before the caller's;
+    // {program} is what was built, {memory} the memory limit in MiB.
+    std::vector<std::string> run = {};
+    std::string debian = {};   // the Debian package that installs the tool and the runner
+    std::string fallback = {};  // the runner taken when `runner` is missing (CPython for PyPy)
+    bool staged = false;
+    std::vector<std::string> classpath = {};  // a JVM language's run-time jars
+    std::string not_run = {};  // why its programs are never run (nothing in Debian runs them)
 };
 
 // The table: every language the suite builds.
@@ -43,8 +65,21 @@ detected detect_language(const std::string& source);
 // __main__.py, else the only .py; empty when none of these decides.
 std::string python_entry(const std::string& folder);
 
-// "Python 3.11.2": the first line of the tool's version answer; found once per language.
+// "PyPy 3.9.16", "rustc 1.63.0": the first line of the version answer of the language's tool (its
+// runner's when it has no tool); found once per language.
 std::string tool_version(const std::string& language);
+
+// The interpreter a language's programs run under, absolute: its runner, else its fallback; empty
+// for a native language or when neither is there.
+std::string runner_of(const language& l);
+
+// "; Python 3 on CPython ..." for the run's summary line when a package has Python programs and
+// PyPy3, which the judges run them on, is missing; "" otherwise.
+std::string interpreter_note(const std::vector<package>& packages);
+
+// The file a folder of an interpreted or compiled language starts from (see language.cpp); the
+// file itself for a single-file program; empty when none of the rules decides.
+std::string entry_file(const std::string& source, const language& l);
 
 // Builds one program into `bin` (its name there: see launch.hpp for what each language leaves);
 // a program whose sources and command are unchanged is not built again. The tools' warnings go to

@@ -26,12 +26,17 @@ std::string runner_language(const package& p, const std::string& name);
 // of the run's user gets them in `scratch` (the run's folder, named `from_cwd` from its working
 // folder: "" or "../"), as <name>.pyz, <name>.jar or the folder <name>.d. A script is named
 // through /proc/self/cwd: an interpreter that makes its name absolute would need the folders
-// above the run's, which its user may not enter.
+// above the run's, which its user may not enter. A C# program is given as <name>.exe (under
+// mono), a Kotlin or Scala one as <name>.jar (under java with its language's run-time jars and the
+// main class of <name>.main), an interpreted copy (Bash, JavaScript, Ruby, PHP) as the folder
+// <name>.d, started from the entry file <name>.main names; a compiled program runs with its
+// language's run arguments (Haskell's RTS options).
 //
-// A Java program whose working folder would be below `scratch` (a solution's) starts instead in
-// a read-only folder that holds its jar, <name>.jvm: the JVM opens its class path by canonical
-// paths, which the run's user may not reach, so the jar is named through /proc/self/cwd. Its
-// own folder stays its HOME and TMPDIR.
+// A Java (Kotlin, Scala) program whose working folder would be below `scratch` (a solution's)
+// starts instead in a read-only folder that holds its jar, <name>.jvm: the JVM opens its class
+// path by canonical paths, which the run's user may not reach, so the jar is named through
+// /proc/self/cwd. Its own folder stays its HOME and TMPDIR. An interpreted copy starts in its
+// folder <name>.d likewise (node makes "/proc/self/cwd/../x" "/proc/self/x").
 //
 // Java runs with a 64 MiB thread stack and a heap of the memory limit; its threads' stacks and
 // reservations need more address space than a native program (`address_space_extra` is raised to

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "suite/package/language.hpp"
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/isolation.hpp"
@@ -118,10 +119,12 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
     const std::string tool = p.interactive ? p.judge : p.checker;
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
-    // A program is its files and its interpreter's: a native one's key is [name, hash].
+    // A program is its files and its interpreter's: a native one's key is [name, hash]; an
+    // interpreted one's ends with its interpreter's name and version ("PyPy 3.9.16").
     auto identity = [&](const std::string& name) {
         json j = json::array({name});
         for (const auto& f : identity_files(p, s.bin, name)) j.push_back(hashes.of(f));
+        if (const std::string l = runner_language(p, name); !l.empty() && l != "scripts") j.push_back(tool_version(l));
         return j;
     };
     // Every field of run_settings that changes a result belongs here.

@@ -1,7 +1,7 @@
 // The languages of exported packages: a program's language from its files, the interpreter of a
 // script, and whole `suite run`s of the small packages in fixture/formats (Python, C, Java,
-// build/run scripts, a checktestdata validator the suite skips). A few seconds; Java's start-up
-// dominates.
+// build/run scripts, a checktestdata validator the suite skips, and every further language of the
+// table that is installed). Under a minute; the JVM compilers' start-up dominates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,7 +96,8 @@ bool all_met(const json& task) {
 TEST(Languages, TableAndExtensions) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {".cc", "c++"}, {".cpp", "c++"}, {".cxx", "c++"}, {".c++", "c++"}, {".C", "c++"},
-        {".c", "c"},    {".py", "python3"}, {".java", "java"}, {".kt", ""}, {".h", ""}, {"", ""}};
+        {".c", "c"},    {".py", "python3"}, {".py3", "python3"}, {".py2", "python2"}, {".java", "java"},
+        {".kt", "kotlin"}, {".sh", "bash"}, {".rs", "rust"}, {".h", ""}, {".zig", ""}, {"", ""}};
     for (const auto& [ext, id] : cases) {
         const suite::language* l = suite::language_of_extension(ext);
         EXPECT_EQ(l ? l->id : "", id) << ext;
@@ -112,11 +113,22 @@ TEST(Languages, TableAndExtensions) {
     EXPECT_TRUE(sh->rfind("/usr/local/bin/", 0) == 0 || sh->rfind("/usr/bin/", 0) == 0 || sh->rfind("/bin/", 0) == 0) << *sh;
 }
 
+// The install step installs, for `--languages ID`, the packages the table names when it skips
+// a program of that language.
+TEST(Languages, InstallStepKnowsEveryLanguagesPackages) {
+    const std::string setup = support::read_file((fs::path(FIXTURE_DIR) / "../../../tools/setup.sh").string());
+    for (const auto& l : suite::languages()) {
+        if (l.debian.empty() || l.id == "c" || l.id == "c++" || l.id == "java") continue;
+        const std::string entry = l.id == "python3" ? "pypy3" : "[" + l.id + "]=\"" + l.debian + "\"";
+        EXPECT_NE(setup.find(entry), std::string::npos) << entry;
+    }
+}
+
 // Each source shape and what it is taken as, or the reason it is skipped.
 TEST(Languages, DetectsFilesAndFolders) {
     const temp_dir d;
     const fs::path p = d.path;
-    put(p / "a.cpp", ""), put(p / "b.C", ""), put(p / "c.c", ""), put(p / "d.py", ""), put(p / "e.kt", ""), put(p / "noext", "");
+    put(p / "a.cpp", ""), put(p / "b.C", ""), put(p / "c.c", ""), put(p / "d.py", ""), put(p / "e.zig", ""), put(p / "noext", "");
     put(p / "scripts/build", "#!/bin/sh\n"), put(p / "scripts/x.cpp", "");
     put(p / "runonly/run", "#!/bin/sh\n");
     put(p / "mixed/a.c", ""), put(p / "mixed/b.cpp", "");
@@ -125,6 +137,11 @@ TEST(Languages, DetectsFilesAndFolders) {
     put(p / "empty/.keep", "");
     put(p / "pymany/a.py", ""), put(p / "pymany/b.py", "");
     put(p / "pyone/only.py", "");
+    // A #! line naming python2 makes a .py file Python 2; a folder is what most of its files are.
+    put(p / "two.py", "#!/usr/bin/env python2\nprint 1\n"), put(p / "two.py2", "print 1\n");
+    put(p / "three.py", "#!/usr/bin/python20\n#!/usr/bin/env python2\n");
+    put(p / "py2folder/main.py", "#! /usr/bin/python2 -u\n"), put(p / "py2folder/util.py", "");
+    put(p / "py3folder/main.py", "#!/usr/bin/python3\n"), put(p / "py3folder/a.py", ""), put(p / "py3folder/b.py", "#!python2\n");
     const struct {
         std::string source, language, reason_part;
     } cases[] = {
@@ -132,7 +149,12 @@ TEST(Languages, DetectsFilesAndFolders) {
         {"b.C", "c++", ""},
         {"c.c", "c", ""},
         {"d.py", "python3", ""},
-        {"e.kt", "", "`.kt` files are not a supported language"},
+        {"e.zig", "", "`.zig` files are not a supported language"},
+        {"two.py", "", "Python 2 is not run (Debian 12 has no Python 2)"},
+        {"two.py2", "", "Python 2 is not run"},
+        {"three.py", "python3", ""},
+        {"py2folder", "", "Python 2 is not run"},
+        {"py3folder", "python3", ""},
         {"noext", "", "without an extension"},
         {"scripts", "scripts", ""},
         {"runonly", "scripts", ""},
@@ -189,20 +211,22 @@ TEST(Languages, ScriptInterpreterAsTheKernelReadsIt) {
 // Python and C submissions, right and wrong (one named like a frozen module of the standard
 // library, `stat`), a Python folder with a module beside its entry, a
 // Python input validator and an output validator built by its own `build` script and called
-// through `run` with the format's arguments; a Kotlin file and a folder of notes are listed as
-// skipped while everything else runs.
+// through `run` with the format's arguments; a folder of notes is listed as skipped (and a Kotlin
+// file, where Kotlin is not installed) while everything else runs.
 TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langmix", d.path);
     const suite_run s = run_suite(pkg, d.path / "out");
     ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
     EXPECT_TRUE(all_met(s.report)) << s.report.at("expectations").dump();
-    const std::map<std::string, std::string> want{
+    const bool kotlin = suite::detect_language((pkg / "submissions/accepted/sum.kt").string()).language == "kotlin";
+    std::map<std::string, std::string> want{
         {"stat", "AAAA"}, {"sum_c", "AAAA"}, {"pyfolder", "AAAA"}, {"diff", "WWWA"}, {"off_c", "AWAA"}};
-    EXPECT_EQ(verdict_rows(s.report), want);
-    const std::map<std::string, std::string> skipped{
-        {"submissions/accepted/sum.kt", "`.kt` files are not a supported language"},
+    std::map<std::string, std::string> skipped{
         {"submissions/accepted/notes", "a folder with no source of a supported language (found .txt)"}};
+    if (kotlin) want["sum"] = "AAAA";
+    else skipped["submissions/accepted/sum.kt"] = suite::detect_language((pkg / "submissions/accepted/sum.kt").string()).reason;
+    EXPECT_EQ(verdict_rows(s.report), want);
     EXPECT_EQ(skipped_of(s.report), skipped);
     for (const auto& [source, reason] : skipped)
         EXPECT_NE(s.r.err.find("skipped " + source + ": " + reason), std::string::npos) << s.r.err;
@@ -211,13 +235,16 @@ TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
         languages[p.at("name")] = p.at("language");
         if (p.at("language") != "scripts") { EXPECT_FALSE(p.at("version").get<std::string>().empty()) << p.dump(); }
     }
-    const std::map<std::string, std::string> want_languages{
+    std::map<std::string, std::string> want_languages{
         {"stat", "python3"}, {"sum_c", "c"}, {"pyfolder", "python3"}, {"diff", "python3"},
         {"off_c", "c"}, {"validate", "python3"}, {"output_validator", "scripts"}};
+    if (kotlin) want_languages["sum"] = "kotlin";
     EXPECT_EQ(languages, want_languages);
     const std::string html = support::read_file((d.path / "out/report.html").string());
-    EXPECT_NE(html.find("sum.kt: `.kt` files are not a supported language"), std::string::npos);
-    EXPECT_NE(html.find("validate (python3: Python 3"), std::string::npos);
+    EXPECT_NE(html.find("notes: a folder with no source"), std::string::npos);
+    // Python runs on PyPy where it is installed, as the judges run it.
+    const bool pypy = suite::find_tool("pypy3").has_value();
+    EXPECT_NE(html.find(pypy ? "validate (python3: PyPy 3" : "validate (python3: CPython 3"), std::string::npos);
 }
 
 // The run store's key covers what an interpreted program is: the same package again reuses every
@@ -242,17 +269,19 @@ TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
 TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
     const temp_dir d;
     const fs::path pkg = copy_fixture("langmix", d.path);
-    const suite::package p = suite::load_exported(pkg.string());
+    suite::package p = suite::load_exported(pkg.string());
     const std::string bin = (d.path / "bin").string();
     std::string log;
     suite::build_exported(p, bin, 2, log);
     const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
     suite::file_hashes hashes;
-    const std::string python = fs::canonical(*suite::find_tool("python3")).string();
+    const std::string python = suite::runner_of(*suite::find_language("python3"));
     const json native = suite::run_key(p, "sum_c", p.tests.front(), s, hashes);
     EXPECT_EQ(native.at("solution"), json::array({"sum_c", hashes.of(bin + "/sum_c")}));
     const json python_key = suite::run_key(p, "stat", p.tests.front(), s, hashes);
-    EXPECT_EQ(python_key.at("solution"), json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python)}));
+    // The interpreter by its file and by name and version: a CPython run is never a PyPy one's.
+    EXPECT_EQ(python_key.at("solution"),
+              json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python), suite::tool_version("python3")}));
     // checker.c, the built checker, build and run, then run's interpreter.
     EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
 }
@@ -332,7 +361,7 @@ TEST(Languages, ValidationNeedsARunnableValidator) {
     const temp_dir d;
     for (const char* name : {"langctd", "langmix"}) {
         const fs::path pkg = copy_fixture(name, d.path);
-        const suite::package p = suite::load_exported(pkg.string());
+        suite::package p = suite::load_exported(pkg.string());
         const std::string bin = (d.path / "bin" / name).string();
         std::string log;
         suite::build_exported(p, bin, 2, log);
@@ -464,4 +493,49 @@ TEST(Languages, BuildsAreConfined) {
     for (const auto& e : fs::directory_iterator("/proc", ec))
         EXPECT_EQ(support::read_file((e.path() / "cmdline").string()).find("taskprep-build-daemon"), std::string::npos)
             << e.path();
+}
+
+// A submission right and wrong in each language of the table whose tool is installed, a Bash
+// input validator, and a Python 2 file listed as not run. A language whose tool is missing is
+// listed as skipped, naming the Debian package, and reported here by name.
+TEST(Languages, EveryInstalledLanguageGetsItsVerdict) {
+    const temp_dir d;
+    const fs::path pkg = copy_fixture("langall", d.path);
+    // A submission that does not compile is rejected, as a judge rejects it; the others run.
+    put(pkg / "submissions/accepted/broken.c", "int main( {\n");
+    const suite_run s = run_suite(pkg, d.path / "out");
+    ASSERT_TRUE(s.r.exited(0)) << s.r.out << s.r.err;
+    EXPECT_TRUE(all_met(s.report)) << s.report.at("expectations").dump();
+    const auto rows = verdict_rows(s.report);
+    auto skipped = skipped_of(s.report);
+    EXPECT_EQ(skipped.at("submissions/wrong_answer/python2.py"), "Python 2 is not run (Debian 12 has no Python 2)");
+    EXPECT_EQ(skipped.at("submissions/accepted/broken.c").rfind("does not build (exit 1): ", 0), 0) << skipped.at("submissions/accepted/broken.c");
+    EXPECT_EQ(rows.count("broken"), 0u);
+    fs::remove(pkg / "submissions/accepted/broken.c");
+    std::map<std::string, std::string> languages;
+    for (const auto& p : s.report.at("programs")) {
+        languages[p.at("name")] = p.at("language");
+        if (p.at("language") != "prebuilt") { EXPECT_FALSE(p.at("version").get<std::string>().empty()) << p.dump(); }
+    }
+    EXPECT_EQ(languages.at("validate"), "bash");
+    std::vector<std::string> missing;
+    for (const auto& e : fs::directory_iterator(pkg / "submissions/accepted")) {
+        const std::string file = e.path().filename().string(), stem = e.path().stem().string();
+        const std::string off = stem == "CSharp" || stem == "Scala" ? stem + "Off" : stem + "_off";
+        const suite::detected got = suite::detect_language(e.path().string());
+        if (got.language.empty()) {
+            EXPECT_EQ(skipped.at("submissions/accepted/" + file), got.reason);
+            EXPECT_NE(got.reason.find("install the Debian package"), std::string::npos) << got.reason;
+            missing.push_back(file + " (" + got.reason + ")");
+            continue;
+        }
+        EXPECT_EQ(rows.at(stem), "AAAA") << file;
+        if (stem != "python") { EXPECT_EQ(rows.at(off), "WWWW") << file; }
+        EXPECT_EQ(languages.at(stem), got.language);
+    }
+    if (!missing.empty()) {
+        std::string all;
+        for (const auto& m : missing) all += "\n  " + m;
+        GTEST_SKIP() << "not installed here:" << all;
+    }
 }
