@@ -91,11 +91,12 @@ void kernel_surface(std::vector<sock_filter>& f) {
     };
     // Refused when argument `arg` is not 0, the caller itself: another process's limits,
     // priority, CPUs or scheduling (one run slowing or starving another, or the suite).
-    auto refuse_unless_self = [&](long nr, unsigned arg) {
+    // With `err` 0 the call does nothing and reports success.
+    auto refuse_unless_self = [&](long nr, unsigned arg, int err = EPERM) {
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(nr), 0, 4));
         stmt(BPF_LD | BPF_W | BPF_ABS, static_cast<std::uint32_t>(offsetof(seccomp_data, args[0]) + 8 * arg));
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0));
-        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM);
+        stmt(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<std::uint32_t>(err));
         load_nr();
     };
     // New namespaces: a user namespace of its own holds capabilities there (network
@@ -128,8 +129,10 @@ void kernel_surface(std::vector<sock_filter>& f) {
     refuse_unless_self(__NR_prlimit64, 0);
     refuse_unless_self(__NR_setpriority, 1);
     refuse_unless_self(__NR_ioprio_set, 1);
-    for (long nr : {__NR_sched_setaffinity, __NR_sched_setscheduler, __NR_sched_setparam, __NR_sched_setattr})
-        refuse_unless_self(nr, 0);
+    refuse_unless_self(__NR_sched_setaffinity, 0);
+    // Runtimes set their own threads' policy by thread id (mono's SCHED_OTHER), which the filter
+    // cannot tell from another process's: such a call is ignored, not refused.
+    for (long nr : {__NR_sched_setscheduler, __NR_sched_setparam, __NR_sched_setattr}) refuse_unless_self(nr, 0, 0);
 }
 
 // With `processes`, refuses new processes but allows threads (clone with CLONE_THREAD) and

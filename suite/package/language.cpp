@@ -61,7 +61,8 @@ const std::vector<language>& languages() {
         {.id = "haskell", .extensions = {".hs"}, .tool = "ghc", .version_args = version,
          .compile = {"-O2", "-ferror-spans", "-threaded", "-rtsopts", "-tmpdir", "{dir}", "-outputdir", "{dir}", "-o",
                      "{exe}", "{files}"},
-         .run = {"+RTS", "-M{memory}m", "-K8m", "-RTS"}, .debian = "ghc", .staged = true},
+         .run = {"+RTS", "-M{memory}m", "-K8m", "-RTS"}, .debian = "ghc", .staged = true,
+         .reads = {"/var/lib/ghc"}},  // its package database, linked from /usr/lib/ghc
         {.id = "ocaml", .extensions = {".ml"}, .tool = "ocamlopt", .version_args = {"-version"},
          .compile = {"-o", "{exe}", "unix.cmxa", "str.cmxa", "bigarray.cmxa", "{files}"}, .debian = "ocaml-nox",
          .staged = true},
@@ -383,12 +384,20 @@ support::run_limits build_limits() {
     return lim;
 }
 
-// `arg` with the folder `from` at its front replaced by `to`; nullopt when it does not start there.
+// `arg` with the folder `from` replaced by `to`, at its front or after an option's letters
+// (`-out:DIR/x.exe`, `-oDIR/x`); nullopt when it does not name a path in `from`.
 std::optional<std::string> moved(const std::string& arg, const std::string& from, const std::string& to) {
-    if (arg == from) return to;
-    if (arg.size() > from.size() && arg.compare(0, from.size(), from) == 0 && arg[from.size()] == '/')
-        return to + arg.substr(from.size());
-    return std::nullopt;
+    const std::size_t at = arg.find(from);
+    if (at == std::string::npos || (at > 0 && arg[0] != '-')) return std::nullopt;
+    const std::size_t end = at + from.size();
+    if (end != arg.size() && arg[end] != '/') return std::nullopt;
+    return arg.substr(0, at) + to + arg.substr(end);
+}
+
+// The path an argument names: itself, or what follows an option's letters (`-out:`, `-o`).
+std::string named_path(const std::string& arg) {
+    const std::size_t slash = arg.find('/');
+    return arg[0] == '-' && slash != std::string::npos ? arg.substr(slash) : arg;
 }
 
 // A build step confined as any run: in a folder of its own under the bin folder, the program's
@@ -400,8 +409,9 @@ void confined_step(const program_source& ps, const std::string& tool, const std:
                    support::run_limits lim, std::string& log, process_outcome& r) {
     // The bin folder: where the program (`<bin>/<name>`) or its staging (`<bin>/<name>.<what>`) is named.
     const std::string exe_dir = [&] {
-        for (const auto& a : args) {
-            if (moved(a, ps.source, "")) continue;
+        for (const auto& arg : args) {
+            if (moved(arg, ps.source, "")) continue;
+            const std::string a = named_path(arg);
             const auto at = a.rfind("/" + ps.name);
             const std::size_t end = at == std::string::npos ? 0 : at + 1 + ps.name.size();
             if (at != std::string::npos && (end == a.size() || a[end] == '.')) return a.substr(0, at);
@@ -429,17 +439,30 @@ void confined_step(const program_source& ps, const std::string& tool, const std:
         if (auto m = moved(a, ps.source, src_name)) rel.push_back(*m);
         else if (auto b = exe_dir.empty() ? std::nullopt : moved(a, exe_dir, here + "out")) {
             rel.push_back(*b);
-            const std::string name = fs::path(a).lexically_relative(exe_dir).begin()->string();
+            const std::string name = fs::path(named_path(a)).lexically_relative(exe_dir).begin()->string();
             if (std::find(outputs.begin(), outputs.end(), name) == outputs.end()) outputs.push_back(name);
         } else rel.push_back(a);
     }
     for (const auto& name : outputs)
         if (fs::exists(exe_dir + "/" + name))
             fs::copy(exe_dir + "/" + name, out + "/" + name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    const std::string program = fs::canonical(tool).string();
+    std::string program = fs::canonical(tool).string();
+    std::vector<std::string> read{src, fs::path(program).parent_path().string()};
+    if (const language* l = find_language(ps.language))
+        for (const auto& r : l->reads)
+            if (fs::exists(r)) read.push_back(r);
+    // A tool that is a script (kotlinc, scalac) starts under its interpreter, named here: a
+    // confined run is started from a close-on-exec descriptor, which a script's kernel-run
+    // interpreter could not open.
+    if (const std::vector<std::string> command = script_command(program); !command.empty()) {
+        rel.insert(rel.begin(), program);
+        rel.insert(rel.begin(), command.begin() + 1, command.end());
+        program = fs::canonical(command.front()).string();
+        read.push_back(fs::path(program).parent_path().string());
+    }
     lim.confine = support::confinement{};
     lim.confine->program = program;
-    lim.confine->read = {src, fs::path(program).parent_path().string()};
+    lim.confine->read = read;
     lim.confine->write = {tmp, out};  // HOME and TMPDIR are the first
     lim.confine->cwd = own.dir;
     // Named through /proc/self/cwd: the build's user may not enter the folders above its own.

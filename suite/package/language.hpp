@@ -39,6 +39,7 @@ struct language {
     bool staged = false;
     std::vector<std::string> classpath = {};  // a JVM language's run-time jars
     std::string not_run = {};  // why its programs are never run (nothing in Debian runs them)
+    std::vector<std::string> reads = {};  // folders its build reads beyond the system's (/usr, /etc, ...)
 };
 
 // The table: every language the suite builds.

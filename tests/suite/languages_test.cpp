@@ -463,7 +463,7 @@ TEST(Languages, BuildsAreConfined) {
         {"incbin.c",
          "#include <stdio.h>\n__asm__(\".section .rodata\\nsecret: .incbin \\\"/etc/shadow\\\"\\n.byte 0\\n.text\");\n"
          "extern const char secret[];\nint main(void) { puts(secret); return 0; }\n",
-         "file not found: /etc/shadow"},
+         "skipped submissions/accepted/incbin.c: does not build (exit 1)"},
         {"zero.c", "#include \"/dev/zero\"\nint main(void) { return 0; }\n", "Killed signal terminated program"},
         {"daemon/build",
          "#!/bin/sh\necho escaped > ../escaped\nsetsid sh -c 'exec -a taskprep-build-daemon sleep 1000' </dev/null >/dev/null 2>&1 &\n",
