@@ -6,7 +6,7 @@ set -euo pipefail
 
 # The list of packages, in one place: the README's commands and CI call this script.
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml-cpp-dev libcli11-dev
-          nlohmann-json3-dev pkg-config libmd4c-dev libmd4c-html0-dev python3
+          nlohmann-json3-dev pkg-config libmd4c-dev libmd4c-html0-dev python3 libssl-dev
           slurm-wlm munge)  # slurm-wlm, munge: the one-node cluster of tools/slurm_cluster.sh
 
 dry_run=0

@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
 
     generate->add_flag("--write-checksums", o.write_checksums,
                        "rewrite checksums.txt from the data (default: check it; written when absent)");
+    generate->add_flag("--check-deterministic", o.check_deterministic,
+                       "a package with generators/generators.yaml: run every generator again, even for cases up to date, "
+                       "and compare");
     std::string time_limit, jobs, iterations, seed, shrink_budget, solutions, tests;
     bool colour = false, no_colour = false;
     run->add_option("--solutions", solutions, "comma-separated globs of the solutions to run");

@@ -309,7 +309,7 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
                 if (!is_rule_key(k)) fail(file, where + ": `" + k + "`: rules on tests nest one level");
         const rule_sets sets = read_sets(rule, file, where);
         test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required, sets.message};
-        if (r.tests.empty()) fail(file, where + ": the glob matches no test");
+        if (r.tests.empty() && !p.tests.empty()) fail(file, where + ": the glob matches no test");
         e.test_rules.push_back(std::move(r));
     }
 }
@@ -455,7 +455,7 @@ package_format format_version(const yaml::node& doc, const std::string& file) {
 
 }  // namespace
 
-package load_exported(const std::string& dir) {
+package load_exported(const std::string& dir, bool with_tests) {
     package p;
     p.dir = dir;
     p.task = fs::path(dir).lexically_normal().filename().string();
@@ -472,8 +472,10 @@ package load_exported(const std::string& dir) {
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
     p.validator = read_program(p, fs::path(dir) / "input_validators", false);  // names its arguments
-    read_data(p, flags);
-    check_generated(p);
+    if (with_tests) {
+        read_data(p, flags);
+        check_generated(p);
+    }
     read_submissions(p, f);
     if (uses_default_output_validator(dir, doc, f, p.interactive)) {
         p.programs.push_back(default_output_validator());
