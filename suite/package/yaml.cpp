@@ -105,6 +105,8 @@ private:
         if (f.n.is_sequence()) {
             f.n.items.push_back(std::move(n));
         } else if (!f.has_key) {
+            // An empty or null key (`: x`, `~: x`) is a valid one: it reads as the empty name.
+            if (n.type == node::kind::null) n.type = node::kind::scalar;
             if (!n.is_scalar()) fail(n.line, "a key must be a single value");
             if (f.n.find(n.text)) fail(n.line, "duplicate key `" + n.text + "`");
             f.key = std::move(n.text);

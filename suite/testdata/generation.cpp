@@ -279,13 +279,13 @@ void make_case(const plan& pl, const std::string& dir, const generation_options&
     if (must_be_invalid(c.path)) {
         bool accepted = true;
         try {
-            validate_input(pl.p, o.bin, in, s, c.path, nullptr, args);
+            validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
         } catch (const std::runtime_error&) {
             accepted = false;
         }
         if (accepted && !pl.p.validator.empty()) throw std::runtime_error("the input validator accepts this invalid input");
     } else {
-        validate_input(pl.p, o.bin, in, s, c.path, nullptr, args);
+        validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
     }
     if (files.count("ans") || without_answer(c.path)) return;
     if (pl.p.interactive || pl.p.multi_pass) {
@@ -293,7 +293,7 @@ void make_case(const plan& pl, const std::string& dir, const generation_options&
     } else if (!c.solution.empty()) {
         package answering = pl.p;
         answering.main = pl.program_of.at(c.solution);
-        write_answer(answering, o.bin, in, stage + "/testcase.ans", s, c.path);
+        write_answer(answering, o.bin, in, stage + "/testcase.ans", s, "answer");
     }
 }
 
@@ -345,7 +345,7 @@ generation_result generate_data(const std::string& dir, const generation_options
                 if (c.kept && files.empty()) throw std::runtime_error("declared without a rule, and data/" + c.path + ".in does not exist");
                 if (!(o.check_deterministic && !c.command.empty()) && known.holds(c.path, keys[i], files)) {
                 } else if (c.kept) {
-                    validate_input(pl.p, o.bin, dir + "/data/" + c.path + ".in", settings_for(pl.p, o.bin, o.work), c.path,
+                    validate_input(pl.p, o.bin, dir + "/data/" + c.path + ".in", settings_for(pl.p, o.bin, o.work), "input",
                                    nullptr, input_args(pl, c.path));
                     known.set(c.path, keys[i], files);
                 } else {

@@ -19,10 +19,18 @@ namespace suite {
 
 namespace fs = std::filesystem;
 
+const std::vector<std::string>& inline_extensions() {
+    static const std::vector<std::string> exts{"in",           "ans",          "out",         "yaml",        "interaction",
+                                               "in.statement", "ans.statement", "in.download", "ans.download"};
+    return exts;
+}
+
 const std::vector<std::string>& case_extensions() {
-    static const std::vector<std::string> exts{"in",  "in.statement", "in.download", "ans", "ans.statement",
-                                               "ans.download", "out", "yaml", "interaction", "hint", "desc",
-                                               "args", "files", "png", "jpg", "jpeg", "svg", "pdf", "gif"};
+    static const std::vector<std::string> exts = [] {
+        std::vector<std::string> all = inline_extensions();
+        for (const char* image : {"png", "jpg", "svg"}) all.push_back(image);
+        return all;
+    }();
     return exts;
 }
 
@@ -179,7 +187,7 @@ private:
             for (long long i = lo; i <= hi; ++i) out.push_back(std::to_string(i));
         } else {
             const long long n = whole(t);
-            if (n < 1 || n > 100000) fail(c->line, "`count` is from 1 to 100000");
+            if (n < 1 || n > 100) fail(c->line, "`count` is from 1 to 100");
             for (long long i = 1; i <= n; ++i) out.push_back(std::to_string(i));
         }
         if (out.empty()) fail(c->line, "`count` gives no value");
@@ -228,9 +236,13 @@ private:
                 if (c.copy.empty() || c.copy[0] == '/' || c.copy.find("..") != std::string::npos)
                     fail(cp->line, "`copy` is a path below generators/ without an extension");
             }
-            for (const auto& ext : case_extensions())
-                if (const yaml::node* f = r.take(ext))
-                    c.files.emplace_back(ext, ext == "yaml" && !f->is_scalar() ? emit(*f) : text(*f, ext));
+            // Inline text is a file's lines: it ends with a newline.
+            for (const auto& ext : inline_extensions())
+                if (const yaml::node* f = r.take(ext)) {
+                    std::string body = ext == "yaml" && !f->is_scalar() ? emit(*f) : text(*f, ext);
+                    if (!body.empty() && body.back() != '\n') body += '\n';
+                    c.files.emplace_back(ext, std::move(body));
+                }
             r.finish();
             if (generate.empty() && c.copy.empty() &&
                 std::none_of(c.files.begin(), c.files.end(), [](const auto& f) { return f.first == "in"; }))

@@ -12,9 +12,10 @@
 
 namespace suite {
 
-// The file extensions a case may have, `in` first: the files a generator may write and the
-// inline keys of a case.
+// The file extensions a case may have, `in` first: the files a generator may write or a copy
+// take; the inline keys of a case are the text ones among them.
 const std::vector<std::string>& case_extensions();
+const std::vector<std::string>& inline_extensions();
 
 struct manifest_case {
     std::string path;  // "secret/01-random" under data/
