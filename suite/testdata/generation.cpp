@@ -23,7 +23,7 @@
 #include "suite/package/yaml.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
-#include "suite/testdata/manifest.hpp"
+#include "suite/package/manifest.hpp"
 #include "suite/testdata/pipeline.hpp"
 #include "support/files.hpp"
 #include "support/sha256.hpp"
@@ -73,7 +73,7 @@ void add_generator(plan& pl, const std::string& dir, const generation_options& o
         fs::create_directories(source);
         for (const auto& f : it->second) {
             const fs::path from = fs::path(dir) / "generators" / f;
-            if (!fs::is_regular_file(from)) throw std::runtime_error("generators/generators.yaml: generator " + word + ": " + f + " does not exist");
+            if (!fs::is_regular_file(from)) throw std::runtime_error("generator " + word + ": generators/" + f + " does not exist");
             fs::copy_file(from, source / fs::path(f).filename(), fs::copy_options::overwrite_existing);
         }
     } else {
@@ -96,7 +96,7 @@ void add_solution(plan& pl, const std::string& dir, const std::string& path) {
             pl.program_of[path] = prog.name;
             return;
         }
-    if (!fs::exists(source)) throw std::runtime_error("generators/generators.yaml: solution " + path + " does not exist");
+    if (!fs::exists(source)) throw std::runtime_error("solution " + path + " does not exist");
     const detected d = detect_language(source.string());
     if (d.language.empty()) throw std::runtime_error("solution " + path + ": " + d.reason);
     const std::string name = program_name("solution-", path);
@@ -111,10 +111,12 @@ plan make_plan(const std::string& dir, const generation_options& o, std::ostream
     for (const auto& prog : pl.p.programs)
         if (prog.name == pl.p.main) default_solution = "/" + fs::relative(prog.source, dir).generic_string();
     pl.m = read_manifest(dir, default_solution);
-    for (const auto& c : pl.m.cases) {
-        if (!c.command.empty()) add_generator(pl, dir, o, c.command[0]);
-        if (!c.kept && !(pl.p.interactive || pl.p.multi_pass)) add_solution(pl, dir, c.solution);
-    }
+    for (const auto& c : pl.m.cases) try {
+            if (!c.command.empty()) add_generator(pl, dir, o, c.command[0]);
+            if (!c.kept && !(pl.p.interactive || pl.p.multi_pass)) add_solution(pl, dir, c.solution);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(dir + "/generators/generators.yaml:" + std::to_string(c.line) + ": " + c.path + ": " + e.what());
+        }
     // Only what generation runs is built: the validator, the generators and the solutions.
     std::set<std::string> wanted;
     if (!pl.p.validator.empty()) wanted.insert(pl.p.validator);

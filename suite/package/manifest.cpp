@@ -1,6 +1,6 @@
 // Reading generators/generators.yaml (see manifest.hpp): one walk over the tree of folders, each
 // folder's settings inherited by what it holds. Linear in the manifest's size and its counts.
-#include "suite/testdata/manifest.hpp"
+#include "suite/package/manifest.hpp"
 
 #include <openssl/evp.h>
 #include <yaml-cpp/emitter.h>
@@ -112,7 +112,11 @@ private:
         if (!paths_.insert(path).second) fail(line, "`" + path + "` is declared twice");
     }
 
-    static bool is_folder(const yaml::node& v) { return v.is_mapping() && v.find("data"); }
+    // A folder has `data`, `include` or a test_group.yaml; the keys of data/ itself are all folders.
+    bool is_folder(const yaml::node& v, const std::string& prefix = "x/") const {
+        if (prefix.empty()) return v.is_mapping() || v.type == yaml::node::kind::null;
+        return v.is_mapping() && (v.find("data") || v.find("include") || v.find("test_group.yaml"));
+    }
 
     void folder(const yaml::node& n, const std::string& path, const settings& inherited) {
         const settings s = own(n, inherited);
@@ -198,9 +202,10 @@ private:
     // list form's numbers, one per count value.
     void entry(const std::string& prefix, const std::string& name, const yaml::node& v, const settings& s,
                const std::string&, const std::vector<std::string>* numbers = nullptr) {
-        if (is_folder(v)) {
+        if (is_folder(v, prefix)) {
             claim(prefix + name, v.line);
-            folder(v, prefix + name, s);
+            if (v.type == yaml::node::kind::null) out_.groups.push_back({prefix + name, std::nullopt, {}, v.line});
+            else folder(v, prefix + name, s);
             return;
         }
         const std::vector<std::string> counts = count_values(v);
