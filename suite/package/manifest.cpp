@@ -295,7 +295,10 @@ private:
     static void put(YAML::Emitter& y, const yaml::node& n) {
         switch (n.type) {
             case yaml::node::kind::null: y << YAML::Null; break;
-            case yaml::node::kind::scalar: y << n.text; break;
+            case yaml::node::kind::scalar:
+                if (n.quoted) y << YAML::DoubleQuoted;
+                y << n.text;
+                break;
             case yaml::node::kind::sequence:
                 y << YAML::Flow << YAML::BeginSeq;
                 for (const auto& i : n.items) put(y, i);
