@@ -195,16 +195,19 @@ void generate_from_manifest(const options& o, const std::string& dir, const std:
     g.cache = o.out + "/generated/" + task + "-" + support::sha256(fs::absolute(dir).lexically_normal().string()).substr(0, 12) + ".tsv";
     g.jobs = std::max(1, o.jobs);
     g.check_deterministic = o.check_deterministic;
+    g.stopped = [] { return stop_signal() != 0; };
     std::ostringstream log;
     const generation_result r = generate_data(dir, g, log);
     std::cout << log.str();
-    std::cout << who << ": " << task << ": " << (r.made + r.kept + r.errors) << " cases: ";
-    if (r.made == 0 && r.errors == 0) std::cout << "all up to date, nothing generated";
+    std::cout << who << ": " << task << ": " << (r.made + r.kept + r.errors + r.not_reached) << " cases: ";
+    if (r.made == 0 && r.errors == 0 && r.not_reached == 0) std::cout << "all up to date, nothing generated";
     else std::cout << r.made << " generated, " << r.kept << " up to date";
     if (r.errors) std::cout << ", " << r.errors << " failed";
+    if (r.not_reached) std::cout << ", " << r.not_reached << " not started (stopped)";
     if (r.stray) std::cout << "; " << r.stray << " file(s) in data/ not from the manifest";
     std::cout << std::endl;
     if (r.errors) throw std::runtime_error(std::to_string(r.errors) + " case(s) failed (above)");
+    if (r.not_reached) throw std::runtime_error("stopped before every case was made");
 }
 
 int cmd_generate(const options& o) {

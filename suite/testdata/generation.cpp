@@ -339,6 +339,11 @@ generation_result generate_data(const std::string& dir, const generation_options
     std::mutex lock;
     auto work = [&] {
         for (std::size_t i; (i = next++) < pl.m.cases.size();) {
+            if (o.stopped && o.stopped()) {
+                std::lock_guard<std::mutex> g(lock);
+                ++res.not_reached;
+                continue;
+            }
             const manifest_case& c = pl.m.cases[i];
             std::string error;
             bool made = false;
@@ -379,6 +384,7 @@ generation_result generate_data(const std::string& dir, const generation_options
     for (int w = 1; w < o.jobs; ++w) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
+    if (res.not_reached) return res;  // links, group files and the stray check wait for a whole run
     for (const auto& c : pl.m.cases)
         for (const auto& ext : case_extensions())
             if (fs::exists(fs::symlink_status(dir + "/data/" + c.path + "." + ext))) expected.insert(c.path + "." + ext);

@@ -17,10 +17,12 @@ struct generation_options {
     std::string cache;    // the file recording each case's key (kept outside the package)
     int jobs = 1;
     bool check_deterministic = false;  // run every generator again, even for cases up to date
+    bool (*stopped)() = nullptr;       // when it says so, no further case is started
 };
 
 struct generation_result {
     int made = 0, kept = 0, errors = 0, stray = 0;
+    int not_reached = 0;  // cases not started because generation was stopped
 };
 
 // Brings data/ of the package at `dir` up to date, saying on `log` what it does; a case that
