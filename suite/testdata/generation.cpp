@@ -67,9 +67,10 @@ void add_generator(plan& pl, const std::string& dir, const generation_options& o
     if (pl.program_of.count(word)) return;
     fs::path source;
     if (const auto it = pl.m.generators.find(word); it != pl.m.generators.end()) {
-        // Its files gathered into a folder of their own, built as a folder program.
-        source = fs::path(o.bin) / "sources" / word;
-        fs::remove_all(source);
+        // Its files gathered into a folder of their own, built as a folder program; the folder is
+        // named like the first file, its entry point.
+        source = fs::path(o.bin) / "sources" / word / fs::path(it->second.front()).stem();
+        fs::remove_all(source.parent_path());
         fs::create_directories(source);
         for (const auto& f : it->second) {
             const fs::path from = fs::path(dir) / "generators" / f;
