@@ -96,7 +96,7 @@ private:
     settings own(const yaml::node& n, settings s) const {
         if (const yaml::node* v = n.find("solution")) {
             s.solution = v->type == yaml::node::kind::null ? "" : text(*v, "solution");
-            if (!s.solution.empty() && s.solution[0] != '/')
+            if (!s.solution.empty() && (s.solution[0] != '/' || s.solution.find("..") != std::string::npos))
                 fail(v->line, "`solution` is a path from the package root, starting with /");
         }
         if (const yaml::node* v = n.find("random_salt")) s.salt = v->type == yaml::node::kind::null ? "" : text(*v, "random_salt");

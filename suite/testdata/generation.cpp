@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -215,6 +216,9 @@ private:
     std::mutex lock_;
 };
 
+// The largest file a generator may write (a test of a gibibyte is far beyond any judge's).
+constexpr std::uint64_t generated_file_bytes = std::uint64_t{1} << 30;
+
 std::string with_seed(const std::string& word, long long seed) {
     static const std::regex pattern(R"(\{seed(:[0-9]+)?\})");
     return std::regex_replace(word, pattern, std::to_string(seed));
@@ -229,7 +233,10 @@ std::string run_generator_once(const plan& pl, const generation_options& o, cons
     const std::string own = scratch.dir + "/own";
     support::run_limits lim = confined(s.tool_limits(), o.bin + "/" + name, own);
     const launch command = prepare_launch(pl.p, o.bin, name, scratch.dir, "../", lim);
-    lim.confine->private_scratch_bytes = 0;  // what it writes is read back from the disk
+    // What it writes is read back from the disk: each file, and its standard output, bounded.
+    lim.confine->private_scratch_bytes = 0;
+    lim.file_bytes = generated_file_bytes;
+    lim.output_bytes = generated_file_bytes;
     std::vector<std::string> args = command.args;
     for (std::size_t i = 1; i < c.command.size(); ++i) args.push_back(c.seeded ? with_seed(c.command[i], seed) : c.command[i]);
     const support::process_outcome r = support::run_limited(command.program, args, "/dev/null", scratch.dir + "/stdout", lim);
@@ -404,6 +411,12 @@ generation_result generate_data(const std::string& dir, const generation_options
                     if (!fs::is_regular_file(target)) continue;
                     const std::string rel = prefix + fs::path(path).filename().string() + "." + ext;
                     const fs::path link = fs::path(dir) / "data" / rel;
+                    if (path == prefix + fs::path(path).filename().string()) continue;  // the group includes itself
+                    if (expected.count(rel) && !fs::is_symlink(link)) {
+                        log << "  " << rel << ": included from " << path << ", but a case of the group has that name\n";
+                        ++res.errors;
+                        continue;
+                    }
                     const fs::path to = fs::relative(target, link.parent_path());
                     std::error_code ec;
                     if (!(fs::is_symlink(link) && fs::read_symlink(link) == to)) {
