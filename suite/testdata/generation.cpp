@@ -123,9 +123,12 @@ plan make_plan(const std::string& dir, const generation_options& o, std::ostream
     std::set<std::string> wanted;
     if (!pl.p.validator.empty()) wanted.insert(pl.p.validator);
     for (const auto& [word, name] : pl.program_of) wanted.insert(name);
-    std::string warnings;
+    package needed = pl.p;
+    needed.programs.clear();
     for (const auto& prog : pl.p.programs)
-        if (wanted.count(prog.name)) build_program(prog, o.bin, warnings);
+        if (wanted.count(prog.name)) needed.programs.push_back(prog);
+    std::string warnings;
+    build_exported(needed, o.bin, o.jobs, warnings);
     if (!warnings.empty()) log << "compiler warnings:\n" << warnings;
     for (const auto& name : wanted) pl.identity[name] = digest_of(pl.p, o.bin, name);
     pl.validator_identity = pl.p.validator.empty() ? "" : pl.identity[pl.p.validator];
