@@ -8,7 +8,7 @@ set -euo pipefail
 
 # The list of packages, in one place: the README's commands and CI call this script.
 packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml-cpp-dev libcli11-dev
-          nlohmann-json3-dev pkg-config libmd4c-dev libmd4c-html0-dev python3 libgmp-dev
+          nlohmann-json3-dev pkg-config libmd4c-dev libmd4c-html0-dev python3 libgmp-dev libssl-dev
           pypy3  # Python 3 programs of packages run on PyPy3, as judges run them
           slurm-wlm munge)  # slurm-wlm, munge: the one-node cluster of tools/slurm_cluster.sh
 

@@ -21,6 +21,7 @@
 #include "suite/running/judging.hpp"
 #include "support/files.hpp"
 #include "suite/testdata/pipeline.hpp"
+#include "suite/testdata/generation.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
@@ -183,6 +184,32 @@ void generate_task(const options& o, const std::string& task, const std::string&
 
 }  // namespace
 
+void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who) {
+    const std::string task = fs::path(dir).lexically_normal().filename().string().empty()
+                                 ? fs::path(dir).lexically_normal().parent_path().filename().string()
+                                 : fs::path(dir).lexically_normal().filename().string();
+    generation_options g;
+    g.bin = o.out + "/exported/" + task;
+    g.work = scratch;
+    // Keyed by the package's place, outside the package: data/ holds only what the manifest makes.
+    g.cache = o.out + "/generated/" + task + "-" + support::sha256(fs::absolute(dir).lexically_normal().string()).substr(0, 12) + ".tsv";
+    g.jobs = std::max(1, o.jobs);
+    g.check_deterministic = o.check_deterministic;
+    g.stopped = [] { return stop_signal() != 0; };
+    std::ostringstream log;
+    const generation_result r = generate_data(dir, g, log);
+    std::cout << log.str();
+    std::cout << who << ": " << task << ": " << (r.made + r.kept + r.errors + r.not_reached) << " cases: ";
+    if (r.made == 0 && r.errors == 0 && r.not_reached == 0) std::cout << "all up to date, nothing generated";
+    else std::cout << r.made << " generated, " << r.kept << " up to date";
+    if (r.errors) std::cout << ", " << r.errors << " failed";
+    if (r.not_reached) std::cout << ", " << r.not_reached << " not started (stopped)";
+    if (r.stray) std::cout << "; " << r.stray << " file(s) in data/ not from the manifest";
+    std::cout << std::endl;
+    if (r.errors) throw std::runtime_error(std::to_string(r.errors) + " case(s) failed (above)");
+    if (r.not_reached) throw std::runtime_error("stopped before every case was made");
+}
+
 int cmd_generate(const options& o) {
     const stop_on_signals stopper;
     const std::string scratch = make_scratch(o.out + "/work", "generate");
@@ -190,8 +217,10 @@ int cmd_generate(const options& o) {
     for (const auto& task : selected_tasks(o)) {
         if (stop_signal()) break;
         try {
-            if (is_exported_package(package_dir(o.root, task))) {
-                std::cout << "suite generate: " << task << ": a package in the open format; its data/ is taken as it stands\n";
+            const std::string dir = package_dir(o.root, task);
+            if (is_exported_package(dir)) {
+                if (has_manifest(dir)) generate_from_manifest(o, dir, scratch, "suite generate");
+                else std::cout << "suite generate: " << task << ": a package in the open format without generators/generators.yaml; its data/ is taken as it stands\n";
                 continue;
             }
             generate_task(o, task, scratch);

@@ -32,6 +32,7 @@
 #include "suite/report/growth.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/language.hpp"
+#include "suite/testdata/generation.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/grading.hpp"
 #include "suite/running/host.hpp"
@@ -332,6 +333,8 @@ struct loaded_tasks {
 void load_task(const options& o, const std::string& task, const std::string& scratch, loaded_tasks& l) {
     const std::string dir = package_dir(o.root, task);
     const bool exported = is_exported_package(dir);
+    // As the format's tools do: data a manifest declares is brought up to date first.
+    if (exported && has_manifest(dir)) generate_from_manifest(o, dir, scratch, "suite run");
     package p = exported ? load_exported(dir) : load_package(dir, task);
     std::string bin = o.bin;
     if (exported) {

@@ -16,6 +16,7 @@ struct options {
     std::string out;         // reports and scratch; default <bin>/../suite
     int jobs = 1;  // the command line's default is default_jobs()
     bool write_checksums = false;  // `generate`: rewrite checksums.txt instead of checking it
+    bool check_deterministic = false;  // `generate` from a manifest: rerun the cases up to date too
     std::vector<std::string> tasks;
     std::vector<std::string> solutions, tests;  // globs, for `run`
     std::optional<double> time_limit;           // overrides problem.yaml, for `run`
@@ -76,6 +77,9 @@ std::vector<contest> selected_contests(const options& o);
 // `pdflatex` is not empty); returns the paths written. A problem whose statement does not render
 // keeps its place with the reason.
 std::vector<std::string> write_problem_set(const options& o, const contest& c, const std::string& pdflatex);
+// A package folder with generators/generators.yaml: its data brought up to date (testdata/generation.hpp),
+// its programs built in <out>/exported/<task>. Throws when a case cannot be made.
+void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who);
 
 // While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
 // way, cleans up and says what is missing. A second signal ends the process at once.

@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
 
     generate->add_flag("--write-checksums", o.write_checksums,
                        "rewrite checksums.txt from the data (default: check it; written when absent)");
+    generate->add_flag("--check-deterministic", o.check_deterministic,
+                       "a package with generators/generators.yaml: run every generator again, even for cases up to date, "
+                       "and compare");
     std::string time_limit, jobs, iterations, seed, shrink_budget, solutions, tests;
     bool colour = false, no_colour = false;
     run->add_option("--solutions", solutions, "comma-separated globs of the solutions to run");
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
     run->add_flag("--fresh", o.fresh, "run everything again (by default unchanged runs are reused)");
     run->add_option("--keep-outputs", o.keep_outputs, "keep every output as DIR/<task>/<solution>/<test>.out");
     run->add_option("--jobs,-j", jobs, "parallel runs (default: half the cores, at least 2 where there are 2)");
+    generate->add_option("--jobs,-j", jobs, "cases made at once, from a generator manifest (default: as for run)");
     run->add_flag("--colour,--color", colour, "colour the matrix");
     run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
     for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");

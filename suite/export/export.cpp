@@ -192,6 +192,7 @@ public:
         write_self_tests();
         write_programs();
         write_submissions();
+        if (f_.generator_manifest) write_manifest();
         write_notes();
     }
 
@@ -203,6 +204,11 @@ private:
     bool open_format_;
     std::vector<source_entry> sources_;
     std::vector<std::string> left_out_;  // deliverables no submission folder of this version can hold
+    // Where each test went under data/ (without extension), in manifest order, and each secret
+    // group's arguments: the generator manifest says the same.
+    std::vector<std::pair<const test_case*, std::string>> placed_;
+    std::map<std::string, std::vector<std::string>> groups_;
+    std::string main_source_;  // the main solution as the manifest names it: /submissions/<folder>/<name>.cpp
 
     void prepare_destination() {
         if (fs::exists(dest_) && !fs::is_empty(dest_)) {
@@ -324,6 +330,7 @@ private:
                 to /= group_folder(t.args);
             }
             to /= t.name.substr(slash + 1);
+            placed_.emplace_back(&t, to.lexically_relative(dest_ / "data").generic_string());
             copy_into(in, to.string() + ".in");
             copy_into(ans, to.string() + ".ans");
             const fs::path interaction = fs::path(in).replace_extension(".interaction");
@@ -338,6 +345,7 @@ private:
             }
         }
         for (const auto& [g, args] : groups) write_group_config(dest_ / "data/secret" / g / f_.group_config, args);
+        groups_ = groups;
     }
 
     // Each argument a quoted string in a list, or (legacy) all of them as one string of words.
@@ -379,7 +387,9 @@ private:
         std::set<std::string> gens;
         for (const auto& t : p_.tests)
             if (!t.generate.empty()) gens.insert(t.generate[0]);
-        std::string readme = "# Generators\n\nInformational: every test is in data/. Each secret test came from one command:\n\n";
+        std::string readme = std::string("# Generators\n\n") +
+                             (f_.generator_manifest ? "generators.yaml makes data/ again. " : "Informational: every test is in data/. ") +
+                             "Each secret test came from one command:\n\n";
         for (const auto& g : gens) write_program(g, dest_ / "generators" / (g + ".cpp"));
         for (const auto& t : p_.tests) {
             if (t.generate.empty()) continue;
@@ -404,6 +414,7 @@ private:
         const folder_rule& brute = *find_folder("brute_force");
         for (auto& [name, pl] : placed) {
             write_program(name, dest_ / "submissions" / pl.folder / (name + ".cpp"));
+            if (name == p_.main) main_source_ = "/submissions/" + pl.folder + "/" + name + ".cpp";
             if (lifted && pl.folder == brute.folder && !pl.no_requirement && !pl.required) pl.required = brute.required;
         }
         YAML::Emitter y;
@@ -429,6 +440,59 @@ private:
         }
         y << YAML::EndMap;
         if (any) put_yaml(dest_ / "submissions/submissions.yaml", y);
+    }
+
+    // generators/generators.yaml: every secret test by its generator's command, every other file
+    // of data/ copied from generators/committed/, each argument group's test_group.yaml, and the
+    // main solution writing the answers the commands do not. The format's tools regenerate data/
+    // from it byte for byte.
+    void write_manifest() {
+        const fs::path committed = dest_ / "generators" / "committed";
+        auto copy_rule = [&](YAML::Emitter& y, const std::string& name, const std::string& rel) {
+            for (const char* ext : {".in", ".ans", ".out", ".interaction", ".in.download", ".ans.download"})
+                if (fs::exists(dest_ / "data" / (rel + ext))) copy_into(dest_ / "data" / (rel + ext), committed / (rel + ext));
+            y << YAML::Key << YAML::DoubleQuoted << name << YAML::Value << YAML::BeginMap << YAML::Key << "copy" << YAML::Value
+              << ("committed/" + rel) << YAML::EndMap;
+        };
+        auto test_rule = [&](YAML::Emitter& y, const test_case& t, const std::string& rel) {
+            const std::string name = fs::path(rel).filename().string();
+            if (t.generate.empty()) return copy_rule(y, name, rel);
+            std::string cmd = t.generate[0] + ".cpp";
+            for (std::size_t i = 1; i < t.generate.size(); ++i) cmd += " " + t.generate[i];
+            y << YAML::Key << YAML::DoubleQuoted << name << YAML::Value << cmd;  // a name, never a number
+        };
+        YAML::Emitter y;
+        y << YAML::Comment("Makes every file of data/ (a secret test by its generator's command).") << YAML::BeginMap;
+        // An interactive task's answers are empty; its tools still ask for the solution.
+        if (!main_source_.empty()) y << YAML::Key << "solution" << YAML::Value << main_source_;
+        y << YAML::Key << "data" << YAML::Value << YAML::BeginMap;
+        for (const char* part : {"sample", "secret"}) {
+            y << YAML::Key << part << YAML::Value << YAML::BeginMap << YAML::Key << "data" << YAML::Value << YAML::BeginMap;
+            const std::string prefix = std::string(part) + "/";
+            for (const auto& [g, args] : groups_) {
+                if (prefix != "secret/") break;
+                y << YAML::Key << YAML::DoubleQuoted << g << YAML::Value << YAML::BeginMap << YAML::Key << "test_group.yaml" << YAML::Value
+                  << YAML::BeginMap << YAML::Key << f_.group_args_key << YAML::Value << YAML::Flow << YAML::BeginSeq;
+                for (const auto& a : args) y << YAML::DoubleQuoted << a;
+                y << YAML::EndSeq << YAML::EndMap << YAML::Key << "data" << YAML::Value << YAML::BeginMap;
+                for (const auto& [t, rel] : placed_)
+                    if (rel.rfind(prefix + g + "/", 0) == 0) test_rule(y, *t, rel);
+                y << YAML::EndMap << YAML::EndMap;
+            }
+            for (const auto& [t, rel] : placed_)
+                if (rel.rfind(prefix, 0) == 0 && (groups_.empty() || prefix == "sample/")) test_rule(y, *t, rel);
+            y << YAML::EndMap << YAML::EndMap;
+        }
+        std::map<std::string, std::vector<std::string>> self;  // kind -> names
+        for (const auto& t : p_.self_tests)
+            if (fs::exists(dest_ / "data" / t.kind / (t.name + ".in"))) self[t.kind].push_back(t.name);
+        for (const auto& [kind, names] : self) {
+            y << YAML::Key << kind << YAML::Value << YAML::BeginMap << YAML::Key << "data" << YAML::Value << YAML::BeginMap;
+            for (const auto& n : names) copy_rule(y, n, kind + "/" + n);
+            y << YAML::EndMap << YAML::EndMap;
+        }
+        y << YAML::EndMap << YAML::EndMap;
+        put_yaml(dest_ / "generators/generators.yaml", y);
     }
 
     void write_notes() {

@@ -51,6 +51,7 @@ struct format_traits {
     bool download_files;         // .in.download and .ans.download beside a dialogue sample
     bool final_verdict_folders;  // a submission folder is the expected final verdict
     bool multi_pass;             // type: multi-pass (and limits.validation_passes) exists
+    bool generator_manifest;     // generators/generators.yaml makes every file of data/
 
     // notes.md: the end of the line naming the deliverables left out of submissions/ (why they
     // are), and the line saying where the self-tests are.
@@ -75,6 +76,7 @@ inline constexpr format_traits format_table[] = {
      .download_files = false,
      .final_verdict_folders = true,
      .multi_pass = false,
+     .generator_manifest = false,
      .left_out_note = ". Their expected verdicts allow more than one failure verdict, which this version's\n"
                       "  folders cannot say; the 2025-09 export carries them.\n",
      .self_test_note = "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
@@ -96,6 +98,7 @@ inline constexpr format_traits format_table[] = {
      .download_files = true,
      .final_verdict_folders = false,
      .multi_pass = true,
+     .generator_manifest = true,
      .left_out_note = ". No folder's defaults allow their expected verdicts.\n",
      .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
     {.format = package_format::v2023_07_draft,

@@ -26,6 +26,7 @@
 #include "suite/package/default_validator.hpp"
 #include "suite/package/language.hpp"
 #include "suite/package/score_groups.hpp"
+#include "suite/package/manifest.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/verdict.hpp"
@@ -142,58 +143,12 @@ void read_data(package& p, const std::vector<std::string>& flags, const format_t
     if (p.tests.empty()) fail(data, "no tests");
 }
 
-// The cases a generator manifest (2025-09 generators/generators.yaml) declares under `node`, a
-// folder's entry, as paths under data/. In a list the tool numbers the cases, so a declared `x`
-// may stand as `01-x` in data/; `numbered` says so.
-struct declared_case {
-    std::string path;
-    bool numbered;
-};
-
-void declared_cases(const yaml::node& folder, const std::string& path, std::vector<declared_case>& out) {
-    const yaml::node* data = folder.find("data");
-    if (!data) return;
-    auto entry = [&](const std::string& name, const yaml::node& value, bool numbered) {
-        const std::string sub = path + "/" + name;
-        if (value.is_mapping() && (value.find("data") || value.find("type"))) declared_cases(value, sub, out);
-        else out.push_back({sub, numbered});
-    };
-    if (data->is_mapping())
-        for (const auto& [name, value] : data->fields) entry(name, value, false);
-    else
-        for (const auto& item : data->items)
-            for (const auto& [name, value] : item.fields) entry(name, value, true);
-}
-
-// A declared case present in data/ under its name, or numbered (`01-x`, or a bare number for `''`).
-bool present(const package& p, const declared_case& c) {
-    const auto slash = c.path.rfind('/');
-    const std::string group = c.path.substr(0, slash + 1), name = c.path.substr(slash + 1);
-    for (const auto& t : p.tests) {
-        if (t.name == c.path) return true;
-        if (!c.numbered || t.name.compare(0, group.size(), group) != 0) continue;
-        const std::string rest = t.name.substr(group.size());
-        const auto digits = rest.find_first_not_of("0123456789");
-        if (digits == 0 || rest.find('/') != std::string::npos) continue;
-        if (name.empty() ? digits == std::string::npos : rest.compare(digits, std::string::npos, "-" + name) == 0)
-            return true;
-    }
-    return false;
-}
-
 // Data is generated before a package is judged: a case the manifest declares but data/ lacks
 // means the package has not been generated, and judging what is there would judge too little.
 void check_generated(const package& p) {
-    const fs::path manifest = fs::path(p.dir) / "generators" / "generators.yaml";
-    if (!fs::exists(manifest)) return;
-    const yaml::node doc = yaml::parse_file(manifest.string());
-    const yaml::node* data = doc.find("data");
-    if (!data || !data->is_mapping()) return;
-    std::vector<declared_case> cases;
-    for (const char* part : {"sample", "secret"})
-        if (const yaml::node* folder = data->find(part)) declared_cases(*folder, part, cases);
-    for (const auto& c : cases)
-        if (!present(p, c))
+    if (!fs::exists(fs::path(p.dir) / "generators" / "generators.yaml")) return;
+    for (const auto& c : read_manifest(p.dir, "").cases)
+        if ((c.path.rfind("sample/", 0) == 0 || c.path.rfind("secret/", 0) == 0) && !p.find_test(c.path))
             fail(fs::path(p.dir) / "data" / c.path,
                  "declared in generators/generators.yaml but not in data/; generate the package's data first");
 }
@@ -355,7 +310,7 @@ void apply_rule(expectation& e, const package& p, const std::string& key, const 
         const rule_sets sets = read_sets(rule, file, where);
         if (const yaml::node* n = rule.find("score")) e.score_rules.push_back(read_score(*n, p, glob, file, where));
         test_rule r{glob, covered_tests(p, glob), sets.permitted, sets.required, sets.message};
-        if (r.tests.empty()) fail(file, where + ": the glob matches no test");
+        if (r.tests.empty() && !p.tests.empty()) fail(file, where + ": the glob matches no test");
         if (r.permitted || r.required || r.message) e.test_rules.push_back(std::move(r));
     }
 }
@@ -507,7 +462,7 @@ package_format format_version(const yaml::node& doc, const std::string& file) {
 
 }  // namespace
 
-package load_exported(const std::string& dir) {
+package load_exported(const std::string& dir, bool with_tests) {
     package p;
     p.dir = dir;
     // Named after its folder, also when given as `.` or `pkg/`.
@@ -530,14 +485,16 @@ package load_exported(const std::string& dir) {
     if (!f.version_key && !fs::exists(validators) && fs::is_directory(fs::path(dir) / "input_format_validators"))
         validators = fs::path(dir) / "input_format_validators";
     p.validator = read_program(p, validators, false);  // names its arguments
-    read_data(p, flags, f);
-    if (f.final_verdict_folders) read_legacy_grading(p, doc);
-    else read_score_groups(p);
-    if (p.scoring.legacy && fs::is_directory(fs::path(dir) / "graders")) p.scoring.grader = read_program(p, fs::path(dir) / "graders", false);
-    for (const auto& folder : p.scoring.folders)
-        if (folder.grading.custom && p.scoring.grader.empty())
-            fail(fs::path(dir) / "data" / folder.name / "testdata.yaml", "grading: custom, but graders/ holds no grader the suite can run");
-    check_generated(p);
+    if (with_tests) {
+        read_data(p, flags, f);
+        if (f.final_verdict_folders) read_legacy_grading(p, doc);
+        else read_score_groups(p);
+        if (p.scoring.legacy && fs::is_directory(fs::path(dir) / "graders")) p.scoring.grader = read_program(p, fs::path(dir) / "graders", false);
+        for (const auto& folder : p.scoring.folders)
+            if (folder.grading.custom && p.scoring.grader.empty())
+                fail(fs::path(dir) / "data" / folder.name / "testdata.yaml", "grading: custom, but graders/ holds no grader the suite can run");
+        check_generated(p);
+    }
     read_submissions(p, f);
     if (uses_default_output_validator(dir, doc, f, p.interactive)) {
         p.programs.push_back(default_output_validator());

@@ -13,8 +13,9 @@ namespace suite {
 // input_validators/, output_validator(s)/, ...), or none and no tests.yaml of the suite's layout.
 bool is_exported_package(const std::string& dir);
 
-// Throws std::runtime_error "<file>: <reason>" on what this reader does not take.
-package load_exported(const std::string& dir);
+// Throws std::runtime_error "<file>: <reason>" on what this reader does not take. Without
+// `with_tests` data/ is not read (a package whose data is still to be generated).
+package load_exported(const std::string& dir, bool with_tests = true);
 
 // Builds every program of `p` into `bin` as its language does (language.hpp; C++ with the compiler
 // named by $CXX, default g++), `jobs` at a time; a binary whose source and flags are unchanged is

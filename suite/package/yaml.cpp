@@ -49,8 +49,10 @@ public:
     void OnNull(const YAML::Mark& m, YAML::anchor_t) override { add(leaf(node::kind::null, "", m)); }
     void OnAlias(const YAML::Mark& m, YAML::anchor_t) override { fail(m, "aliases are not supported"); }
     void OnAnchor(const YAML::Mark& m, const std::string&) override { fail(m, "anchors are not supported"); }
-    void OnScalar(const YAML::Mark& m, const std::string&, YAML::anchor_t, const std::string& value) override {
-        add(leaf(node::kind::scalar, value, m));
+    void OnScalar(const YAML::Mark& m, const std::string& tag, YAML::anchor_t, const std::string& value) override {
+        node n = leaf(node::kind::scalar, value, m);
+        n.quoted = tag == "!";  // the parser's tag of a quoted or block scalar without a tag of its own
+        add(std::move(n));
     }
     void OnSequenceStart(const YAML::Mark& m, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
         open(node::kind::sequence, m);
@@ -105,6 +107,8 @@ private:
         if (f.n.is_sequence()) {
             f.n.items.push_back(std::move(n));
         } else if (!f.has_key) {
+            // An empty or null key (`: x`, `~: x`) is a valid one: it reads as the empty name.
+            if (n.type == node::kind::null) n.type = node::kind::scalar;
             if (!n.is_scalar()) fail(n.line, "a key must be a single value");
             if (f.n.find(n.text)) fail(n.line, "duplicate key `" + n.text + "`");
             f.key = std::move(n.text);

@@ -17,6 +17,7 @@ struct node {
     std::vector<node> items;                           // sequence
     std::vector<std::pair<std::string, node>> fields;  // mapping, in file order
     int line = 0;                                      // 1-based, for messages
+    bool quoted = false;                               // a scalar written in quotes (never a number)
 
     bool is_scalar() const { return type == kind::scalar; }
     bool is_sequence() const { return type == kind::sequence; }

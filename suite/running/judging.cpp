@@ -80,12 +80,15 @@ support::run_limits confined(support::run_limits l, const std::string& program, 
 std::string give(const std::string& file, const std::string& dir, const std::string& name) {
     if (!fs::is_regular_file(file)) throw std::runtime_error(file + ": missing or not a regular file");
     const std::string to = dir + "/" + name;
+    // A link of data/ (an included case) is given as the file it names: a link to the link
+    // would name its target from the wrong folder.
+    const std::string from = fs::is_symlink(file) ? fs::canonical(file).string() : file;
     // A link where everyone may read the file; else (or across file systems) a copy that they may.
     std::error_code ec;
-    if ((fs::status(file).permissions() & fs::perms::others_read) != fs::perms::none) fs::create_hard_link(file, to, ec);
+    if ((fs::status(from).permissions() & fs::perms::others_read) != fs::perms::none) fs::create_hard_link(from, to, ec);
     else ec = std::make_error_code(std::errc::permission_denied);
     if (ec) {
-        fs::copy_file(file, to, fs::copy_options::overwrite_existing);
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
         fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     }
     return to;

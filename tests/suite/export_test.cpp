@@ -327,8 +327,10 @@ void check_layout(const std::string& task, const std::string& format) {
             EXPECT_TRUE(std::regex_match(name, name_rule)) << rel;
         }
         if (!e.is_regular_file()) continue;
-        // The self-tests' bytes are the point (a missing final line feed, a carriage return).
-        if (std::regex_search(rel, std::regex("^(data/)?(self_tests/)?(invalid_input|valid_output|invalid_output)/"))) continue;
+        // The self-tests' bytes are the point (a missing final line feed, a carriage return), also
+        // where the generator manifest copies them from.
+        if (std::regex_search(rel, std::regex("^(data/|generators/committed/)?(self_tests/)?(invalid_input|valid_output|invalid_output)/")))
+            continue;
         const std::string text = support::read_file(e.path());
         EXPECT_TRUE(is_utf8(text)) << rel;
         EXPECT_EQ(text.rfind("\xEF\xBB\xBF", 0), std::string::npos) << rel << ": BOM";
@@ -620,6 +622,30 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
         check_layout(task, format);
         check_rules(task, format);
     }
+}
+
+// The 2025-09 export's generators/generators.yaml makes its data again: its secret tests removed,
+// `suite generate` on the export brings back every file of data/ with the same bytes (the
+// format's tools do the same from this manifest).
+TEST_P(ExportLayout, ManifestMakesTheExportedDataAgain) {
+    if (find_gxx().empty()) GTEST_SKIP() << "no g++";
+    const std::string task = GetParam();
+    if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml")) GTEST_SKIP() << task << " has no manifest";
+    const fs::path pkg = exported(task, "2025-09"), copy = scratch_base() / ("regenerated-" + task) / task;
+    fs::remove_all(copy.parent_path());
+    fs::create_directories(copy.parent_path());
+    fs::copy(pkg, copy, fs::copy_options::recursive);
+    fs::remove_all(copy / "data/secret");
+    const auto r = cli(generated(task), {"generate", copy.string(), "--out", (copy.parent_path() / "out").string()});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_EQ(r.out.find("not from the manifest"), std::string::npos) << r.out;
+    std::map<std::string, std::string> want, got;
+    for (auto [from, into] : {std::pair{pkg, &want}, std::pair{copy, &got}})
+        for (const auto& e : fs::recursive_directory_iterator(from / "data"))
+            if (e.is_regular_file()) (*into)[e.path().lexically_relative(from).generic_string()] = support::read_file(e.path());
+    EXPECT_EQ(got.size(), want.size());
+    for (const auto& [file, text] : want) EXPECT_TRUE(got.count(file) && got[file] == text) << file;
+    fs::remove_all(copy.parent_path());
 }
 
 INSTANTIATE_TEST_SUITE_P(Tasks, ExportLayout, testing::ValuesIn(suite::default_tasks()),

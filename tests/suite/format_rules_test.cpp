@@ -137,8 +137,8 @@ TEST(SuiteFormats, RefusedAndAcceptedDeclarations) {
     }
 }
 
-// A generator manifest's cases must all be in data/: by name in a mapping, by name or numbered
-// (`01-x`) in a list, in nested groups; the first missing one is named.
+// A generator manifest's cases must all be in data/: by name in a mapping, numbered (`1-x`, padded
+// to the list's length) in a list, in nested groups; the first missing one is named.
 TEST(SuiteFormats, GeneratorManifestCasesMustBeGenerated) {
     const struct {
         std::string manifest, message;
@@ -146,9 +146,9 @@ TEST(SuiteFormats, GeneratorManifestCasesMustBeGenerated) {
         {"data:\n  secret:\n    data:\n      01-small: gen 1\n      02-big: gen 2\n", ""},
         {"data:\n  secret:\n    data:\n      01-small: gen 1\n      03-huge: gen 3\n      04-more: gen 4\n",
          "data/secret/03-huge: declared in generators/generators.yaml but not in data/; generate the package's data first"},
-        {"data:\n  sample:\n    data:\n      - '': stdin\n  secret:\n    data:\n      - small: gen 1\n      - big: gen 2\n", ""},
-        {"data:\n  secret:\n    data:\n      - small: gen 1\n      - huge: gen 3\n", "data/secret/huge: declared"},
-        {"data:\n  secret:\n    data:\n      - mall: gen 1\n", "data/secret/mall: declared"},
+        {"data:\n  sample:\n    data:\n      - '': stdin\n  secret:\n    data:\n      01-small: gen 1\n      02-big: gen 2\n", ""},
+        {"data:\n  secret:\n    data:\n      - small: gen 1\n      - huge: gen 3\n", "data/secret/1-small: declared"},
+        {"data:\n  secret:\n    data:\n      - mall: gen 1\n", "data/secret/1-mall: declared"},
         {"data:\n  secret:\n    data:\n      g:\n        data:\n          x: {generate: gen 1}\n", "data/secret/g/x: declared"},
         {"solution: /submissions/accepted/a.cpp\n", ""},
     };
@@ -450,8 +450,8 @@ TEST(SuiteFormats, RefusedPackagesSayWhy) {
     const struct {
         std::string pkg, line;
     } rows[] = {
-        {"semgenerated", "semgenerated/data/secret/02-big: declared in generators/generators.yaml but not in data/; generate the "
-                         "package's data first"},
+        // `suite run` generates a manifest's data first: here its generator is named without its file's extension.
+        {"semgenerated", "semgenerated/generators/generators.yaml:5: sample/1: generators/copy does not exist"},
     };
     for (const auto& r : rows) {
         const suite_run got = run_fixture(r.pkg);

@@ -59,6 +59,24 @@ empty:
     EXPECT_EQ(doc.find("limits")->find("time_multipliers")->find("time_limit_to_tle")->text, "1.5");
 }
 
+// A null key (`: x`, `~: x`, an item `- : x` of a manifest's numbered list) is valid YAML: it reads
+// as the empty name, as `"": x` does, and counts as that name for duplicates.
+TEST(SuiteYaml, NullKeysReadAsTheEmptyName) {
+    for (const char* text : {"data:\n  - : gen a\n", "data:\n  - ~: gen a\n", "data:\n  - \"\": gen a\n"}) {
+        const node doc = parse(text, "f");
+        const node& item = doc.find("data")->items.at(0);
+        ASSERT_EQ(item.fields.size(), 1u) << text;
+        EXPECT_EQ(item.fields[0].first, "") << text;
+        EXPECT_EQ(item.fields[0].second.text, "gen a") << text;
+    }
+    try {
+        parse("a:\n  : 1\n  '': 2\n", "f");
+        ADD_FAILURE() << "accepted two empty keys";
+    } catch (const suite::yaml::error& e) {
+        EXPECT_EQ(std::string(e.what()), "f:3: duplicate key ``");
+    }
+}
+
 // Each of these was read wrong without a word by the reader this one replaced.
 TEST(SuiteYaml, ReadsWhatWasMisread) {
     const struct {
