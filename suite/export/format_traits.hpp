@@ -117,6 +117,7 @@ inline constexpr format_traits format_table[] = {
      .download_files = false,
      .final_verdict_folders = false,
      .multi_pass = true,
+     .generator_manifest = false,  // read, never written
      .left_out_note = "",
      .self_test_note = ""},
 };

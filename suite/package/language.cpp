@@ -77,8 +77,9 @@ const std::vector<language>& languages() {
         {.id = "bash", .extensions = {".sh"}, .tool = "bash", .runner = "bash", .version_args = version, .build = copy,
          .compile = {"-n", "{main}"}, .run = {"{program}"}, .debian = "bash"},
         {.id = "javascript", .extensions = {".js"}, .tool = "node", .runner = "node", .version_args = version,
-         .build = copy, .compile = {"--check", "{main}"},
-         // Named through /proc/self/cwd (see launch.hpp), which node would resolve otherwise.
+         // Named through /proc/self/cwd (see launch.hpp), which node would resolve otherwise,
+         // through folders the run's or the build's user may not enter.
+         .build = copy, .compile = {"--preserve-symlinks", "--preserve-symlinks-main", "--check", "{main}"},
          .run = {"--preserve-symlinks", "--preserve-symlinks-main", "{program}"}, .debian = "nodejs"},
         // Read and evaluated: ruby takes the real path of a script it starts or loads, through
         // folders the run's user may not enter.
@@ -630,7 +631,8 @@ void build_program(const program_source& ps, const std::string& bin, std::string
     const language* l = find_language(ps.language);
     if (!l) throw std::runtime_error(ps.source + ": no build for language `" + ps.language + "`");
     const std::string tool = l->tool.empty() ? runner_of(*l) : find_tool(tool_name(*l)).value_or(tool_name(*l));
-    const std::string exe = bin + "/" + ps.name, stamp = exe + ".stamp";
+    // Absolute: a confined build names its output from a folder of its own.
+    const std::string exe = fs::absolute(bin + "/" + ps.name).lexically_normal().string(), stamp = exe + ".stamp";
     // A stamp of the command and sources: an unchanged program is not built again.
     const std::string hash = std::to_string(std::hash<std::string>{}(build_key(ps, tool)));
     if (fs::exists(exe) && fs::exists(stamp) && read_file(stamp) == hash) return;
