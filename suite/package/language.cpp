@@ -430,10 +430,12 @@ void confined_step(const program_source& ps, const std::string& tool, const std:
     fs::create_directories(src);
     if (folder) fs::copy(ps.source, src, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     else fs::copy(ps.source, src + "/" + fs::path(ps.source).filename().string(), fs::copy_options::copy_symlinks);
-    for (const auto& e : fs::recursive_directory_iterator(src))
-        if (!e.is_symlink()) fs::permissions(e.path(), fs::perms::others_read | fs::perms::group_read, fs::perm_options::add);
-    for (const auto& e : fs::recursive_directory_iterator(src))
-        if (e.is_directory() && !e.is_symlink()) fs::permissions(e.path(), fs::perms::others_exec | fs::perms::group_exec, fs::perm_options::add);
+    for (const auto& e : fs::recursive_directory_iterator(src)) {
+        if (e.is_symlink()) continue;
+        const auto read = fs::perms::others_read | fs::perms::group_read;
+        fs::permissions(e.path(), e.is_directory() ? read | fs::perms::others_exec | fs::perms::group_exec : read,
+                        fs::perm_options::add);
+    }
     std::vector<std::string> rel;
     std::vector<std::string> outputs;  // names under the bin folder that it reads or writes
     for (const auto& a : args) {
@@ -475,8 +477,11 @@ void confined_step(const program_source& ps, const std::string& tool, const std:
     for (const auto& e : fs::recursive_directory_iterator(out))
         if (lchown(e.path().c_str(), geteuid(), getegid()) != 0) throw std::runtime_error(e.path().string() + ": cannot take it back");
     for (const auto& name : outputs) {
+        const fs::file_status made = fs::symlink_status(out + "/" + name);
+        // A link it made would lead the suite's user to a file the build could not read.
+        if (fs::is_symlink(made)) throw std::runtime_error("building " + ps.source + " left a symbolic link as " + name);
         fs::remove_all(exe_dir + "/" + name);
-        if (fs::exists(fs::symlink_status(out + "/" + name))) fs::rename(out + "/" + name, exe_dir + "/" + name);
+        if (fs::exists(made)) fs::rename(out + "/" + name, exe_dir + "/" + name);
     }
 }
 

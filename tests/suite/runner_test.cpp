@@ -942,14 +942,15 @@ TEST_F(SuiteFixtures, HostileSolutionsReachNoOtherRun) {
                                                          "sum_h_kernel: {permitted: [AC]}\n"
                                                          "sum_h_memo: {permitted: [TLE]}\n"
                                                          "sum_h_shm: {permitted: [AC]}\n"
-                                                         "sum_h_threads: {permitted: [AC]}\n"
+                                                         "sum_h_threads: {permitted: [AC, MLE]}\n"  // an instrumented thread is larger
                                                          "sum_wrong_big: {permitted: [WA]}\n";
     const std::vector<std::string> args = {"run", "sum", "--jobs", "4", "--solutions", "sum_correct,sum_h_*"};
     auto check = [&](const support::process_outcome& ran, const std::string& who) {
         EXPECT_TRUE(ran.exited(0)) << who << ran.out << ran.err;
         EXPECT_NE(ran.out.find("expectations: 5 of 5 met"), std::string::npos) << who << ran.out;
         for (const auto& run : suite::read_report((r / "out/report.json").string()).runs)
-            if (run.v != support::verdict::AC && run.v != support::verdict::TLE)
+            if (run.v != support::verdict::AC && run.v != support::verdict::TLE &&
+                !(run.solution == "sum_h_threads" && run.v == support::verdict::MLE))
                 ADD_FAILURE() << who << ": " << run.solution << " on " << run.test << ": " << run.status << ", " << run.message;
     };
     check(cli(r.string(), args), "root");
