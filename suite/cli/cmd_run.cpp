@@ -37,6 +37,7 @@
 #include "suite/running/launch.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
+#include "suite/report/window.hpp"
 #include "suite/running/run_job.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/running/shard.hpp"
@@ -45,6 +46,7 @@
 #include "suite/export/statement.hpp"
 #include "suite/testdata/selfcheck.hpp"
 #include "support/files.hpp"
+#include "support/format.hpp"
 #include "support/isolation.hpp"
 #include "support/verdict.hpp"
 
@@ -98,9 +100,20 @@ private:
     std::mutex lock_;
 };
 
+// Deep kills are measured where the runs are made here: a Slurm batch or a shard holds one cap
+// per task.
+bool deep_kills(const options& o) { return !o.slurm && !o.shard_count; }
+
+// Whether some test of the package is built to reject `solution`.
+bool targeted(const package& p, const std::string& solution) {
+    for (const auto& t : p.tests)
+        if (std::find(t.targets.begin(), t.targets.end(), solution) != t.targets.end()) return true;
+    return false;
+}
+
 void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
     try {
-        j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+        j.result = judge_run(packages[j.task], j.solution, *j.test, settings_of(j, settings, deep_kill_factor));
         j.error.clear();
     } catch (const std::exception& e) {
         j.error = e.what();
@@ -116,7 +129,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
     for (auto& j : jobs) {
         const package& p = packages[j.task];
         try {
-            j.key = run_key(p, j.solution, *j.test, settings[j.task], hashes);
+            j.key = run_key(p, j.solution, *j.test, settings_of(j, settings, deep_kill_factor), hashes);
         } catch (const std::exception&) {
             continue;  // a file that cannot be hashed: the run itself will say what is wrong
         }
@@ -279,6 +292,47 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
     return stop;
 }
 
+// Required time-outs that no test targets (a package in the open format names no targets): their
+// deciding runs are only known once they ran, as the runs stopped at the usual cap. The largest
+// few of those are followed again to the deep cap, and their results replace the shallow ones.
+constexpr std::size_t deep_reruns_per_solution = 2;
+
+void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                             const std::vector<package>& packages, const run_store& store, file_hashes& hashes,
+                             const options& o, const host_filter& hosts) {
+    if (!deep_kills(o) || stop_signal()) return;
+    std::map<std::size_t, std::vector<job*>> capped;  // per row
+    for (auto& j : jobs) {
+        const expectation* e = packages[j.task].find_solution(j.solution);
+        if (j.done && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
+            role_of(*e) == time_role::upper && !targeted(packages[j.task], j.solution))
+            capped[j.row].push_back(&j);
+    }
+    std::vector<job> deeper;
+    std::vector<job*> replaced;
+    for (auto& [row, list] : capped) {
+        std::stable_sort(list.begin(), list.end(), [](const job* a, const job* b) { return a->result.size > b->result.size; });
+        for (std::size_t i = 0; i < list.size() && i < deep_reruns_per_solution; ++i) {
+            job d = *list[i];
+            d.done = false, d.deep = true, d.alone = false, d.result = {}, d.key = nullptr;
+            deeper.push_back(std::move(d));
+            replaced.push_back(list[i]);
+        }
+    }
+    if (deeper.empty()) return;
+    take_stored(deeper, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    if (o.progress) std::fprintf(stderr, "\r\033[Kfollowing %zu kill(s) to %gx the limit\n", deeper.size(), deep_kill_factor);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < deeper.size(); ++i) deeper[i].row = i, deeper[i].pos = 0;
+    run_jobs(deeper, deeper.size(), false, settings, packages, store, o, {});
+    for (std::size_t i = 0; i < deeper.size(); ++i)
+        if (deeper[i].done && deeper[i].error.empty()) {
+            const std::size_t row = replaced[i]->row, pos = replaced[i]->pos;
+            *replaced[i] = std::move(deeper[i]);
+            replaced[i]->row = row, replaced[i]->pos = pos;
+        }
+}
+
 // The statement page beside the report, rendered from the package as loaded (problem.yaml's limits,
 // not --time-limit); empty when the package has no Markdown statement (an exported one). A
 // statement that does not render is said on standard error and in the report; the run goes on.
@@ -361,16 +415,21 @@ loaded_tasks load_tasks(const options& o, const std::string& scratch) {
     return l;
 }
 
-// The matrix: one row per selected solution, one job per selected test in test order.
+// The matrix: one row per selected solution, one job per selected test in test order. A required
+// time-out's runs on the tests built to reject it are its deciding runs: deep from the start.
 std::vector<job> plan_jobs(const options& o, const std::vector<package>& packages, std::size_t& rows) {
     std::vector<job> jobs;
     rows = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
+            const bool upper = deep_kills(o) && role_of(e) == time_role::upper;
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests)
-                if (matches(o.tests, t.name)) jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
+                if (matches(o.tests, t.name)) {
+                    jobs.push_back({ti, &t, name, rows, pos++, false, {}, {}, {}});
+                    jobs.back().deep = upper && std::find(t.targets.begin(), t.targets.end(), name) != t.targets.end();
+                }
             ++rows;
         }
     if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
@@ -420,7 +479,19 @@ collected collect(const options& o, const loaded_tasks& l, const std::vector<job
 
 struct expectation_counts {
     int failed = 0, checked = 0, undecided = 0;
+    int narrow = 0;  // tasks whose speed window does not cover --require-window
 };
+
+// The task's speed window, and whether it covers --require-window.
+void print_window(std::ostream& out, const options& o, const task_report& r, expectation_counts& n) {
+    out << "  speed window: " << r.window.text() << '\n';
+    if (!o.require_window) return;
+    const auto [lo, hi] = *o.require_window;
+    if (r.window.covers(lo, hi)) return;
+    ++n.narrow;
+    out << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << "--require-window " << support::number_text(lo)
+        << "," << support::number_text(hi) << ": " << r.window.shortfall(lo, hi) << '\n';
+}
 
 // Per task: the expectation check, the matrix with its notes, the analysis and the FAILED lines.
 expectation_counts check_and_print(const options& o, const loaded_tasks& l, std::vector<task_report>& reports) {
@@ -439,6 +510,8 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         r.analysis = analyse_runs(p, r.runs, r.settings.time_limit, r.settings.tle_margin);
         r.selfcheck = read_selfcheck(o.out, p.task);
         print_analysis(std::cout, r.analysis);
+        r.window = compute_window(p, r.settings.time_limit, r.runs);
+        print_window(std::cout, o, r, n);
         for (const auto& e : r.expectations) {
             ++n.checked;
             if (e.met) continue;
@@ -477,6 +550,7 @@ void print_summary(const options& o, const expectation_counts& n, const collecte
     std::cout << "\nexpectations: " << n.checked - n.failed - n.undecided << " of " << n.checked << " met";
     if (n.undecided) std::cout << ", " << n.undecided << " undecided (stopped at the first failure)";
     if (n.failed) std::cout << ", " << n.failed << " FAILED";
+    if (n.narrow) std::cout << "; " << n.narrow << " speed window(s) short of --require-window";
     std::cout << "; runs: " << c.reused << " reused, " << c.done - c.reused << " made";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
@@ -516,6 +590,7 @@ int cmd_run(const options& o) {
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));
+    deepen_untargeted_kills(jobs, l.settings, l.packages, store, hashes, o, hosts);
 
     collected c = collect(o, l, jobs, stop);
     const expectation_counts n = check_and_print(o, l, c.reports);
@@ -532,7 +607,7 @@ int cmd_run(const options& o) {
         std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
         return 128 + stop_signal();
     }
-    return n.failed || status ? 1 : 0;
+    return n.failed || n.narrow || status ? 1 : 0;
 }
 
 }  // namespace suite

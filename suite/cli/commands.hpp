@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "suite/package/package.hpp"
@@ -21,6 +22,8 @@ struct options {
     std::string keep_outputs;                   // `run`: each solution's output kept here
     bool first_failure = false;                 // `run`: stop each solution at its first test not AC
     bool fresh = false;                         // `run`: every run made anew, none reused
+    // `run --require-window LO,HI`: fail when a task's speed window does not cover LO to HI
+    std::optional<std::pair<double, double>> require_window;
     bool colour = false;
     bool progress = false;
     // `run` on a Slurm cluster (suite/running/slurm.hpp)

@@ -16,6 +16,7 @@
 #include "suite/cli/commands.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/slurm.hpp"
+#include "suite/report/window.hpp"
 #include "support/isolation.hpp"
 
 namespace {
@@ -125,7 +126,9 @@ int main(int argc, char** argv) {
     run->add_flag("--colour,--color", colour, "colour the matrix");
     run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
     for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
-    std::string at_once, runs_per_job, shard;
+    std::string at_once, runs_per_job, shard, require_window;
+    run->add_option("--require-window", require_window,
+                    "LO,HI: fail when a task's verdicts do not hold on every judge LO to HI times as fast as this host");
     run->add_flag("--slurm", o.slurm, "make the runs on a Slurm cluster (--out must be on a file system the nodes share)");
     run->add_option("--partition", o.partition, "--slurm: the partition (default: the cluster's)");
     run->add_option("--sbatch-arg", o.sbatch_args, "--slurm: one more sbatch argument, e.g. --sbatch-arg=--time=30 (repeatable)")
@@ -164,6 +167,8 @@ int main(int argc, char** argv) {
         if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
         if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
         if (!worker_index.empty()) worker_task = whole("index", worker_index, 0L, 1L << 40);
+        if (!require_window.empty() && !(o.require_window = suite::parse_window(require_window)))
+            throw usage_error("--require-window must be LO,HI with 0 < LO <= 1 <= HI <= 100, not `" + require_window + "`");
         if (!at_once.empty()) o.at_once = whole("--at-once", at_once, 1, 1'000'000);
         if (!runs_per_job.empty()) o.runs_per_job = whole("--runs-per-job", runs_per_job, 1, 1'000'000);
         if (!o.slurm && (!o.partition.empty() || !o.sbatch_args.empty() || o.at_once || o.runs_per_job))
