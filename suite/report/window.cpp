@@ -79,8 +79,11 @@ std::string speed_window::text() const {
     if (!holds())
         return "no judge speed holds every role: " + run_text(low) + " needs a judge at least " + factor_text(low.factor) +
                " as fast, but " + run_text(high) + " is killed only up to " + factor_text(high.factor);
-    std::string s = "holds on a judge " + (low.set() ? factor_text(low.factor) : "any speed") + " to " +
-                    (high.at_least ? "at least " : "") + factor_text(high.factor) + " as fast as this host";
+    std::string s;
+    if (high.factor == infinity) s = "holds on any judge at least " + factor_text(low.factor) + " as fast as this host";
+    else if (!low.set()) s = "holds on any judge up to " + std::string(high.at_least ? "at least " : "") + factor_text(high.factor) + " as fast as this host";
+    else s = "holds on a judge " + factor_text(low.factor) + " to " + (high.at_least ? "at least " : "") + factor_text(high.factor) +
+             " as fast as this host";
     s += " (slow end: " + (low.set() ? run_text(low) : "no solution that must not time out") + "; fast end: " +
          (high.set() ? run_text(high) : "no solution that must time out") + ")";
     return s;
