@@ -36,6 +36,7 @@ struct options {
     int shard_index = 0, shard_count = 0;  // `run --shard K/N`: only the K-th of N parts (1-based)
     std::vector<std::string> shards;       // `merge`: the shards' output folders
     std::string host;                      // `timelimit`: only runs of this host class
+    std::optional<double> target_calibration;  // `timelimit --target`: a judge's calibration figure
     // stress
     std::string solution;
     std::vector<std::string> generator;  // name and arguments
@@ -55,6 +56,7 @@ int cmd_stress(const options& o);
 int cmd_export(const options& o);
 int cmd_statement(const options& o);
 int cmd_merge(const options& o);
+int cmd_calibrate(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);

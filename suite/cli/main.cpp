@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
                                       "found and kept, 1: none found, 3: the search could not run");
     auto* exp = app.add_subcommand("export", "each task as a package in the open format, every program one file");
     auto* statement = app.add_subcommand("statement", "each statement as an HTML page (and a PDF with pdflatex) in OUT/statements");
+    auto* calibrate = app.add_subcommand("calibrate", "this host's calibration figure (millions of steps of a fixed loop a CPU second)");
     auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");
     // One array task of a `run --slurm` batch, started by Slurm on a node; not for people.
     auto* worker = app.add_subcommand("worker", "")->group("");
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     run->add_flag("--any-host", o.any_host, "reuse stored results measured on any host (default: only this host class's)");
     run->add_option("--shard", shard, "K/N: only the K-th of N deterministic parts of the runs (join with `suite merge`)");
     timelimit->add_option("--host", o.host, "only the runs measured on this host class (as the report names it)");
+    std::string target;
+    timelimit->add_option("--target", target, "CALIBRATION: estimate each task's speed window on a judge with this `suite calibrate` figure");
 
     stress->add_option("solution", o.solution, "the deliverable to break")->required();
     stress->add_option("tasks", o.tasks, "its task (default: the name's prefix)");
@@ -169,6 +172,10 @@ int main(int argc, char** argv) {
         if (!worker_index.empty()) worker_task = whole("index", worker_index, 0L, 1L << 40);
         if (!require_window.empty() && !(o.require_window = suite::parse_window(require_window)))
             throw usage_error("--require-window must be LO,HI with 0 < LO <= 1 <= HI <= 100, not `" + require_window + "`");
+        if (!target.empty()) {
+            o.target_calibration = suite::bounded_number(target, {0, 1e9, ""});
+            if (!o.target_calibration) throw usage_error("--target must be a calibration figure (a positive number), not `" + target + "`");
+        }
         if (!at_once.empty()) o.at_once = whole("--at-once", at_once, 1, 1'000'000);
         if (!runs_per_job.empty()) o.runs_per_job = whole("--runs-per-job", runs_per_job, 1, 1'000'000);
         if (!o.slurm && (!o.partition.empty() || !o.sbatch_args.empty() || o.at_once || o.runs_per_job))
@@ -213,6 +220,7 @@ int main(int argc, char** argv) {
     if (stress->parsed()) return suite::cmd_stress(o);
     if (statement->parsed()) return suite::cmd_statement(o);
     if (merge->parsed()) return suite::cmd_merge(o);
+    if (calibrate->parsed()) return suite::cmd_calibrate(o);
     if (worker->parsed())
         return suite::cmd_worker(worker_batch, worker_task);
     return suite::cmd_export(o);

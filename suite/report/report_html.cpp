@@ -337,7 +337,7 @@ void window_bar(std::ostringstream& out, const task_report& t) {
     const speed_window& w = t.window;
     out << "<h3>Speed window</h3>\n<p" << (w.holds() ? "" : " class=bad") << ">" << html_escape(w.text()) << "</p>\n";
     if (!w.low.set() && !w.high.set()) return;
-    const double from = 0.25, to = 8, left = 40, width = 900;
+    const double from = 0.25, to = 8, left = 300, width = 800;  // room for the slow end's label on the left
     auto x = [&](double f) { return left + width * std::log(std::clamp(f, from, to) / from) / std::log(to / from); };
     out << "<svg class=window width=\"" << left + width + 40 << "\" height=\"92\" xmlns=\"http://www.w3.org/2000/svg\" "
         << "font-family=\"sans-serif\" font-size=\"12\">";
@@ -353,9 +353,9 @@ void window_bar(std::ostringstream& out, const task_report& t) {
     else
         out << "<rect x=\"" << x(std::min(lo, hi)) << "\" y=\"24\" width=\"" << std::max(1.0, std::abs(x(lo) - x(hi)))
             << "\" height=\"22\" fill=\"#c33\" fill-opacity=\".75\"><title>no speed holds every role</title></rect>";
-    if (w.high.at_least)
-        out << "<path d=\"M" << x(hi) << " 24 l12 11 l-12 11 z\" fill=\"#5a5\"><title>measured only this far (stopped at the cap)"
-            << "</title></path>";
+    if (w.high.at_least || hi == std::numeric_limits<double>::infinity())
+        out << "<path d=\"M" << x(hi) << " 24 l12 11 l-12 11 z\" fill=\"#5a5\"><title>"
+            << (w.high.at_least ? "measured only this far (stopped at the cap)" : "no solution must time out") << "</title></path>";
     auto label = [&](const window_end& e, double at, const char* anchor) {
         if (!e.set()) return;
         out << "<text x=\"" << at << "\" y=\"66\" text-anchor=\"" << anchor << "\">" << (e.at_least ? "&ge; " : "")

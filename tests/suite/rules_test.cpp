@@ -400,6 +400,46 @@ TEST(SuiteSpeedWindow, Texts) {
     for (const char* bad : {"", "0.5", "2,0.5", "0,2", "0.5,x", "0.5,2,3", "-1,2"}) EXPECT_FALSE(parse_window(bad)) << bad;
 }
 
+// Runs of two host classes: each bounds the limit on its own, and the limit is the smallest step
+// in their intersection; without one, the class needing the most and the one allowing the least
+// are named with their runs. The calibration error compares the figures with the times.
+TEST(SuiteTimeLimit, AcrossHostClasses) {
+    using V = verdict;
+    auto on = [](run_record r, const std::string& cpu, double calibration) {
+        r.host = {"node", cpu, "6.1", calibration};
+        return r;
+    };
+    package p = two_solutions();
+    p.solutions = {{"main", expect_sets({V::AC})}, {"slow", expect_sets({V::AC, V::TLE}, {V::TLE})}};
+    // Class "fast" (calibration 1000) is twice as fast as "slow" (500), as its times show.
+    const std::vector<run_record> fits = {
+        on(run("main", "a", V::AC, 0.2), "fast", 1000), on(run("slow", "b", V::TLE, 2.0), "fast", 1000),
+        on(run("main", "a", V::AC, 0.4), "slow", 500),  on(run("slow", "b", V::TLE, 4.0), "slow", 500)};
+    const cross_host_limits x = limits_across_hosts(p, fits);
+    ASSERT_EQ(x.classes.size(), 2u);
+    EXPECT_EQ(x.classes[0].host_class, "fast, Linux 6.1");
+    EXPECT_NEAR(x.classes[0].lowest, 0.4, 1e-9);
+    EXPECT_NEAR(x.classes[0].highest, 2.0 / 1.5, 1e-9);
+    EXPECT_NEAR(x.classes[1].lowest, 0.8, 1e-9);
+    EXPECT_NEAR(x.classes[1].highest, 4.0 / 1.5, 1e-9);
+    EXPECT_EQ(x.classes[1].calibration, 500);
+    EXPECT_TRUE(x.ok);
+    EXPECT_NEAR(x.limit, 0.8, 1e-9);  // the slow class's lower end, within the fast class's 1.33 s
+    ASSERT_TRUE(calibration_error(fits, "fast, Linux 6.1", "slow, Linux 6.1"));
+    EXPECT_NEAR(*calibration_error(fits, "fast, Linux 6.1", "slow, Linux 6.1"), 0, 1e-9);
+
+    // The fast class's kill is shallow: 1.0 s allows at most 0.67 s, the slow class needs 0.8 s.
+    std::vector<run_record> conflict = fits;
+    conflict[1].cpu = 1.0;
+    const cross_host_limits none = limits_across_hosts(p, conflict);
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.message, "no time limit fits every host class: slow, Linux 6.1 needs at least 0.800 s (main on a, 0.400 s), "
+                            "fast, Linux 6.1 allows at most 0.667 s (slow on b, 1.000 s)");
+    // The figures say 2x; the accepted runs agree, the kill (4x apart) is off by 50%: the upper median.
+    EXPECT_NEAR(*calibration_error(conflict, "fast, Linux 6.1", "slow, Linux 6.1"), 0.5, 1e-9);
+    EXPECT_FALSE(calibration_error(conflict, "fast, Linux 6.1", "other, Linux 6.1"));
+}
+
 TEST(SuiteTimeLimit, MarginsAndBindingSolutions) {
     package p = two_solutions();
     p.solutions = {{"main", expect_sets({verdict::AC})}, {"slow", expect_sets({verdict::AC, verdict::TLE}, {verdict::TLE})}};
