@@ -235,6 +235,34 @@ private:
     int fd_;
 };
 
+// The CPU time each cell took when last recorded (report.json), for scheduling: unknown cells are
+// absent. A record that cannot be read only costs the order.
+using cell_times = std::map<std::tuple<std::string, std::string, std::string>, double>;
+
+cell_times recorded_times(const options& o) {
+    cell_times t;
+    try {
+        for (const auto& r : read_report(report_path(o)).runs) t[{r.task, r.solution, r.test}] = r.cpu;
+    } catch (const std::exception&) {
+    }
+    return t;
+}
+
+// The longest runs first, so that no long run starts last while the other workers sit idle: by
+// the time recorded last, a deep kill with none at its deep cap, and other unknown runs at the
+// usual cap (stable, so equal runs keep matrix order).
+void longest_first(std::vector<job*>& todo, const std::vector<run_settings>& settings,
+                   const std::vector<package>& packages, const cell_times& recorded) {
+    auto expected = [&](const job* j) {
+        const auto it = recorded.find({packages[j->task].task, j->solution, j->test->name});
+        return it != recorded.end() && !j->deep ? it->second : settings_of(*j, settings, deep_kill_factor).cpu_cap();
+    };
+    std::vector<std::pair<double, job*>> keyed;
+    for (job* j : todo) keyed.emplace_back(expected(j), j);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = keyed[i].second;
+}
+
 // Per row, the place of its first failed run in test order (no_stop: none).
 std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
     std::vector<std::size_t> at(rows, no_stop);
@@ -248,7 +276,8 @@ std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_
 // another round. Returns each row's stop (all no_stop in full mode).
 std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
                                   const std::vector<run_settings>& settings, const std::vector<package>& packages,
-                                  const run_store& store, const options& o, const remote_runner& remote) {
+                                  const run_store& store, const options& o, const remote_runner& remote,
+                                  const cell_times& recorded) {
     // Results taken from the store may already have stopped a row.
     std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
     std::atomic_flag warned;
@@ -259,6 +288,8 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         if (todo.empty() || stop_signal()) break;
         for (job* j : todo)
             if (!j->alone) parallel.push_back(j);
+        // Each row's tests stay in order where a failure stops the row.
+        if (!first_failure) longest_first(parallel, settings, packages, recorded);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
         if (remote) remote(parallel, false);
@@ -324,7 +355,7 @@ void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_setti
     if (o.progress) std::fprintf(stderr, "\r\033[Kfollowing %zu kill(s) to %gx the limit\n", deeper.size(), deep_kill_factor);
     std::vector<std::size_t> rows;
     for (std::size_t i = 0; i < deeper.size(); ++i) deeper[i].row = i, deeper[i].pos = 0;
-    run_jobs(deeper, deeper.size(), false, settings, packages, store, o, {});
+    run_jobs(deeper, deeper.size(), false, settings, packages, store, o, {}, {});
     for (std::size_t i = 0; i < deeper.size(); ++i)
         if (deeper[i].done && deeper[i].error.empty()) {
             const std::size_t row = replaced[i]->row, pos = replaced[i]->pos;
@@ -584,7 +615,7 @@ int cmd_run(const options& o) {
     if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
     std::vector<std::size_t> stop;
     try {
-        stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote);
+        stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote, recorded_times(o));
     } catch (const slurm_unreachable& e) {
         std::cerr << "suite run: the Slurm cluster cannot take the runs: " << e.what() << "\n";
         return 1;
