@@ -448,17 +448,17 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
         const char* step;
         std::function<void()> change;
         std::vector<std::string> args;
-        std::pair<int, int> counts;  // reused, made; the near-limit row is made every time
+        std::pair<int, int> counts;  // reused, made; the near-limit row, measured alone at 2/3 of the limit, is reused
     } steps[] = {
         {"first run", [] {}, {}, {0, 9}},
-        {"nothing changed", [] {}, {}, {6, 3}},
+        {"nothing changed", [] {}, {}, {9, 0}},
         {"--fresh", [] {}, {"--fresh"}, {0, 9}},
         {"one test regenerated", [&] {
              replace_in(r / "sum/package/tests.yaml", "--seed 1", "--seed 7");
              ASSERT_TRUE(cli(r.string(), {"generate", "sum", "--write-checksums"}, bin.string()).exited(0));
-         }, {}, {4, 5}},
+         }, {}, {6, 3}},
         {"one solution rebuilt", [&] { fs::copy_file(bin / "sum_correct", bin / "sum_wrong", fs::copy_options::overwrite_existing); },
-         {}, {3, 6}},
+         {}, {6, 3}},
         {"a tighter limit", [] {}, {"--time-limit", "0.25"}, {0, 9}},
     };
     for (const auto& step : steps) {
@@ -472,7 +472,7 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
             const std::string json = read(r / "out/report.json");
             std::size_t marked = 0;
             for (auto at = json.find("\"reused\": true"); at != std::string::npos; at = json.find("\"reused\": true", at + 1)) ++marked;
-            EXPECT_EQ(marked, 6u);
+            EXPECT_EQ(marked, 9u);
             EXPECT_NE(read(r / "out/report.html").find("class=reused"), std::string::npos);
         }
         if (std::string(step.step) == "one solution rebuilt") {
