@@ -388,6 +388,7 @@ struct loaded_tasks {
     std::vector<bool> is_exported;
     std::vector<statement_link> statements;
     std::vector<std::string> dirs;
+    std::vector<std::vector<run_record>> derived;  // the runs that derived a task's time limit
     int status = 0;
 };
 
@@ -415,12 +416,13 @@ void load_task(const options& o, const std::string& task, const std::string& scr
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
     if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
         throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    std::vector<run_record> derived;
     if (exported && !p.lim.time_limit) {
         // Derived here, from this host's times: other hosts' runs could not be held to it.
         if (o.slurm || o.shard_count)
             throw std::runtime_error("no time limit given: --slurm and --shard need a fixed one (--time-limit S; "
                                      "a run without them derives it)");
-        const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs);
+        const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs, &derived);
         p.lim.time_limit = r.limit;
         std::cout << "suite run: " << p.task << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
     }
@@ -430,7 +432,33 @@ void load_task(const options& o, const std::string& task, const std::string& scr
     l.is_exported.push_back(exported);
     l.statements.push_back(std::move(statement));
     l.dirs.push_back(dir);
+    l.derived.push_back(std::move(derived));
     l.packages.push_back(std::move(p));
+}
+
+// The runs that derived a time limit are the matrix's: each ended within the limit derived from
+// them (at most limit / ac_to_time_limit), where the verdict is the one a run under that limit
+// gets. Taken for the cells the store did not answer, and stored like runs made now. Not with
+// --keep-outputs (their outputs were not kept), nor a run that sat longer than the matrix's
+// wall-clock cap, nor one near the limit that was not measured alone.
+void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store& store, const options& o) {
+    if (!o.keep_outputs.empty()) return;
+    std::map<std::tuple<std::size_t, std::string, std::string>, const run_record*> made;
+    for (std::size_t ti = 0; ti < l.derived.size(); ++ti)
+        for (const auto& r : l.derived[ti]) made[{ti, r.solution, r.test}] = &r;
+    std::atomic_flag warned;
+    for (auto& j : jobs) {
+        if (j.done) continue;
+        const auto it = made.find({j.task, j.solution, j.test->name});
+        if (it == made.end()) continue;
+        const run_record& r = *it->second;
+        const run_settings& s = l.settings[j.task];
+        if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
+        j.result = r;
+        j.done = true;
+        j.alone = false;
+        if (reusable(j.result, s)) keep(store, j, warned);
+    }
 }
 
 loaded_tasks load_tasks(const options& o, const std::string& scratch) {
@@ -610,6 +638,7 @@ int cmd_run(const options& o) {
     const host_filter hosts =
         o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
     take_stored(jobs, l.settings, l.packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    take_derived(jobs, l, store, o);
     remote_runner remote;
     const slurm_context cluster{o, l.packages, l.settings, l.dirs, l.is_exported, store.dir()};
     if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
