@@ -125,6 +125,7 @@ int cmd_merge(const options& o) {
         r.runs = m.runs;
         r.not_run = m.not_run;
         r.expectations = check_expectations(m.p, r.runs, {});
+        r.window = compute_window(m.p, r.settings.time_limit, r.runs);
         if (!m.incomplete.empty()) incomplete += (incomplete.empty() ? "" : "; ") + m.incomplete;
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
@@ -135,6 +136,7 @@ int cmd_merge(const options& o) {
             std::cout << "  FAILED " << e.solution << '\n';
             for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
         }
+        std::cout << "  speed window: " << r.window.text() << '\n';
         for (const auto& [cell, why] : m.not_run) std::cout << "  not run: " << cell.first << " on " << cell.second << ": " << why << '\n';
         reports.push_back(std::move(r));
     }
