@@ -336,7 +336,7 @@ void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_setti
     for (auto& j : jobs) {
         const expectation* e = packages[j.task].find_solution(j.solution);
         if (j.done && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
-            role_of(*e) == time_role::upper && !targeted(packages[j.task], j.solution))
+            must_time_out(*e) && !targeted(packages[j.task], j.solution))
             capped[j.row].push_back(&j);
     }
     std::vector<job> deeper;
@@ -482,7 +482,7 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
-            const bool upper = deep_kills(o) && role_of(e) == time_role::upper;
+            const bool upper = deep_kills(o) && must_time_out(e);
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests)
                 if (matches(o.tests, t.name)) {

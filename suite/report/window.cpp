@@ -29,6 +29,10 @@ std::string run_text(const window_end& e) {
 
 }  // namespace
 
+bool must_time_out(const expectation& e) {
+    return role_of(e) == time_role::upper || (e.final_verdict && *e.final_verdict == support::verdict::TLE);
+}
+
 speed_window compute_window(const package& p, double time_limit, const std::vector<run_record>& runs) {
     speed_window w;
     w.time_limit = time_limit;
@@ -40,7 +44,7 @@ speed_window compute_window(const package& p, double time_limit, const std::vect
         if (role == time_role::lower && (!w.low.set() || time_of(r) > w.low.time)) {
             // Accepted on a judge s times as fast while time / s <= limit / ac_to_time_limit.
             w.low = {p.lim.ac_to_time_limit * time_of(r) / time_limit, r.solution, r.test, time_of(r), r.capped};
-        } else if (role == time_role::upper) {
+        } else if (must_time_out(*e)) {
             const run_record*& s = slowest[r.solution];
             if (!s || time_of(r) > time_of(*s)) s = &r;
         }

@@ -46,6 +46,10 @@ struct speed_window {
     std::string text() const;  // "holds on a judge 0.41x to 2.6x as fast as this host (...)"
 };
 
+// A solution whose kill the window holds to: an upper bound of the time-limit rule, or a legacy
+// submission whose final verdict must be TLE (which that version leaves out of the rule).
+bool must_time_out(const expectation& e);
+
 // `runs`: one task's runs, measured under `time_limit`.
 speed_window compute_window(const package& p, double time_limit, const std::vector<run_record>& runs);
 

@@ -396,6 +396,14 @@ TEST(SuiteSpeedWindow, Texts) {
     EXPECT_EQ(w.shortfall(0.5, 2), "the kill of slow on b is measured only to 1.03x (stopped at the cap, 1.550 s): its "
                                    "depth past that is unmeasured");
     EXPECT_EQ(w.shortfall(0.3, 1), "on a judge 0.30x as fast, main on a (0.200 s here) would pass the accepted margin");
+    // A legacy submission whose final verdict must be TLE holds the fast end though the rule leaves it out.
+    expectation legacy_tle = expect_sets({verdict::AC, verdict::WA, verdict::TLE, verdict::MLE, verdict::RTE});
+    legacy_tle.final_verdict = verdict::TLE;
+    legacy_tle.use = time_limit_use::none;
+    p.solutions.emplace_back("legacy", legacy_tle);
+    const speed_window l = compute_window(p, 1.0, {run("main", "a", verdict::AC, 0.2), run("legacy", "b", verdict::TLE, 2.4)});
+    EXPECT_EQ(l.high.solution, "legacy");
+    EXPECT_NEAR(l.high.factor, 1.6, 1e-9);
     EXPECT_EQ(parse_window("0.5,2"), (std::pair{0.5, 2.0}));
     for (const char* bad : {"", "0.5", "2,0.5", "0,2", "0.5,x", "0.5,2,3", "-1,2"}) EXPECT_FALSE(parse_window(bad)) << bad;
 }
