@@ -40,6 +40,7 @@
 #include "suite/running/launch.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
+#include "suite/report/window.hpp"
 #include "suite/running/run_job.hpp"
 #include "suite/running/run_store.hpp"
 #include "suite/running/shard.hpp"
@@ -51,6 +52,7 @@
 #include "suite/testdata/pipeline.hpp"
 #include "support/format.hpp"
 #include "support/files.hpp"
+#include "support/format.hpp"
 #include "support/isolation.hpp"
 #include "support/verdict.hpp"
 
@@ -120,9 +122,20 @@ private:
     std::mutex lock_;
 };
 
+// Deep kills are measured where the runs are made here: a Slurm batch or a shard holds one cap
+// per task.
+bool deep_kills(const options& o) { return !o.slurm && !o.shard_count; }
+
+// Whether some test of the package is built to reject `solution`.
+bool targeted(const package& p, const std::string& solution) {
+    for (const auto& t : p.tests)
+        if (std::find(t.targets.begin(), t.targets.end(), solution) != t.targets.end()) return true;
+    return false;
+}
+
 void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
     try {
-        j.result = judge_run(packages[j.task], j.solution, *j.test, settings[j.task]);
+        j.result = judge_run(packages[j.task], j.solution, *j.test, settings_of(j, settings, deep_kill_factor));
         j.error.clear();
     } catch (const std::exception& e) {
         j.error = e.what();
@@ -138,7 +151,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
     for (auto& j : jobs) {
         const package& p = packages[j.task];
         try {
-            j.key = run_key(p, j.solution, *j.test, settings[j.task], hashes);
+            j.key = run_key(p, j.solution, *j.test, settings_of(j, settings, deep_kill_factor), hashes);
         } catch (const std::exception&) {
             continue;  // a file that cannot be hashed: the run itself will say what is wrong
         }
@@ -244,6 +257,34 @@ private:
     int fd_;
 };
 
+// The CPU time each cell took when last recorded (report.json), for scheduling: unknown cells are
+// absent. A record that cannot be read only costs the order.
+using cell_times = std::map<std::tuple<std::string, std::string, std::string>, double>;
+
+cell_times recorded_times(const options& o) {
+    cell_times t;
+    try {
+        for (const auto& r : read_report(report_path(o)).runs) t[{r.task, r.solution, r.test}] = r.cpu;
+    } catch (const std::exception&) {
+    }
+    return t;
+}
+
+// The longest runs first, so that no long run starts last while the other workers sit idle: by
+// the time recorded last, a deep kill with none at its deep cap, and other unknown runs at the
+// usual cap (stable, so equal runs keep matrix order).
+void longest_first(std::vector<job*>& todo, const std::vector<run_settings>& settings,
+                   const std::vector<package>& packages, const cell_times& recorded) {
+    auto expected = [&](const job* j) {
+        const auto it = recorded.find({packages[j->task].task, j->solution, j->test->name});
+        return it != recorded.end() && !j->deep ? it->second : settings_of(*j, settings, deep_kill_factor).cpu_cap();
+    };
+    std::vector<std::pair<double, job*>> keyed;
+    for (job* j : todo) keyed.emplace_back(expected(j), j);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < todo.size(); ++i) todo[i] = keyed[i].second;
+}
+
 // Per row, the place of its first failed run in test order (no_stop: none).
 std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_t rows) {
     std::vector<std::size_t> at(rows, no_stop);
@@ -257,7 +298,8 @@ std::vector<std::size_t> first_failures(const std::vector<job>& jobs, std::size_
 // another round. Returns each row's stop (all no_stop in full mode).
 std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool first_failure,
                                   const std::vector<run_settings>& settings, const std::vector<package>& packages,
-                                  const run_store& store, const options& o, const remote_runner& remote) {
+                                  const run_store& store, const options& o, const remote_runner& remote,
+                                  const cell_times& recorded) {
     // Results taken from the store may already have stopped a row.
     std::vector<std::size_t> stop = first_failure ? first_failures(jobs, rows) : std::vector<std::size_t>(rows, no_stop);
     std::atomic_flag warned;
@@ -268,6 +310,8 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         if (todo.empty() || stop_signal()) break;
         for (job* j : todo)
             if (!j->alone) parallel.push_back(j);
+        // Each row's tests stay in order where a failure stops the row.
+        if (!first_failure) longest_first(parallel, settings, packages, recorded);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
         if (remote) remote(parallel, false);
@@ -301,6 +345,47 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
     return stop;
 }
 
+// Required time-outs that no test targets (a package in the open format names no targets): their
+// deciding runs are only known once they ran, as the runs stopped at the usual cap. The largest
+// few of those are followed again to the deep cap, and their results replace the shallow ones.
+constexpr std::size_t deep_reruns_per_solution = 2;
+
+void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_settings>& settings,
+                             const std::vector<package>& packages, const run_store& store, file_hashes& hashes,
+                             const options& o, const host_filter& hosts) {
+    if (!deep_kills(o) || stop_signal()) return;
+    std::map<std::size_t, std::vector<job*>> capped;  // per row
+    for (auto& j : jobs) {
+        const expectation* e = packages[j.task].find_solution(j.solution);
+        if (j.done && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
+            must_time_out(*e) && !targeted(packages[j.task], j.solution))
+            capped[j.row].push_back(&j);
+    }
+    std::vector<job> deeper;
+    std::vector<job*> replaced;
+    for (auto& [row, list] : capped) {
+        std::stable_sort(list.begin(), list.end(), [](const job* a, const job* b) { return a->result.size > b->result.size; });
+        for (std::size_t i = 0; i < list.size() && i < deep_reruns_per_solution; ++i) {
+            job d = *list[i];
+            d.done = false, d.deep = true, d.alone = false, d.result = {}, d.key = nullptr;
+            deeper.push_back(std::move(d));
+            replaced.push_back(list[i]);
+        }
+    }
+    if (deeper.empty()) return;
+    take_stored(deeper, settings, packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    if (o.progress) std::fprintf(stderr, "\r\033[Kfollowing %zu kill(s) to %gx the limit\n", deeper.size(), deep_kill_factor);
+    std::vector<std::size_t> rows;
+    for (std::size_t i = 0; i < deeper.size(); ++i) deeper[i].row = i, deeper[i].pos = 0;
+    run_jobs(deeper, deeper.size(), false, settings, packages, store, o, {}, {});
+    for (std::size_t i = 0; i < deeper.size(); ++i)
+        if (deeper[i].done && deeper[i].error.empty()) {
+            const std::size_t row = replaced[i]->row, pos = replaced[i]->pos;
+            *replaced[i] = std::move(deeper[i]);
+            replaced[i]->row = row, replaced[i]->pos = pos;
+        }
+}
+
 // The statement page beside the report, rendered from the package as loaded (problem.yaml's limits,
 // not --time-limit); empty when the package has no Markdown statement (an exported one). A
 // statement that does not render is said on standard error and in the report; the run goes on.
@@ -326,6 +411,7 @@ struct loaded_tasks {
     std::vector<statement_link> statements;
     std::vector<std::string> dirs;
     std::map<std::string, std::string> refused;  // package folder -> why it did not load
+    std::vector<std::vector<run_record>> derived;  // the runs that derived a task's time limit
     int status = 0;
 };
 
@@ -355,12 +441,13 @@ void load_task(const options& o, const std::string& task, const std::string& scr
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
     if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
         throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    std::vector<run_record> derived;
     if (exported && !p.lim.time_limit) {
         // Derived here, from this host's times: other hosts' runs could not be held to it.
         if (o.slurm || o.shard_count)
             throw std::runtime_error("no time limit given: --slurm and --shard need a fixed one (--time-limit S; "
                                      "a run without them derives it)");
-        const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs);
+        const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs, &derived);
         p.lim.time_limit = r.limit;
         std::cout << "suite run: " << shown(p.task) << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
     }
@@ -377,7 +464,33 @@ void load_task(const options& o, const std::string& task, const std::string& scr
     l.is_exported.push_back(exported);
     l.statements.push_back(std::move(statement));
     l.dirs.push_back(dir);
+    l.derived.push_back(std::move(derived));
     l.packages.push_back(std::move(p));
+}
+
+// The runs that derived a time limit are the matrix's: each ended within the limit derived from
+// them (at most limit / ac_to_time_limit), where the verdict is the one a run under that limit
+// gets. Taken for the cells the store did not answer, and stored like runs made now. Not with
+// --keep-outputs (their outputs were not kept), nor a run that sat longer than the matrix's
+// wall-clock cap, nor one near the limit that was not measured alone.
+void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store& store, const options& o) {
+    if (!o.keep_outputs.empty()) return;
+    std::map<std::tuple<std::size_t, std::string, std::string>, const run_record*> made;
+    for (std::size_t ti = 0; ti < l.derived.size(); ++ti)
+        for (const auto& r : l.derived[ti]) made[{ti, r.solution, r.test}] = &r;
+    std::atomic_flag warned;
+    for (auto& j : jobs) {
+        if (j.done) continue;
+        const auto it = made.find({j.task, j.solution, j.test->name});
+        if (it == made.end()) continue;
+        const run_record& r = *it->second;
+        const run_settings& s = l.settings[j.task];
+        if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
+        j.result = r;
+        j.done = true;
+        j.alone = false;
+        if (reusable(j.result, s)) keep(store, j, warned);
+    }
 }
 
 loaded_tasks load_tasks(const options& o, const std::string& scratch) {
@@ -407,13 +520,15 @@ std::string stop_unit(const package& p, const test_case& t) {
 }
 
 // The matrix: one job per selected solution and test in test order; a row is what a first
-// failure stops (a solution, or a group of a scoring problem's: see stop_unit).
+// failure stops (a solution, or a group of a scoring problem's: see stop_unit). A required
+// time-out's runs on the tests built to reject it are its deciding runs: deep from the start.
 std::vector<job> plan_jobs(const options& o, const std::vector<package>& packages, std::size_t& rows) {
     std::vector<job> jobs;
     rows = 0;
     for (std::size_t ti = 0; ti < packages.size(); ++ti)
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
+            const bool upper = deep_kills(o) && must_time_out(e);
             std::map<std::string, std::size_t> row_of;
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests) {
@@ -421,6 +536,7 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
                 const auto [it, added] = row_of.try_emplace(stop_unit(packages[ti], t), rows);
                 rows += added;
                 jobs.push_back({ti, &t, name, it->second, pos++, false, {}, {}, {}});
+                jobs.back().deep = upper && std::find(t.targets.begin(), t.targets.end(), name) != t.targets.end();
             }
         }
     if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
@@ -470,7 +586,19 @@ collected collect(const options& o, const loaded_tasks& l, const std::vector<job
 
 struct expectation_counts {
     int failed = 0, checked = 0, undecided = 0;
+    int narrow = 0;  // tasks whose speed window does not cover --require-window
 };
+
+// The task's speed window, and whether it covers --require-window.
+void print_window(std::ostream& out, const options& o, const task_report& r, expectation_counts& n) {
+    out << "  speed window: " << r.window.text() << '\n';
+    if (!o.require_window) return;
+    const auto [lo, hi] = *o.require_window;
+    if (r.window.covers(lo, hi)) return;
+    ++n.narrow;
+    out << "  " << (o.colour ? "\033[1;31mFAILED\033[0m " : "FAILED ") << "--require-window " << support::number_text(lo)
+        << "," << support::number_text(hi) << ": " << r.window.shortfall(lo, hi) << '\n';
+}
 
 // Per task: the expectation check, the matrix with its notes, the analysis and the FAILED lines.
 expectation_counts check_and_print(const options& o, const loaded_tasks& l, std::vector<task_report>& reports) {
@@ -490,6 +618,8 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         r.analysis = analyse_runs(p, r.runs, r.settings.time_limit, r.settings.tle_margin);
         r.selfcheck = read_selfcheck(o.out, p.task);
         print_analysis(std::cout, r.analysis);
+        r.window = compute_window(p, r.settings.time_limit, r.runs);
+        print_window(std::cout, o, r, n);
         for (const auto& e : r.expectations) {
             ++n.checked;
             if (e.met) continue;
@@ -560,6 +690,7 @@ void print_summary(const options& o, const expectation_counts& n, const collecte
     std::cout << "\nexpectations: " << n.checked - n.failed - n.undecided << " of " << n.checked << " met";
     if (n.undecided) std::cout << ", " << n.undecided << " undecided (stopped at the first failure)";
     if (n.failed) std::cout << ", " << n.failed << " FAILED";
+    if (n.narrow) std::cout << "; " << n.narrow << " speed window(s) short of --require-window";
     std::cout << "; runs: " << c.reused << " reused, " << c.done - c.reused << " made";
     if (status) std::cout << "; some tasks or runs could not be done (see above)";
     std::cout << "\nreport: " << fs::absolute(o.out + "/report.html").lexically_normal().string() << "\n";
@@ -588,17 +719,19 @@ int cmd_run(const options& o) {
     const host_filter hosts =
         o.slurm ? host_filter::cluster(o.any_host, store.dir(), o.partition) : host_filter::local(o.any_host);
     take_stored(jobs, l.settings, l.packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
+    take_derived(jobs, l, store, o);
     remote_runner remote;
     const slurm_context cluster{o, l.packages, l.settings, l.dirs, l.is_exported, store.dir()};
     if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
     std::vector<std::size_t> stop;
     try {
-        stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote);
+        stop = run_jobs(jobs, rows, o.first_failure, l.settings, l.packages, store, o, remote, recorded_times(o));
     } catch (const slurm_unreachable& e) {
         std::cerr << "suite run: the Slurm cluster cannot take the runs: " << shown(e.what()) << "\n";
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));
+    deepen_untargeted_kills(jobs, l.settings, l.packages, store, hashes, o, hosts);
 
     collected c = collect(o, l, jobs, stop);
     const expectation_counts n = check_and_print(o, l, c.reports);
@@ -616,7 +749,7 @@ int cmd_run(const options& o) {
         std::cerr << "suite run: " << incomplete << "; the report is marked incomplete\n";
         return 128 + stop_signal();
     }
-    return n.failed || status ? 1 : 0;
+    return n.failed || n.narrow || status ? 1 : 0;
 }
 
 }  // namespace suite

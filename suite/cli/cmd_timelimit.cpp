@@ -1,8 +1,10 @@
 // `suite timelimit`: the time-limit rule on the runs measured by the last `suite run`.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,9 +16,76 @@
 #include "suite/running/judging.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
+#include "suite/report/window.hpp"
 #include "support/format.hpp"
 
 namespace suite {
+
+using support::fixed_text;
+using support::seconds_text;
+
+namespace {
+
+std::string upper_text(double highest) { return std::isinf(highest) ? "no upper end" : seconds_text(highest); }
+
+// Runs of several host classes: per class the limits its runs allow, then the one all allow.
+int print_across_hosts(const package& p, const std::vector<run_record>& runs) {
+    const cross_host_limits x = limits_across_hosts(p, runs);
+    if (x.ok)
+        std::printf("%s: time limit %.2f s fits all %zu host classes (resolution %.2f s; allowed by every class: %s to %s)\n",
+                    p.task.c_str(), x.limit, x.classes.size(), p.lim.time_resolution, seconds_text(x.lowest).c_str(),
+                    upper_text(x.highest).c_str());
+    else
+        std::printf("%s: NO time limit: %s\n", p.task.c_str(), x.message.c_str());
+    for (const auto& k : x.classes) {
+        std::printf("  %s (calibration %s): %s to %s", k.host_class.c_str(),
+                    k.calibration > 0 ? support::number_text(std::round(k.calibration)).c_str() : "unknown",
+                    seconds_text(k.lowest).c_str(), upper_text(k.highest).c_str());
+        if (!k.rule.low_solution.empty())
+            std::printf("; lower: %s on %s, %.3f s", k.rule.low_solution.c_str(), k.rule.low_test.c_str(), k.rule.t_low);
+        if (!k.rule.tle_solution.empty() && !std::isinf(k.rule.t_tle))
+            std::printf("; upper: %s on %s, %s%.3f s", k.rule.tle_solution.c_str(), k.rule.tle_test.c_str(),
+                        k.rule.tle_capped ? ">= " : "", k.rule.t_tle);
+        std::printf("\n");
+    }
+    for (std::size_t i = 0; i + 1 < x.classes.size(); ++i)
+        for (std::size_t j = i + 1; j < x.classes.size(); ++j)
+            if (const auto e = calibration_error(runs, x.classes[i].host_class, x.classes[j].host_class))
+                std::printf("  calibration against measured times, %s / %s: off by %.0f%% (median over the runs made on both)\n",
+                            x.classes[i].host_class.c_str(), x.classes[j].host_class.c_str(), 100 * *e);
+    return x.ok ? 0 : 1;
+}
+
+// An estimate: the judge's speed against each measured class is the ratio of the calibration
+// figures, and the task holds there when that speed lies in the class's speed window.
+void print_target(const package& p, const std::vector<run_record>& runs, double target) {
+    std::map<std::string, std::vector<run_record>> by_class;
+    for (const auto& r : runs) by_class[host_class(r.host)].push_back(r);
+    for (const auto& [c, rs] : by_class) {
+        std::vector<double> figures;
+        for (const auto& r : rs)
+            if (r.host.calibration > 0) figures.push_back(r.host.calibration);
+        if (figures.empty()) {
+            std::printf("  --target %s: %s has no calibration figure on record\n", support::number_text(target).c_str(), c.c_str());
+            continue;
+        }
+        std::nth_element(figures.begin(), figures.begin() + figures.size() / 2, figures.end());
+        const double speed = target / figures[figures.size() / 2];
+        const speed_window w = compute_window(p, p.time_limit(), rs);
+        std::printf("  --target %s: a judge about %sx as fast as %s (an estimate from the calibration figures): %s; window %s\n",
+                    support::number_text(target).c_str(), fixed_text(speed, 2).c_str(), c.c_str(),
+                    w.covers(speed, speed) ? "every role holds" : "NOT every role holds", w.text().c_str());
+    }
+}
+
+}  // namespace
+
+int cmd_calibrate(const options&) {
+    const host_info& h = this_host();
+    std::printf("calibration %s (millions of steps of a fixed loop a CPU second) on %s, %s, Linux %s\n",
+                support::number_text(std::round(h.calibration)).c_str(), h.node.c_str(), h.cpu.c_str(), h.kernel.c_str());
+    return 0;
+}
 
 int cmd_timelimit(const options& o) {
     std::vector<run_record> runs;
@@ -41,11 +110,9 @@ int cmd_timelimit(const options& o) {
             for (const auto& run : mine) hosts.push_back(&run.host);
             const auto classes = distinct_classes(hosts);
             if (classes.size() > 1) {
-                std::printf("%s: NO time limit: the runs come from %zu host classes, whose times are not comparable:\n",
-                            p.task.c_str(), classes.size());
-                for (const auto& c : classes) std::printf("  %s\n", c.c_str());
-                std::printf("  choose one with --host CLASS (or measure again on one class)\n");
-                status = 1;
+                // Times of two classes are never mixed: each class bounds the limit on its own.
+                status |= print_across_hosts(p, mine);
+                if (o.target_calibration) print_target(p, mine, *o.target_calibration);
                 continue;
             }
             const time_limit_result r = choose_time_limit(p, mine);
@@ -75,6 +142,7 @@ int cmd_timelimit(const options& o) {
                 std::printf("  %s\n", r.message.c_str());
                 status = 1;
             }
+            if (o.target_calibration) print_target(p, mine, *o.target_calibration);
         } catch (const std::exception& e) {
             std::cerr << "suite timelimit: " << task << ": " << e.what() << "\n";
             status = 1;

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "suite/package/contest.hpp"
@@ -23,6 +24,8 @@ struct options {
     std::string keep_outputs;                   // `run`: each solution's output kept here
     bool first_failure = false;                 // `run`: stop each solution at its first test not AC
     bool fresh = false;                         // `run`: every run made anew, none reused
+    // `run --require-window LO,HI`: fail when a task's speed window does not cover LO to HI
+    std::optional<std::pair<double, double>> require_window;
     bool colour = false;
     bool progress = false;
     // `run` on a Slurm cluster (suite/running/slurm.hpp)
@@ -35,6 +38,7 @@ struct options {
     int shard_index = 0, shard_count = 0;  // `run --shard K/N`: only the K-th of N parts (1-based)
     std::vector<std::string> shards;       // `merge`: the shards' output folders
     std::string host;                      // `timelimit`: only runs of this host class
+    std::optional<double> target_calibration;  // `timelimit --target`: a judge's calibration figure
     // stress
     std::string solution;
     std::vector<std::string> generator;  // name and arguments
@@ -58,6 +62,7 @@ int cmd_export(const options& o);
 int cmd_statement(const options& o);
 int cmd_merge(const options& o);
 int cmd_new(const options& o);
+int cmd_calibrate(const options& o);
 
 // Shared by the subcommands.
 std::vector<std::string> selected_tasks(const options& o);

@@ -52,7 +52,7 @@ void run_each(const package& p, const run_settings& s, std::vector<measure*>& to
 
 }  // namespace
 
-time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs) {
+time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs, std::vector<run_record>* made) {
     run_settings s = base;
     s.time_limit = derivation_cap;
     s.tle_margin = 1;
@@ -66,15 +66,22 @@ time_limit_result derive_time_limit(const package& p, const run_settings& base, 
     std::vector<measure*> todo;
     for (auto& m : all) todo.push_back(&m);
     run_each(p, s, todo, std::max(1, jobs));
-    // Parallel runs blur times: those that may be the slowest are measured again, one at a time.
-    double slowest = 0;
-    for (const auto& m : all) slowest = std::max(slowest, m.run.cpu);
-    todo.clear();
-    for (auto& m : all)
-        if (m.run.cpu >= 0.5 * slowest) todo.push_back(&m);
-    run_each(p, s, todo, 1);
+    // Parallel runs blur times: those that may be the slowest are measured again, one at a time,
+    // slowest first: the three slowest, then each whose parallel time reaches the slowest lone time
+    // so far (a parallel time is rarely below the same run's lone one), so that a package whose
+    // accepted runs all take about as long is not measured twice over.
+    std::sort(todo.begin(), todo.end(), [](const measure* a, const measure* b) { return a->run.cpu > b->run.cpu; });
+    double alone_max = 0;
+    for (std::size_t i = 0; i < todo.size() && !stop_signal(); ++i) {
+        if (i >= 3 && todo[i]->run.cpu < alone_max) break;
+        std::vector<measure*> one{todo[i]};
+        run_each(p, s, one, 1);
+        todo[i]->run.near_limit = true;
+        alone_max = std::max(alone_max, todo[i]->run.cpu);
+    }
     std::vector<run_record> runs;
     for (const auto& m : all) runs.push_back(m.run);
+    if (made) *made = runs;
     return choose_time_limit(p, runs);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "suite/package/package.hpp"
 #include "suite/report/timelimit.hpp"
@@ -17,7 +18,10 @@ inline constexpr double derivation_cap = 60;
 
 // `base` gives the bin and scratch folders and every limit but time. Throws std::runtime_error
 // when no submission bounds the limit from below, or when a run cannot be made or is interrupted.
-time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs);
+// `made`, when given, receives every run (those measured again alone marked near_limit), so that
+// the matrix can take them instead of making them again.
+time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs,
+                                    std::vector<run_record>* made = nullptr);
 
 // "time limit 1 s: the smallest multiple of 1 s at least 5 x 0.172 s, the slowest lower-bound
 // run (spin on secret/2)".

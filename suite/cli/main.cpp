@@ -16,6 +16,7 @@
 #include "suite/cli/commands.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/slurm.hpp"
+#include "suite/report/window.hpp"
 #include "support/isolation.hpp"
 
 namespace {
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     auto* make_new = app.add_subcommand("new", "a new problem in the open format (2025-09) at DIR/NAME, ready for `suite run`");
     make_new->add_option("name", o.new_name, "the problem's name: lower-case letters and digits")->required();
     make_new->add_option("--dir", o.new_dir, "the folder to put it in")->capture_default_str();
+    auto* calibrate = app.add_subcommand("calibrate", "this host's calibration figure (millions of steps of a fixed loop a CPU second)");
     auto* merge = app.add_subcommand("merge", "join the reports of `run --shard K/N` for K = 1..N into one (in --out)");
     // One array task of a `run --slurm` batch, started by Slurm on a node; not for people.
     auto* worker = app.add_subcommand("worker", "")->group("");
@@ -132,7 +134,9 @@ int main(int argc, char** argv) {
     run->add_flag("--colour,--color", colour, "colour the matrix");
     run->add_flag("--no-colour,--no-color", no_colour, "plain matrix (default when not a terminal or NO_COLOR is set)");
     for (auto* c : {run, stress}) c->add_option("--time-limit", time_limit, "seconds, instead of problem.yaml's");
-    std::string at_once, runs_per_job, shard;
+    std::string at_once, runs_per_job, shard, require_window;
+    run->add_option("--require-window", require_window,
+                    "LO,HI: fail when a task's verdicts do not hold on every judge LO to HI times as fast as this host");
     run->add_flag("--slurm", o.slurm, "make the runs on a Slurm cluster (--out must be on a file system the nodes share)");
     run->add_option("--partition", o.partition, "--slurm: the partition (default: the cluster's)");
     run->add_option("--sbatch-arg", o.sbatch_args, "--slurm: one more sbatch argument, e.g. --sbatch-arg=--time=30 (repeatable)")
@@ -142,6 +146,8 @@ int main(int argc, char** argv) {
     run->add_flag("--any-host", o.any_host, "reuse stored results measured on any host (default: only this host class's)");
     run->add_option("--shard", shard, "K/N: only the K-th of N deterministic parts of the runs (join with `suite merge`)");
     timelimit->add_option("--host", o.host, "only the runs measured on this host class (as the report names it)");
+    std::string target;
+    timelimit->add_option("--target", target, "CALIBRATION: estimate each task's speed window on a judge with this `suite calibrate` figure");
 
     stress->add_option("solution", o.solution, "the deliverable to break")->required();
     stress->add_option("tasks", o.tasks, "its task (default: the name's prefix)");
@@ -171,6 +177,12 @@ int main(int argc, char** argv) {
         if (!o.generator.empty() && !stress->parsed()) throw usage_error("--generator belongs to `stress`");
         if (exp->parsed() && out.empty()) throw usage_error("export needs --out DIR");
         if (!worker_index.empty()) worker_task = whole("index", worker_index, 0L, 1L << 40);
+        if (!require_window.empty() && !(o.require_window = suite::parse_window(require_window)))
+            throw usage_error("--require-window must be LO,HI with 0 < LO <= 1 <= HI <= 100, not `" + require_window + "`");
+        if (!target.empty()) {
+            o.target_calibration = suite::bounded_number(target, {0, 1e9, ""});
+            if (!o.target_calibration) throw usage_error("--target must be a calibration figure (a positive number), not `" + target + "`");
+        }
         if (!at_once.empty()) o.at_once = whole("--at-once", at_once, 1, 1'000'000);
         if (!runs_per_job.empty()) o.runs_per_job = whole("--runs-per-job", runs_per_job, 1, 1'000'000);
         if (!o.slurm && (!o.partition.empty() || !o.sbatch_args.empty() || o.at_once || o.runs_per_job))
@@ -217,6 +229,7 @@ int main(int argc, char** argv) {
         if (statement->parsed()) return suite::cmd_statement(o);
         if (merge->parsed()) return suite::cmd_merge(o);
         if (make_new->parsed()) return suite::cmd_new(o);
+        if (calibrate->parsed()) return suite::cmd_calibrate(o);
         if (worker->parsed())
             return suite::cmd_worker(worker_batch, worker_task);
         return suite::cmd_export(o);

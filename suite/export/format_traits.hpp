@@ -57,6 +57,12 @@ struct format_traits {
     // are), and the line saying where the self-tests are.
     const char* left_out_note;
     const char* self_test_note;
+
+    // The memory limit (MiB) of a package whose problem.yaml gives none: the "system default" of
+    // the judges its authors check it with. The legacy verifier's is 1 GiB (so a legacy package's
+    // expected run-time errors by memory were seen there); the 2025-09 one takes the format's
+    // typical 2 GiB.
+    double default_memory_mib;
 };
 
 inline constexpr format_traits format_table[] = {
@@ -81,7 +87,8 @@ inline constexpr format_traits format_table[] = {
                       "  folders cannot say; the 2025-09 export carries them.\n",
      .self_test_note = "- `self_tests/`: inputs the input validator must reject (`invalid_input/`) and outputs the output\n"
                        "  validator must accept (`valid_output/`) or reject (`invalid_output/`), each `.out` checked\n"
-                       "  against its `.in` and `.ans`; this version has no data folder for them.\n"},
+                       "  against its `.in` and `.ans`; this version has no data folder for them.\n",
+     .default_memory_mib = 1024},
     {.format = package_format::v2025_09,
      .name = "2025-09",
      .version_key = true,
@@ -100,7 +107,8 @@ inline constexpr format_traits format_table[] = {
      .multi_pass = true,
      .generator_manifest = true,
      .left_out_note = ". No folder's defaults allow their expected verdicts.\n",
-     .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n"},
+     .self_test_note = "- `data/invalid_input/`, `data/valid_output/`, `data/invalid_output/`: the validators' self-tests.\n",
+     .default_memory_mib = 2048},
     {.format = package_format::v2023_07_draft,
      .name = "2023-07-draft",
      .version_key = true,
@@ -119,7 +127,8 @@ inline constexpr format_traits format_table[] = {
      .multi_pass = true,
      .generator_manifest = false,  // read, never written
      .left_out_note = "",
-     .self_test_note = ""},
+     .self_test_note = "",
+     .default_memory_mib = 2048},
 };
 
 inline const format_traits& traits(package_format f) {

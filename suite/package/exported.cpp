@@ -477,6 +477,7 @@ package load_exported(const std::string& dir, bool with_tests) {
         p.lim.time_limit_to_tle = 2;
     }
     p.lim.format_judging = true;
+    p.lim.memory_mib = f.default_memory_mib;
     read_problem(p, f.multi_pass);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");

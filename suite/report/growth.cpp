@@ -1,5 +1,6 @@
 // Growth fits, kill flags and checker coverage of one task's runs. Linear in the number of runs.
 #include "suite/report/growth.hpp"
+#include "suite/report/window.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,10 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
                                  ", the main solution as size^" + fixed_text(g.main_shape_fit.slope, 2) +
                                  ": its time-out is a constant factor");
         }
-        g.margin_unknown = !explained;
+        // A kill measured to its end, or followed to the deep cap, needs no fit: its time is known
+        // as far as any judge's speed matters (the speed window says how far).
+        const bool measured = !g.kill_capped || g.kill_time >= deep_kill_factor * time_limit;
+        g.margin_unknown = !explained && !measured;
         const double estimate = g.kill_capped ? std::max(g.kill_time, g.kill_fitted) : g.kill_time;
         if (g.margin_unknown) {
             a.warnings.push_back(g.solution + ": killed at the cap on " + g.kill_test + " (" + seconds_text(g.kill_time) +

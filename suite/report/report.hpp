@@ -11,6 +11,7 @@
 
 #include "suite/report/expect.hpp"
 #include "suite/report/growth.hpp"
+#include "suite/report/window.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/package/package.hpp"
 
@@ -34,6 +35,7 @@ struct task_report {
     std::string shard;  // "K/N" when only the K-th of N parts of the matrix ran
     run_analysis analysis;       // growth per solution, kill flags, checker coverage
     nlohmann::json selfcheck;    // the last `suite generate`'s bounds, mutants and self-tests; null when absent
+    speed_window window;         // the judge speeds at which every time role holds
 };
 
 // Solutions by tests, one letter a cell (coloured when `ansi`), the slowest time per row and

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <map>
 #include <optional>
@@ -377,6 +378,44 @@ void analysis_section(std::ostream& out, const task_report& t) {
     for (const auto& w : a.warnings) out << "<p class=open>" << shown_html(w) << "</p>\n";
 }
 
+// The speed window as a bar on a log scale of judge speeds (0.25x to 8x this host): green where
+// every role holds, an arrow where the fast end is only a bound, the goal 0.5x to 2x dashed, and
+// the binding run named under each end.
+void window_bar(std::ostringstream& out, const task_report& t) {
+    const speed_window& w = t.window;
+    out << "<h3>Speed window</h3>\n<p" << (w.holds() ? "" : " class=bad") << ">" << html_escape(w.text()) << "</p>\n";
+    if (!w.low.set() && !w.high.set()) return;
+    const double from = 0.25, to = 8, left = 300, width = 800;  // room for the slow end's label on the left
+    auto x = [&](double f) { return left + width * std::log(std::clamp(f, from, to) / from) / std::log(to / from); };
+    out << "<svg class=window width=\"" << left + width + 40 << "\" height=\"92\" xmlns=\"http://www.w3.org/2000/svg\" "
+        << "font-family=\"sans-serif\" font-size=\"12\">";
+    for (double f : {0.25, 0.5, 1.0, 2.0, 4.0, 8.0})
+        out << "<line x1=\"" << x(f) << "\" x2=\"" << x(f) << "\" y1=\"18\" y2=\"52\" stroke=\"#ccc\"/><text x=\"" << x(f)
+            << "\" y=\"14\" text-anchor=\"middle\">" << number_text(f) << "x" << (f == 1.0 ? " (this host)" : "") << "</text>";
+    out << "<rect x=\"" << x(0.5) << "\" y=\"20\" width=\"" << x(2) - x(0.5)
+        << "\" height=\"30\" fill=\"none\" stroke=\"#555\" stroke-dasharray=\"4 3\"><title>goal: 0.5x to 2x</title></rect>";
+    const double lo = w.low.set() ? w.low.factor : from, hi = w.high.factor;
+    if (w.holds() && lo <= hi)
+        out << "<rect x=\"" << x(lo) << "\" y=\"24\" width=\"" << std::max(1.0, x(hi) - x(lo)) << "\" height=\"22\" fill=\"#5a5\""
+            << " fill-opacity=\".75\"><title>" << html_escape(w.text()) << "</title></rect>";
+    else
+        out << "<rect x=\"" << x(std::min(lo, hi)) << "\" y=\"24\" width=\"" << std::max(1.0, std::abs(x(lo) - x(hi)))
+            << "\" height=\"22\" fill=\"#c33\" fill-opacity=\".75\"><title>no speed holds every role</title></rect>";
+    if (w.high.at_least || hi == std::numeric_limits<double>::infinity())
+        out << "<path d=\"M" << x(hi) << " 24 l12 11 l-12 11 z\" fill=\"#5a5\"><title>"
+            << (w.high.at_least ? "measured only this far (stopped at the cap)" : "no solution must time out") << "</title></path>";
+    auto label = [&](const window_end& e, double at, const char* anchor) {
+        if (!e.set()) return;
+        out << "<text x=\"" << at << "\" y=\"66\" text-anchor=\"" << anchor << "\">" << (e.at_least ? "&ge; " : "")
+            << html_escape(e.factor == std::numeric_limits<double>::infinity() ? std::string("any speed") : fixed_text(e.factor, 2) + "x")
+            << "</text><text x=\"" << at << "\" y=\"82\" text-anchor=\"" << anchor << "\">"
+            << html_escape(e.solution + " on " + e.test) << "</text>";
+    };
+    label(w.low, x(lo), "end");
+    label(w.high, x(hi), "start");
+    out << "</svg>\n";
+}
+
 }  // namespace
 
 void write_html(const std::string& path, const std::vector<task_report>& tasks, const std::string& incomplete) {
@@ -435,6 +474,7 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
             points_table(out, t);
             out << "</div></div>\n";
         }
+        window_bar(out, t);
         out << "<h3>CPU time against test size (log scales; hover a marker for its run, a legend entry to single out "
                "a solution)</h3>\n";
         time_plot(out, t);

@@ -40,6 +40,7 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
                      {"first_failure", t.first_failure},
                      {"expectations", json::array()},
                      {"analysis", analysis_json(t.analysis)},
+                     {"speed_window", window_json(t.window)},
                      {"selfcheck", t.selfcheck},
                      {"runs", json::array()}};
         for (const auto& e : t.expectations) {

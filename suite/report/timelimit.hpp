@@ -4,6 +4,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,32 @@ enum class time_role { none, lower, upper };
 time_role role_of(const expectation& e);
 
 time_limit_result choose_time_limit(const package& p, const std::vector<run_record>& runs);
+
+// The limits one host class's runs allow: from ac_to_time_limit x its slowest lower-bound run up
+// to its most shallow upper-bound kill / time_limit_to_tle (infinite without one; a bound when
+// that kill was stopped at a cap, since it would have run longer).
+struct host_class_limits {
+    std::string host_class;
+    double calibration = 0;  // the median of its runs' figures; 0: unknown
+    time_limit_result rule;  // the rule on its runs alone
+    double lowest = 0, highest = std::numeric_limits<double>::infinity();
+};
+
+// Per host class, the interval of limits it allows, and the limit all of them allow: the smallest
+// multiple of the resolution in their intersection. When there is none, `message` names the class
+// that needs the highest limit and the one that allows the lowest, with their runs.
+struct cross_host_limits {
+    std::vector<host_class_limits> classes;
+    bool ok = false;
+    double limit = 0, lowest = 0, highest = std::numeric_limits<double>::infinity();
+    std::string message;
+};
+cross_host_limits limits_across_hosts(const package& p, const std::vector<run_record>& runs);
+
+// How well the calibration figure predicted the speed between two measured classes: over the
+// runs made on both (same solution and test, uncapped, at least 0.1 s), the median of
+// |(time ratio) / (inverse calibration ratio) - 1|; nullopt without such pairs.
+std::optional<double> calibration_error(const std::vector<run_record>& runs, const std::string& class_a,
+                                        const std::string& class_b);
 
 }  // namespace suite

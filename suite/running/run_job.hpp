@@ -2,6 +2,7 @@
 // share it: what to run, where its result goes, and its key in the run store.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -25,9 +26,20 @@ struct job {
     std::string error;  // the run could not be done at all
     nlohmann::json key;  // null: not to be stored
     bool alone = false;  // its stored result was near the limit: measured alone straight away
+    // A deciding run of a required time-out: followed past the usual cap to deep_kill_factor x
+    // the limit, so that its real time (the depth of the kill) is known.
+    bool deep = false;
 
     bool failed() const { return !error.empty() || result.v != support::verdict::AC; }
 };
+
+// The settings a job runs under: its task's, with the deep cap for a deep-kill run (a key of its
+// own in the run store).
+inline run_settings settings_of(const job& j, const std::vector<run_settings>& settings, double deep_factor) {
+    run_settings s = settings[j.task];
+    if (j.deep) s.tle_margin = std::max(s.tle_margin, deep_factor);
+    return s;
+}
 
 // Runs jobs elsewhere than in this process's threads (a cluster); `alone`: each with a machine
 // of its own. Empty: local runs.

@@ -127,6 +127,7 @@ int cmd_merge(const options& o) {
         r.not_run = m.not_run;
         r.scores = score_solutions(m.p, r.runs, legacy_grader(m.p, m.settings));
         r.expectations = check_expectations(m.p, r.runs, {}, {}, &r.scores);
+        r.window = compute_window(m.p, r.settings.time_limit, r.runs);
         if (!m.incomplete.empty()) incomplete += (incomplete.empty() ? "" : "; ") + m.incomplete;
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
@@ -137,6 +138,7 @@ int cmd_merge(const options& o) {
             std::cout << "  FAILED " << e.solution << '\n';
             for (const auto& pr : e.problems) std::cout << "      " << pr << '\n';
         }
+        std::cout << "  speed window: " << r.window.text() << '\n';
         for (const auto& [cell, why] : m.not_run) std::cout << "  not run: " << cell.first << " on " << cell.second << ": " << why << '\n';
         reports.push_back(std::move(r));
     }

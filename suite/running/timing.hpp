@@ -12,11 +12,16 @@ namespace suite {
 // The band of CPU times measured again alone: [0.5, 1.5] x the limit.
 inline bool near_limit(const run_settings& s, double cpu) { return cpu >= 0.5 * s.time_limit && cpu <= 1.5 * s.time_limit; }
 
-// A result worth keeping: runs near the limit are measured again every time; a run stopped at
-// the wall-clock cap may only have been starved by a loaded machine; a judge error puts the
-// result itself in doubt.
+// A time measured alone is steady to a few per cent: only within [0.8, 1.25] x the limit could
+// another lone measurement turn its verdict.
+inline bool far_from_limit(const run_settings& s, double cpu) { return cpu < 0.8 * s.time_limit || cpu > 1.25 * s.time_limit; }
+
+// A result worth keeping: a parallel run near the limit is measured again alone, and a lone
+// measurement at the limit itself every time; a run stopped at the wall-clock cap may only have
+// been starved by a loaded machine; a judge error puts the result itself in doubt.
 inline bool reusable(const run_record& r, const run_settings& s) {
-    return !near_limit(s, r.cpu) && !r.near_limit && !r.wall_capped && r.v != support::verdict::JE;
+    if (r.wall_capped || r.v == support::verdict::JE) return false;
+    return r.near_limit ? far_from_limit(s, r.cpu) : !near_limit(s, r.cpu);
 }
 
 // A stored result that is not reusable but sat near the limit: the run is made alone at once,

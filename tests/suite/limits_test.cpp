@@ -93,6 +93,13 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
     EXPECT_GT(slowest, 0.05) << "the accepted run's time is measured, not a default";
     EXPECT_NEAR(limit, rule(c.resolution, c.multiplier, slowest), 1e-9);
     EXPECT_NEAR(task_of(root).at("time_limit").get<double>(), limit, 1e-9);
+    // The derivation's runs are the matrix's: the slowest one, measured alone for the derivation,
+    // stands in the record with that mark, far below half the limit as it is.
+    for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
+        if (r.solution == "spin" && r.test == "secret/2") {
+            EXPECT_TRUE(r.near_limit) << r.cpu;
+            EXPECT_LT(r.cpu, 0.5 * limit);
+        }
     const auto rows = verdict_rows(root);
     EXPECT_EQ(rows.at("spin"), "AAA");
     EXPECT_EQ(rows.at("loop"), "TTT");
@@ -185,3 +192,40 @@ TEST(FormatJudgingOutput, KeptOutputIsThePrefixWithinTheLimit) {
 }
 
 }  // namespace
+
+// The speed window of a task: a kill that ends at twice the limit holds only up to a judge 1.3x
+// as fast, so `--require-window 0.5,2` fails and names it; an endless loop is followed to the deep
+// cap (4x the limit), so that window covers 2x, and its deep runs are reused from the store.
+TEST(SpeedWindow, ShallowKillFailsRequiredWindowAndDeepKillsAreKept) {
+    const fs::path root = copy_fixture("winshallow");
+    const auto shallow = suite_on(root, "winshallow", {"run", "--jobs", "2", "--require-window", "0.5,2"});
+    EXPECT_TRUE(shallow.exited(1)) << shallow.out << shallow.err;
+    EXPECT_NE(shallow.out.find("expectations: 3 of 3 met; 1 speed window(s) short of --require-window"), std::string::npos)
+        << shallow.out;
+    EXPECT_TRUE(std::regex_search(shallow.out, std::regex(R"(FAILED --require-window 0.5,2: on a judge 2.00x as fast, )"
+                                                          R"(shallow on [a-z]+/1 \([0-9.]+ s here\) would finish within the time-out margin)")))
+        << shallow.out;
+    const nlohmann::json high = task_of(root).at("speed_window").at("high");
+    EXPECT_EQ(high.at("solution"), "shallow");
+    EXPECT_FALSE(high.at("at_least").get<bool>());
+    EXPECT_NEAR(high.at("factor").get<double>(), 0.4 / (1.5 * 0.2), 0.25) << high;
+
+    for (bool again : {false, true}) {
+        const auto deep = suite_on(root, "winshallow", {"run", "--jobs", "2", "--solutions", "spin,loop", "--require-window", "0.5,2"});
+        EXPECT_TRUE(deep.exited(0)) << deep.out << deep.err;
+        EXPECT_NE(deep.out.find("speed window: holds on a judge"), std::string::npos) << deep.out;
+        const nlohmann::json task = task_of(root), w = task.at("speed_window").at("high");
+        EXPECT_EQ(w.at("solution"), "loop");
+        EXPECT_TRUE(w.at("at_least").get<bool>());
+        EXPECT_GE(w.at("factor").get<double>(), 4 / 1.5) << w;
+        for (const auto& r : task.at("runs")) {
+            if (r.at("solution") == "loop") {
+                EXPECT_GE(r.at("cpu").get<double>(), 4 * 0.2) << r;
+            }
+            if (again) {
+                EXPECT_TRUE(r.at("reused").get<bool>()) << r;
+            }
+        }
+    }
+    fs::remove_all(root);
+}

@@ -156,18 +156,22 @@ TEST(RunStore, MemoSeesAChangeThatKeepsSizeAndTime) {
     EXPECT_NE(c.key(), before);
 }
 
-// A result measured near the limit is kept only as a hint to measure it alone: however fast the
-// lone run turned out, the record it leaves is never reused.
-TEST(RunStore, NearLimitRecordsStayUnreusable) {
+// A result measured alone near the limit keeps its mark in the store: at the limit itself it only
+// asks the next run to measure it alone again; far enough from it, it stands.
+TEST(RunStore, NearLimitRecordsAreReusedOnlyFarFromTheLimit) {
     scene c("near");
     const run_store store((c.root / "store").string());
     auto r = accepted();
     r.near_limit = true;
+    r.cpu = 0.9 * c.s.time_limit;
     store.put(c.key(), r);
-    const auto found = store.find(c.key());
+    auto found = store.find(c.key());
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->near_limit);
     EXPECT_FALSE(reusable(*found, c.s));
+    EXPECT_TRUE(alone_at_once(*found, c.s));
+    found->cpu = 0.7 * c.s.time_limit;
+    EXPECT_TRUE(reusable(*found, c.s));
 }
 
 TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
@@ -181,7 +185,10 @@ TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
         bool wall_capped = false;
     } rows[] = {
         {verdict::AC, 0.49, false, true},  {verdict::AC, 0.5, false, false}, {verdict::TLE, 1.5, false, false},
-        {verdict::TLE, 1.53, false, true}, {verdict::WA, 0.1, false, true},  {verdict::AC, 0.1, true, false},
+        {verdict::TLE, 1.53, false, true}, {verdict::WA, 0.1, false, true},
+        // Measured alone: reused outside [0.8, 1.25] x the limit.
+        {verdict::AC, 0.79, true, true},   {verdict::AC, 0.8, true, false},  {verdict::TLE, 1.25, true, false},
+        {verdict::TLE, 1.26, true, true},
         {verdict::JE, 0.01, false, false}, {verdict::TLE, 0.01, false, false, true},
     };
     for (const auto& row : rows) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -240,7 +241,7 @@ void SuiteFixtures::matrix_and_reports() {
     // Name, one letter a test (lower case: rerun near the limit), slowest time, expectation.
     const std::vector<std::vector<std::string>> rows = {
         {"sum_correct", "AAA", "0.0", "ok"}, {"sum_near_limit", "aaa", "0.2", "ok"}, {"sum_hog", "MMM", "0.", "ok"},
-        {"sum_loop", "TTT", ">0.", "ok"},    {"sum_sleeper", "TTT", "stalled", "ok"}, {"pick_keep_guessing", "WW", "0.", "ok"},
+        {"sum_loop", "TTT", ">1.", "ok"},  // followed to the deep cap, 4 x 0.3 s    {"sum_sleeper", "TTT", "stalled", "ok"}, {"pick_keep_guessing", "WW", "0.", "ok"},
     };
     for (const auto& want : rows) {
         const auto at = ran.out.find("\n" + want[0] + " ");
@@ -393,12 +394,12 @@ TEST_F(SuiteFixtures, TimeLimitFromTheMeasuredRuns) {
     const fs::path r = copy_of_root("timelimit");
     const auto measured = cli(r, {"run", "sum", "--solutions", "sum_correct,sum_near_limit,sum_loop", "--jobs", "2"});
     ASSERT_TRUE(measured.exited(0)) << measured.out;
-    // The loop was followed only to 1.5 x 0.3 s: not enough to prove a 0.5 s limit.
+    // The loop, the one required time-out, was followed to the deep cap (4 x 0.3 s): enough to
+    // prove a 0.5 s limit, which 1.5 x 0.3 s alone would not have been.
     auto first = cli(r, {"timelimit", "sum"});
-    EXPECT_EQ(first.exit_code, 1) << first.out;
+    EXPECT_EQ(first.exit_code, 0) << first.out;
     EXPECT_NE(first.out.find("lower bound: sum_near_limit"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("but sum_loop must time out"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("measure with --time-limit 0.500 s"), std::string::npos) << first.out;
+    EXPECT_TRUE(std::regex_search(first.out, std::regex(R"(upper bound: sum_loop on \S+, >= 1\.2[0-9]+ s)"))) << first.out;
     // Measured again at that limit, it fits.
     const auto rerun = cli(r, {"run", "sum", "--solutions", "sum_loop", "--time-limit", "0.5"});
     EXPECT_TRUE(rerun.exited(0)) << rerun.out;
@@ -448,17 +449,17 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
         const char* step;
         std::function<void()> change;
         std::vector<std::string> args;
-        std::pair<int, int> counts;  // reused, made; the near-limit row is made every time
+        std::pair<int, int> counts;  // reused, made; the near-limit row, measured alone at 2/3 of the limit, is reused
     } steps[] = {
         {"first run", [] {}, {}, {0, 9}},
-        {"nothing changed", [] {}, {}, {6, 3}},
+        {"nothing changed", [] {}, {}, {9, 0}},
         {"--fresh", [] {}, {"--fresh"}, {0, 9}},
         {"one test regenerated", [&] {
              replace_in(r / "sum/package/tests.yaml", "--seed 1", "--seed 7");
              ASSERT_TRUE(cli(r.string(), {"generate", "sum", "--write-checksums"}, bin.string()).exited(0));
-         }, {}, {4, 5}},
+         }, {}, {6, 3}},
         {"one solution rebuilt", [&] { fs::copy_file(bin / "sum_correct", bin / "sum_wrong", fs::copy_options::overwrite_existing); },
-         {}, {3, 6}},
+         {}, {6, 3}},
         {"a tighter limit", [] {}, {"--time-limit", "0.25"}, {0, 9}},
     };
     for (const auto& step : steps) {
@@ -472,7 +473,7 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
             const std::string json = read(r / "out/report.json");
             std::size_t marked = 0;
             for (auto at = json.find("\"reused\": true"); at != std::string::npos; at = json.find("\"reused\": true", at + 1)) ++marked;
-            EXPECT_EQ(marked, 6u);
+            EXPECT_EQ(marked, 9u);
             EXPECT_NE(read(r / "out/report.html").find("class=reused"), std::string::npos);
         }
         if (std::string(step.step) == "one solution rebuilt") {

@@ -262,7 +262,7 @@ TEST(HostRecords, AnotherHostClassIsNotReusedForTiming) {
         std::ofstream(e.path()) << rec.dump();
         ++rewritten;
     }
-    ASSERT_EQ(rewritten, 9);
+    ASSERT_EQ(rewritten, 11);  // 9 runs, and sum_loop's two kills followed to the deep cap
     r = cli(root, "hosts", run);
     EXPECT_NE(r.out.find("runs: 0 reused, 9 made"), std::string::npos) << r.out;
     // The fresh runs replaced the records; fake them again and let --any-host take them.
@@ -282,11 +282,14 @@ TEST(HostRecords, AnotherHostClassIsNotReusedForTiming) {
         for (const auto& x : t.at("runs")) cpus.insert(x.at("host").at("cpu").get<std::string>());
     for (const auto& x : mixed.at("earlier_runs")) cpus.insert(x.at("host").at("cpu").get<std::string>());
     ASSERT_EQ(cpus.size(), 2u);
-    auto tl = cli(root, "hosts", {"timelimit", "sum"});
-    EXPECT_TRUE(tl.exited(1));
-    EXPECT_NE(tl.out.find("NO time limit: the runs come from 2 host classes"), std::string::npos) << tl.out;
+    // Each class bounds the limit on its own, never mixed with the other's times.
     const std::string here = first.at("tasks")[0].at("runs")[0].at("host").at("cpu").get<std::string>();
     const std::string kernel = first.at("tasks")[0].at("runs")[0].at("host").at("kernel").get<std::string>();
+    auto tl = cli(root, "hosts", {"timelimit", "sum"});
+    EXPECT_TRUE(tl.exited(0)) << tl.out << tl.err;
+    EXPECT_NE(tl.out.find("fits all 2 host classes"), std::string::npos) << tl.out;
+    EXPECT_NE(tl.out.find("  Other CPU 9000, Linux " + kernel + " (calibration "), std::string::npos) << tl.out;
+    EXPECT_NE(tl.out.find("  " + here + ", Linux " + kernel + " (calibration "), std::string::npos) << tl.out;
     tl = cli(root, "hosts", {"timelimit", "sum", "--host", "Other CPU 9000, Linux " + kernel});
     EXPECT_NE(tl.out.find("measured on: Other CPU 9000, Linux " + kernel), std::string::npos) << tl.out << tl.err;
     EXPECT_EQ(tl.out.find(here), std::string::npos) << tl.out;
