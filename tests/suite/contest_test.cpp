@@ -161,6 +161,17 @@ TEST(NewProblem, RunsAtOnceAndItsDataIsItsManifests) {
     auto r = suite_cmd({"new", "sumup", "--dir", root.string()});
     ASSERT_TRUE(r.exited(0)) << r.out << r.err;
     const fs::path pkg = root / "sumup";
+    // `suite generate` makes the shipped tests again from the manifest, byte for byte; a second
+    // one finds nothing to do.
+    std::map<std::string, std::string> shipped;
+    for (const auto& e : fs::recursive_directory_iterator(pkg / "data"))
+        if (e.is_regular_file()) shipped[e.path().lexically_relative(pkg).string()] = support::read_file(e.path().string());
+    fs::remove_all(pkg / "data/secret");
+    r = suite_cmd({"generate", pkg.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    for (const auto& [file, text] : shipped) EXPECT_EQ(support::read_file((pkg / file).string()), text) << file;
+    r = suite_cmd({"generate", pkg.string(), "--out", (root / "out").string()});
+    EXPECT_NE(r.out.find("all up to date, nothing generated"), std::string::npos) << r.out;
     r = suite_cmd({"run", pkg.string(), "--out", (root / "out").string()});
     EXPECT_TRUE(r.exited(0)) << r.out << r.err;
     EXPECT_NE(r.out.find("expectations: 1 of 1 met"), std::string::npos) << r.out;
