@@ -305,3 +305,27 @@ TEST(DraftAndConstants, ExportPutsThemIn) {
     EXPECT_TRUE(r.exited(0)) << r.out << r.err;
     fs::remove_all(root);
 }
+
+// `generate` and `run` on a contest do every problem: a new problem's tests made from its
+// manifest, a package without one taken as it stands, then one summary line each.
+TEST(Contest, GeneratesThenRunsEveryProblem) {
+    const fs::path root = scratch("cupgen");
+    const fs::path cup = root / "cup";
+    fs::create_directories(cup);
+    fs::copy(fs::path(FIXTURE_DIR) / "formats/twice2025", cup / "twice2025", fs::copy_options::recursive);
+    auto r = suite_cmd({"new", "pairs", "--dir", cup.string()});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    fs::remove_all(cup / "pairs/data/secret");
+    r = suite_cmd({"generate", cup.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("pairs: 4 cases: 4 generated, 0 up to date"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("twice2025: a package in the open format without generators/generators.yaml"), std::string::npos)
+        << r.out;
+    r = suite_cmd({"run", cup.string(), "--out", (root / "out").string()});
+    EXPECT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("  A pairs      expectations 1 of 1 met; time limit 1 s\n"
+                         "  B twice2025  expectations 2 of 2 met; time limit 1 s\n"),
+              std::string::npos)
+        << r.out;
+    fs::remove_all(root);
+}
