@@ -16,13 +16,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// This process's folder for programs and data files, removed when it ends.
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        const fs::path d = fs::temp_directory_path() / ("ctd-test-" + std::to_string(getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    struct owned {
+        fs::path dir = fs::temp_directory_path() / ("ctd-test-" + std::to_string(getpid()));
+        owned() { fs::create_directories(dir); }
+        ~owned() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    };
+    static const owned folder;
+    return folder.dir;
 }
 
 support::process_outcome check(const std::string& program, const std::string& data, std::vector<std::string> args = {}) {
