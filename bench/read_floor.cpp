@@ -9,7 +9,7 @@
 
 int main() {
     std::uint64_t letters = 0;
-    drv::d4([&](int, std::vector<std::string>& list) {
+    drv::each_string_list([&](int, std::vector<std::string>& list) {
         for (const auto& s : list) letters += s.size();
     });
     std::cout << letters << '\n';

@@ -1,5 +1,5 @@
 // Solver driver: stream modes, checked token reading, the test loops of the driver shapes,
-// and the stack reserve around them. A deliverable's main is one call, e.g. drv::d4(solve).
+// and the stack reserve around them. A deliverable's main is one call, e.g. drv::each_string_list(solve).
 #pragma once
 
 #ifdef NDEBUG
@@ -65,7 +65,7 @@ inline void read_letters(std::string& s) {
         if (c < 'a' || c > 'z') fail("letter outside a..z");
 }
 
-// The loop of shapes D1 to D4: the count is tested before it is decremented. Counted in the
+// The loop of every shape below: the count is tested before it is decremented. Counted in the
 // unsigned type, so a negative count (outside the contract) wraps instead of overflowing; its
 // tests then stop cleanly at the end of the input.
 template <class Count, class F>
@@ -86,27 +86,27 @@ int run(mode m, F&& body) {
     return 0;
 }
 
-// D1: fast streams, 32-bit count preset to 1, solve() reads and answers one test.
+// Fast streams, 32-bit count preset to 1, solve() reads and answers one test.
 template <class Solve>
-int d1(Solve&& solve) {
+int each_test(Solve&& solve) {
     return run(mode::fast, [&] {
         // The preset 1 of this shape only mattered for a missing count, which now stops cleanly.
         count_down(read<std::int32_t>("the test count"), solve);
     });
 }
 
-// D2: plain streams (every read flushes pending output), 32-bit count.
+// Plain streams (every read flushes pending output), 32-bit count.
 template <class Solve>
-int d2(Solve&& solve) {
+int each_test_flushing(Solve&& solve) {
     return run(mode::plain, [&] { count_down(read<std::int32_t>("the test count"), solve); });
 }
 
-// D3: fast streams, 64-bit count; `before` runs ahead of the count, `after` right after it.
+// Fast streams, 64-bit count; `before` runs ahead of the count, `after` right after it.
 struct no_precalc {
     void operator()() const {}
 };
 template <class Solve, class Before = no_precalc, class After = no_precalc>
-int d3(Solve&& solve, Before before = {}, After after = {}) {
+int each_test_wide_count(Solve&& solve, Before before = {}, After after = {}) {
     return run(mode::fast, [&] {
         before();
         std::int64_t t = read<std::int64_t>("the test count");
@@ -125,9 +125,9 @@ inline std::vector<std::string> read_string_list() {
     return list;
 }
 
-// D4: fast streams, 32-bit count; each test's n strings are read and handed to solver(n, list).
+// Fast streams, 32-bit count; each test's n strings are read and handed to solver(n, list).
 template <class Solver>
-int d4(Solver&& solver) {
+int each_string_list(Solver&& solver) {
     return run(mode::fast, [&] {
         count_down(read<std::int32_t>("the test count"), [&] {
             auto list = read_string_list();

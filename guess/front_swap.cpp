@@ -108,4 +108,4 @@ void solve() {
 
 }  // namespace
 
-int main() { return drv::d2(solve); }
+int main() { return drv::each_test_flushing(solve); }

@@ -182,5 +182,5 @@ void solve() {
 }  // namespace
 
 int main() {
-    return drv::d1([] { solve(); });
+    return drv::each_test([] { solve(); });
 }

@@ -78,4 +78,4 @@ void answer(int n, std::vector<std::string>& list) {
 
 }  // namespace
 
-int main() { return drv::d4(answer); }
+int main() { return drv::each_string_list(answer); }

@@ -95,4 +95,4 @@ void solve() {
 
 }  // namespace
 
-int main() { return drv::d1(solve); }
+int main() { return drv::each_test(solve); }

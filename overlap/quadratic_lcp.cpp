@@ -49,4 +49,4 @@ void solve3(int n, std::vector<std::string>& list) {
 
 }  // namespace
 
-int main() { return drv::d4(solve3); }
+int main() { return drv::each_string_list(solve3); }

@@ -130,4 +130,4 @@ void solve() {
 
 }  // namespace
 
-int main() { return drv::d1(solve); }
+int main() { return drv::each_test(solve); }

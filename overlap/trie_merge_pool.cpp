@@ -117,4 +117,4 @@ void solve(int count, std::vector<std::string>& list) {
 
 }  // namespace
 
-int main() { return drv::d4(solve); }
+int main() { return drv::each_string_list(solve); }

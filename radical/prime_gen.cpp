@@ -101,4 +101,4 @@ void solve() {
 
 }  // namespace
 
-int main() { return drv::d3(solve, sieve); }
+int main() { return drv::each_test_wide_count(solve, sieve); }

@@ -167,9 +167,9 @@ void solve() {
 }  // namespace
 
 #if FACTOR == SIEVE
-int main() { return drv::d3(solve, drv::no_precalc{}, precalc); }
+int main() { return drv::each_test_wide_count(solve, drv::no_precalc{}, precalc); }
 #elif FACTOR == TRIAL
-int main() { return drv::d3(solve); }
+int main() { return drv::each_test_wide_count(solve); }
 #else
-int main() { return drv::d1(solve); }
+int main() { return drv::each_test(solve); }
 #endif

@@ -1,6 +1,6 @@
 // `suite generate`: generator output (run twice: it must be deterministic), the input validator
 // on every test with its bounds record, the main solution's answers, checksums.txt, and the
-// validator's and checker's proofs (suite/testdata/selfcheck.hpp: bounds table, mutants, self-tests). An answer is rewritten unless
+// validator's and checker's proofs (suite/generation/selfcheck.hpp: bounds table, mutants, self-tests). An answer is rewritten unless
 // its recorded key (input, main solution binary and arguments) still holds; each test's files
 // are renamed into place before their key is recorded, so an interrupted run never leaves an
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
@@ -20,9 +20,9 @@
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
 #include "support/files.hpp"
-#include "suite/testdata/pipeline.hpp"
-#include "suite/testdata/generation.hpp"
-#include "suite/testdata/selfcheck.hpp"
+#include "suite/generation/validate_and_answer.hpp"
+#include "suite/generation/from_manifest.hpp"
+#include "suite/generation/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
 #include "suite/package/exported.hpp"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "suite/cli/commands.hpp"
-#include "suite/testdata/pipeline.hpp"
+#include "suite/generation/validate_and_answer.hpp"
 #include "suite/running/judging.hpp"
-#include "suite/testdata/shrink.hpp"
+#include "suite/generation/shrink.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"

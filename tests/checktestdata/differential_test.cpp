@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "suite/package/package.hpp"
-#include "suite/testdata/selfcheck.hpp"
+#include "suite/generation/selfcheck.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 #include "tests/support/package_testing.hpp"

@@ -19,7 +19,7 @@ std::int64_t descend(std::int64_t depth) {
 }  // namespace
 
 int main() {
-    return drv::d3([] {
+    return drv::each_test_wide_count([] {
         const auto depth = drv::read<std::int64_t>("a depth");
         if (depth == -2) {
             // Unmapped, and not null: a null store would stop at the sanitizer's null check first.

@@ -20,7 +20,7 @@
 #include "suite/package/package.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/run_store.hpp"
-#include "suite/testdata/pipeline.hpp"
+#include "suite/generation/validate_and_answer.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 

@@ -14,7 +14,7 @@
 #include "suite/package/package.hpp"
 #include "suite/report/growth.hpp"
 #include "suite/running/judging.hpp"
-#include "suite/testdata/selfcheck.hpp"
+#include "suite/generation/selfcheck.hpp"
 #include "support/verdict.hpp"
 
 namespace {

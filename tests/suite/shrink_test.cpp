@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "suite/testdata/shrink.hpp"
+#include "suite/generation/shrink.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // records (a line with a count k, then k lines or one line of k values), blocks of lines (halving
 // block sizes), blocks of tokens in a line; shorten words; lower numbers.
 // Each step costs one oracle call per candidate; a set of tried texts avoids repeats.
-#include "suite/testdata/shrink.hpp"
+#include "suite/generation/shrink.hpp"
 
 #include <algorithm>
 #include <cstddef>

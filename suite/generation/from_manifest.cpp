@@ -2,7 +2,7 @@
 // the built generator and solution, the validator and the files its rule copies; the key and the
 // digest of its files in data/ are recorded in the cache, so a case is remade only when either
 // changed. A remade generated case runs its generator twice: the two must agree.
-#include "suite/testdata/generation.hpp"
+#include "suite/generation/from_manifest.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -25,7 +25,7 @@
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
 #include "suite/package/manifest.hpp"
-#include "suite/testdata/pipeline.hpp"
+#include "suite/generation/validate_and_answer.hpp"
 #include "support/files.hpp"
 #include "support/sha256.hpp"
 

@@ -1,5 +1,5 @@
-// The input validator and the main solution on one test (see pipeline.hpp).
-#include "suite/testdata/pipeline.hpp"
+// The input validator and the main solution on one test (see validate_and_answer.hpp).
+#include "suite/generation/validate_and_answer.hpp"
 
 #include <algorithm>
 #include <atomic>

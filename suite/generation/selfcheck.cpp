@@ -1,6 +1,6 @@
 // The validator's and output validator's proofs of `suite generate`: bounds table, mutants,
 // self-test folders. Linear in the records; one tool run per mutant and self-test.
-#include "suite/testdata/selfcheck.hpp"
+#include "suite/generation/selfcheck.hpp"
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
