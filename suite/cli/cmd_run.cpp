@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "suite/building/build.hpp"
 #include "suite/cli/commands.hpp"
 #include "suite/cli/derived_limit.hpp"
 #include "suite/report/expect.hpp"
@@ -38,6 +39,7 @@
 #include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
+#include "suite/running/local_runs.hpp"
 #include "suite/report/report.hpp"
 #include "suite/report/timelimit.hpp"
 #include "suite/report/window.hpp"
@@ -82,46 +84,6 @@ namespace {
 
 constexpr std::size_t no_stop = static_cast<std::size_t>(-1);
 
-class progress_line {
-public:
-    progress_line(bool on, std::size_t total) : on_(on), total_(total) {}
-    void update(const job& j) {
-        if (!on_) return;
-        std::lock_guard<std::mutex> g(lock_);
-        ++done_;
-        std::fprintf(stderr, "\r\033[K[%zu/%zu] %s %s", done_, total_, j.solution.c_str(), j.test->name.c_str());
-        std::fflush(stderr);
-    }
-    void clear() {
-        if (on_) std::fprintf(stderr, "\r\033[K");
-    }
-
-private:
-    bool on_;
-    std::size_t total_, done_ = 0;
-    std::mutex lock_;
-};
-
-// First-failure mode: per row, the earliest place that failed so far. A worker starts no test
-// past it; what finished past it before the failure was known is dropped later.
-class row_stops {
-public:
-    row_stops(bool on, std::vector<std::size_t> at) : on_(on), at_(std::move(at)) {}
-    bool beyond(const job& j) {
-        std::lock_guard<std::mutex> g(lock_);
-        return on_ && j.pos > at_[j.row];
-    }
-    void note(const job& j) {
-        std::lock_guard<std::mutex> g(lock_);
-        if (on_ && j.failed()) at_[j.row] = std::min(at_[j.row], j.pos);
-    }
-
-private:
-    bool on_;
-    std::vector<std::size_t> at_;
-    std::mutex lock_;
-};
-
 // Deep kills are measured where the runs are made here: a Slurm batch or a shard holds one cap
 // per task.
 bool deep_kills(const options& o) { return !o.slurm && !o.shard_count; }
@@ -131,16 +93,6 @@ bool targeted(const package& p, const std::string& solution) {
     for (const auto& t : p.tests)
         if (std::find(t.targets.begin(), t.targets.end(), solution) != t.targets.end()) return true;
     return false;
-}
-
-void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
-    try {
-        j.result = judge_run(packages[j.task], j.solution, *j.test, settings_of(j, settings, deep_kill_factor));
-        j.error.clear();
-    } catch (const std::exception& e) {
-        j.error = e.what();
-    }
-    j.done = true;
 }
 
 // Keys every job and takes the stored result where there is one (unless `look` is off): a taken
@@ -173,39 +125,6 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
     } catch (const std::exception& e) {
         std::cerr << "suite run: " << shown(e.what()) << "\n";  // only the next run's speed depends on it
     }
-}
-
-// Stores a result as soon as it is known, so that an interrupted run loses nothing it finished.
-// The result stands either way: only a later run's speed depends on the store, so a failure is
-// said once per run.
-void keep(const run_store& store, const job& j, std::atomic_flag& warned) {
-    if (!j.error.empty() || j.key.is_null()) return;
-    try {
-        store.put(j.key, j.result);
-    } catch (const std::exception& e) {
-        if (!warned.test_and_set()) std::cerr << "suite run: cannot store results: " << shown(e.what()) << "\n";
-    }
-}
-
-void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
-             const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
-             progress_line& progress, row_stops& stops) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
-            job& j = *jobs[i];
-            if (!stops.beyond(j)) {
-                run_one(j, settings, packages);
-                if (reusable(j.result, settings[j.task])) keep(store, j, warned);
-                stops.note(j);
-            }
-            progress.update(j);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
 }
 
 // The hosts that measured the runs made now.
@@ -721,7 +640,7 @@ int cmd_run(const options& o) {
     take_stored(jobs, l.settings, l.packages, store, hashes, !o.fresh && o.keep_outputs.empty(), hosts);
     take_derived(jobs, l, store, o);
     remote_runner remote;
-    const slurm_context cluster{o, l.packages, l.settings, l.dirs, l.is_exported, store.dir()};
+    const slurm_context cluster{{o.root, o.bin, o.out, o.partition, o.sbatch_args, o.at_once, o.runs_per_job, o.progress}, l.packages, l.settings, l.dirs, l.is_exported, store.dir()};
     if (o.slurm) remote = [&](const std::vector<job*>& js, bool alone) { run_on_slurm(js, alone, cluster); };
     std::vector<std::size_t> stop;
     try {

@@ -8,6 +8,7 @@
 
 #include "suite/package/contest.hpp"
 #include "suite/package/package.hpp"
+#include "suite/running/stop_signal.hpp"
 
 namespace suite {
 
@@ -86,19 +87,5 @@ std::vector<std::string> write_problem_set(const options& o, const contest& c, c
 // its programs built in <out>/exported/<task>. Throws when a case cannot be made.
 void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who);
 
-// While one lives, SIGINT and SIGTERM only set stop_signal(): the command finishes what is under
-// way, cleans up and says what is missing. A second signal ends the process at once.
-class stop_on_signals {
-public:
-    stop_on_signals();
-    ~stop_on_signals();
-    stop_on_signals(const stop_on_signals&) = delete;
-    stop_on_signals& operator=(const stop_on_signals&) = delete;
-
-private:
-    struct saved;
-    saved* old_;
-};
-int stop_signal();  // the signal received, or 0
 
 }  // namespace suite

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "suite/building/build.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/language.hpp"
 #include "suite/package/yaml.hpp"

@@ -2,8 +2,11 @@
 #include "suite/package/constants.hpp"
 
 #include <cctype>
+#include <filesystem>
 #include <stdexcept>
 #include <string_view>
+
+#include "support/files.hpp"
 
 namespace suite {
 
@@ -83,6 +86,22 @@ std::string substitute_constants(const std::string& text, const constant_table& 
 
 std::string substitute_latex_constants(const std::string& text, const constant_table& constants) {
     return replace(text, constants, "\\constant{", "}");
+}
+
+void copy_with_constants(const std::filesystem::path& from, const std::filesystem::path& to, const constant_table& constants) {
+    namespace fs = std::filesystem;
+    if (fs::is_symlink(from) && fs::is_directory(from)) return;
+    if (fs::is_directory(from)) {
+        fs::create_directories(to);
+        for (const auto& e : fs::directory_iterator(from)) copy_with_constants(e.path(), to / e.path().filename(), constants);
+        return;
+    }
+    if (!fs::is_regular_file(from)) return;
+    const std::string text = substitute_constants(support::read_file(from.string()), constants);
+    if (fs::exists(to) && support::read_file(to.string()) == text) return;
+    fs::create_directories(to.parent_path());
+    support::replace_file(to.string(), text);
+    fs::permissions(to, fs::status(from).permissions());
 }
 
 }  // namespace suite

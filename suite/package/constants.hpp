@@ -3,6 +3,7 @@
 // `\constant{name}` in LaTeX statements. Linear in the text.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,5 +24,10 @@ std::string substitute_constants(const std::string& text, const constant_table& 
 
 // `\constant{name}` and `\constant{name.variant}` replaced likewise.
 std::string substitute_latex_constants(const std::string& text, const constant_table& constants);
+
+// A copy of `from` (a file, or a folder at any depth) at `to` with the constants put in; a file
+// whose text is unchanged is left as it is, so that an unchanged program is not built again. A
+// link to a folder is not followed (it could loop); a link to a file is copied as its file.
+void copy_with_constants(const std::filesystem::path& from, const std::filesystem::path& to, const constant_table& constants);
 
 }  // namespace suite

@@ -6,17 +6,14 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <exception>
 #include <filesystem>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -514,96 +511,9 @@ package load_exported(const std::string& dir, bool with_tests) {
         if (prog.name == p.validator && std::any_of(p.solutions.begin(), p.solutions.end(), [&](const auto& s) { return s.first == prog.name; }))
             p.validator = prog.name = "input_validators-" + prog.name;
     std::set<std::string> names;
-    for (const auto& [name, src, language] : p.programs)
-        if (!names.insert(name).second) fail(src, "another program of the package has the name `" + name + "`; rename one");
+    for (const auto& prog : p.programs)
+        if (!names.insert(prog.name).second) fail(prog.source, "another program of the package has the name `" + prog.name + "`; rename one");
     return p;
-}
-
-namespace {
-
-// A copy of `from` (a file, or a folder at any depth) at `to` with the package's constants put in;
-// a file whose text is unchanged is left as it is, so that an unchanged program is not built again.
-// A link to a folder is not followed (it could loop); a link to a file is copied as its file.
-void copy_with_constants(const fs::path& from, const fs::path& to, const constant_table& constants) {
-    if (fs::is_symlink(from) && fs::is_directory(from)) return;
-    if (fs::is_directory(from)) {
-        fs::create_directories(to);
-        for (const auto& e : fs::directory_iterator(from)) copy_with_constants(e.path(), to / e.path().filename(), constants);
-        return;
-    }
-    if (!fs::is_regular_file(from)) return;
-    const std::string text = substitute_constants(read_file(from.string()), constants);
-    if (fs::exists(to) && read_file(to.string()) == text) return;
-    fs::create_directories(to.parent_path());
-    support::replace_file(to.string(), text);
-    fs::permissions(to, fs::status(from).permissions());
-}
-
-// The programs as they are built: with constants, each from a copy that has them put in.
-std::vector<program_source> with_constants(const package& p, const std::string& bin) {
-    std::vector<program_source> out = p.programs;
-    if (p.constants.empty()) return out;
-    for (auto& ps : out) {
-        if (ps.language == "prebuilt") continue;
-        const fs::path copy = fs::path(bin) / "constants" / ps.name / fs::path(ps.source).filename();
-        copy_with_constants(ps.source, copy, p.constants);
-        ps.source = copy.string();
-    }
-    return out;
-}
-
-}  // namespace
-
-void build_exported(package& p, const std::string& bin, int jobs, std::string& log) {
-    fs::create_directories(bin);
-    const std::vector<program_source> programs = with_constants(p, bin);
-    std::atomic<std::size_t> next{0};
-    std::mutex lock;
-    std::string failure;
-    std::vector<std::string> errors(p.programs.size());
-    auto work = [&] {
-        for (std::size_t i; (i = next++) < programs.size();) {
-            std::string out;
-            try {
-                build_program(programs[i], bin, out);
-            } catch (const std::exception& e) {
-                errors[i] = e.what();
-            }
-            std::lock_guard<std::mutex> g(lock);
-            if (errors[i].empty()) log += out;  // a failed build's message is in its error
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-    std::vector<program_source> built;
-    for (std::size_t i = 0; i < p.programs.size(); ++i) {
-        const program_source& ps = p.programs[i];
-        if (errors[i].empty()) {
-            built.push_back(ps);
-            continue;
-        }
-        const auto solution = std::find_if(p.solutions.begin(), p.solutions.end(), [&](const auto& s) { return s.first == ps.name; });
-        if (solution == p.solutions.end()) {
-            if (failure.empty()) failure = errors[i];
-            continue;
-        }
-        // "building X failed (exit 1):\n<the tool's message>": the status and the message's first line.
-        const std::string& e = errors[i];
-        const auto open = e.find(" failed ("), close = e.find("):", open);
-        std::string first = e.substr(e.find('\n') == std::string::npos ? e.size() : e.find('\n') + 1);
-        first = first.substr(0, first.find('\n'));
-        // Named as in the package, not as the copy it was built from.
-        const std::string copy = bin + "/" + ps.name + ".build/";
-        for (auto at = first.find(copy); at != std::string::npos; at = first.find(copy)) first.erase(at, copy.size());
-        const std::string status = open == std::string::npos || close == std::string::npos ? "" : " (" + e.substr(open + 9, close - open - 9) + ")";
-        p.skipped.push_back({fs::path(ps.source).lexically_relative(p.dir).generic_string(),
-                             "does not build" + status + (first.empty() ? "" : ": " + first)});
-        p.solutions.erase(solution);
-    }
-    if (!failure.empty()) throw std::runtime_error(failure);
-    p.programs = std::move(built);
 }
 
 }  // namespace suite

@@ -1,6 +1,6 @@
 // The languages an exported package's programs may be written in: one table from a source's
-// extension to how it is built and run. Telling a program's language reads folder listings only;
-// building runs the compiler (or packs the files) once per changed program.
+// extension to how it is built (suite/building/) and run (suite/running/launch). Telling a
+// program's language reads folder listings only.
 #pragma once
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 namespace suite {
 
-// How a language's program is built (language.cpp) and what bin/<name> then is (launch.cpp).
+// How a language's program is built (suite/building/build.cpp) and what bin/<name> then is (launch.cpp).
 enum class build_kind {
     compile,  // the tool's `compile` arguments make bin/<name>: an executable, or a file the runner starts
     zipapp,   // Python: the files packed into one zip app
@@ -54,6 +54,7 @@ const language* language_of_extension(const std::string& extension);  // ".cpp":
 inline constexpr const char* tool_path = "/usr/local/bin:/usr/bin:/bin";
 std::optional<std::string> find_tool(const std::string& name);  // absolute, or nullopt
 std::string cxx_tool();  // $CXX when set, else g++
+std::string tool_name(const language& l);  // the compiler of a language, with $CXX standing in for g++
 
 // A program's source (a file, or a folder built together) as a language, or why it is not taken.
 struct detected {
@@ -65,10 +66,11 @@ detected detect_language(const std::string& source);
 // The Python file a folder starts from: the one named like the folder, else main.py, else
 // __main__.py, else the only .py; empty when none of these decides.
 std::string python_entry(const std::string& folder);
-
-// "PyPy 3.9.16", "rustc 1.63.0": the first line of the version answer of the language's tool (its
-// runner's when it has no tool); found once per language.
-std::string tool_version(const std::string& language);
+// The Java file a folder starts from: named like the folder, else Main.java, else the only .java,
+// else the only one declaring `static void main`; empty when none of these decides.
+std::string java_entry(const std::string& folder);
+// The sources of one language in a program (the folder's top level, as the format builds them).
+std::vector<std::string> sources_of(const std::string& source, const language& l);
 
 // The interpreter a language's programs run under, absolute: its runner, else its fallback; empty
 // for a native language or when neither is there.
@@ -81,11 +83,6 @@ std::string interpreter_note(const std::vector<package>& packages);
 // The file a folder of an interpreted or compiled language starts from (see language.cpp); the
 // file itself for a single-file program; empty when none of the rules decides.
 std::string entry_file(const std::string& source, const language& l);
-
-// Builds one program into `bin` (its name there: see launch.hpp for what each language leaves);
-// a program whose sources and command are unchanged is not built again. The tools' warnings go to
-// `log`. Throws std::runtime_error with the tool's message when the build fails.
-void build_program(const program_source& program, const std::string& bin, std::string& log);
 
 // What a "scripts" program runs: the interpreter of its #! line (and that line's argument), or
 // the file itself when it is not a script. A script without a #! line runs under /bin/sh.

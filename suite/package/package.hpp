@@ -159,6 +159,7 @@ struct program_source {
     std::string name;      // its name in the bin folder
     std::string source;    // file or folder
     std::string language;
+    std::string version = {};  // its tool's version line, recorded when it is built (suite/building/)
 };
 
 // A program the suite does not run, and why ("language `kotlin` is not supported", "javac not

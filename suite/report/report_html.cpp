@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "suite/package/language.hpp"
 #include "suite/package/package.hpp"
 #include "suite/report/growth.hpp"
 #include "suite/report/report.hpp"
@@ -343,7 +342,7 @@ void programs_section(std::ostream& out, const package& p) {
     out << "<p><b>programs</b>: ";
     for (std::size_t i = 0; i < p.programs.size(); ++i) {
         const auto& pr = p.programs[i];
-        const std::string version = tool_version(pr.language);
+        const std::string version = pr.version;
         out << (i ? ", " : "") << shown_html(pr.name) << " (" << shown_html(pr.language)
             << (version.empty() ? "" : ": " + shown_html(version)) << ")";
     }

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "suite/package/language.hpp"
 #include "suite/report/growth.hpp"
 #include "suite/report/report.hpp"
 #include "suite/running/judging.hpp"
@@ -78,7 +77,7 @@ void write_json(const std::string& path, const std::vector<task_report>& tasks, 
             task["programs"] = json::array();
             for (const auto& pr : t.p->programs)
                 task["programs"].push_back({{"name", pr.name}, {"source", std::filesystem::path(pr.source).lexically_relative(t.p->dir).generic_string()},
-                                            {"language", pr.language}, {"version", tool_version(pr.language)}});
+                                            {"language", pr.language}, {"version", pr.version}});
             task["skipped"] = json::array();
             for (const auto& k : t.p->skipped) task["skipped"].push_back({{"source", k.source}, {"reason", k.reason}});
         }

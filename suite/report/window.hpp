@@ -15,13 +15,9 @@
 
 #include "suite/package/package.hpp"
 #include "suite/running/judging.hpp"
+#include "suite/running/run_job.hpp"  // deep_kill_factor
 
 namespace suite {
-
-// How far past the limit the deciding runs of a required time-out are followed (the deep cap), as
-// a multiple of the limit: with the default margin 1.5 a kill so measured holds up to a judge
-// 4 / 1.5 = 2.7 times as fast.
-inline constexpr double deep_kill_factor = 4;
 
 // One end of the window and the run that sets it.
 struct window_end {

@@ -3,7 +3,6 @@
 #include "suite/running/judging.hpp"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,15 +66,6 @@ support::run_limits run_settings::generator_limits() const {
     return l;
 }
 
-support::run_limits confined(support::run_limits l, const std::string& program, const std::string& own) {
-    fs::create_directories(own);
-    l.confine = support::confinement{};
-    l.confine->program = fs::absolute(program).string();
-    l.confine->write = {fs::absolute(own).string()};
-    l.confine->private_scratch_bytes = std::min(l.resident_bytes.value_or(tool_file_bytes), l.file_bytes.value_or(~std::uint64_t{0}));
-    return l;
-}
-
 std::string give(const std::string& file, const std::string& dir, const std::string& name) {
     if (!fs::is_regular_file(file)) throw std::runtime_error(file + ": missing or not a regular file");
     const std::string to = dir + "/" + name;
@@ -113,44 +102,6 @@ run_settings settings_for(const package& p, const std::string& bin, const std::s
         s.output_limit_stops = false;
     }
     return s;
-}
-
-scratch_guard::~scratch_guard() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-}
-
-void remove_dead_scratch(const std::string& parent) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(parent, ec)) {
-        // "<stem>-<pid>-<n>": the pid is the second number from the end.
-        const std::string name = e.path().filename().string();
-        const auto last = name.rfind('-');
-        const auto before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('-', last - 1);
-        if (before == std::string::npos) continue;
-        const long pid = std::atol(name.c_str() + before + 1);
-        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(e.path(), ec);
-    }
-}
-
-namespace {
-
-// A run that is not root enters the folder from root's side, whatever the caller's umask.
-void make_enterable(const std::string& dir) {
-    fs::create_directories(dir);
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
-                             fs::perms::others_exec);
-}
-
-}  // namespace
-
-std::string make_scratch(const std::string& parent, const std::string& stem) {
-    static std::atomic<unsigned long> counter{0};
-    fs::create_directories(parent);
-    const std::string dir = parent + "/" + stem + "-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    fs::remove_all(dir);
-    make_enterable(dir);
-    return dir;
 }
 
 double test_size(const package& p, const test_case& t) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/building/scratch.hpp"
 #include "suite/running/host.hpp"
 #include "suite/package/package.hpp"
 #include "support/process.hpp"
@@ -80,27 +81,11 @@ using support::batch_verdict;
 using support::interactive_verdict;
 using support::memory_exceeded;
 
-// A fresh scratch folder under `parent`, removed by the caller (a scratch_guard).
-std::string make_scratch(const std::string& parent, const std::string& stem);
-// Removes the scratch folders under `parent` of processes that are gone: what a killed run left.
-void remove_dead_scratch(const std::string& parent);
-struct scratch_guard {
-    std::string dir;
-    ~scratch_guard();  // removes it with everything in it
-};
-
-// What a tool may write into a file: a feedback folder holds a few short messages.
-constexpr std::uint64_t tool_file_bytes = std::uint64_t{64} << 20;
 // A tool's memory (its cgroup's limit) and standard output, as the format's defaults for
 // validators; a generator's standard output is a test input and may be larger (generated_bytes).
 constexpr std::uint64_t tool_memory_bytes = std::uint64_t{2048} << 20;
 constexpr std::uint64_t tool_output_bytes = std::uint64_t{8} << 20;
 constexpr std::uint64_t generated_bytes = std::uint64_t{1} << 30;
-
-// `l` confined to `program`, which reads only what it is given by descriptor and writes only
-// `own` (made here): a private tmpfs of the run's memory limit (tools: tool_file_bytes), gone
-// after the run, where the kernel allows.
-support::run_limits confined(support::run_limits l, const std::string& program, const std::string& own);
 
 // `file` as `dir/name` for a confined run: a hard link (a copy where others may not read it, or
 // across file systems). Throws when `file` is missing or not a regular file.

@@ -16,6 +16,11 @@
 
 namespace suite {
 
+// How far past the limit the deciding runs of a required time-out are followed (the deep cap), as
+// a multiple of the limit: with the default margin 1.5 a kill so measured holds up to a judge
+// 4 / 1.5 = 2.7 times as fast.
+inline constexpr double deep_kill_factor = 4;
+
 struct job {
     std::size_t task;
     const test_case* test;

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "suite/building/build.hpp"
 #include "suite/package/language.hpp"
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"

@@ -81,6 +81,10 @@ void read_shard(const std::string& dir, std::map<std::string, merged_task>& task
             m.p.lim.time_limit = t.at("time_limit").get<double>();
             m.settings = settings_for(m.p, o.bin, "");
             m.count = n;
+            // The tool versions the shard recorded when it built the programs.
+            for (const auto& pr : t.value("programs", json::array()))
+                for (auto& ps : m.p.programs)
+                    if (ps.name == pr.value("name", "")) ps.version = pr.value("version", "");
         }
         if (n != m.count) throw std::runtime_error(path + ": " + name + " is shard " + std::to_string(k) + "/" +
                                                    std::to_string(n) + " of another split than " + std::to_string(m.count));

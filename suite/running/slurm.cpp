@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "suite/running/stop_signal.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 
@@ -77,12 +78,12 @@ json settings_json(const run_settings& s) {
 // Runs per array task: few enough array tasks that Slurm's cost per task (about a CPU-second on
 // the one-node development cluster, whose scheduler wakes once a second) stays small against the
 // runs, and at most 256 tasks' worth of parallelism: beyond 256 CPUs, set --runs-per-job.
-std::size_t runs_per_job(std::size_t runs, const options& o) {
+std::size_t runs_per_job(std::size_t runs, const slurm_options& o) {
     if (o.runs_per_job > 0) return static_cast<std::size_t>(o.runs_per_job);
     return std::max<std::size_t>(1, (runs + 255) / 256);
 }
 
-std::string new_batch_dir(const options& o) {
+std::string new_batch_dir(const slurm_options& o) {
     static int counter = 0;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const std::string dir = fs::absolute(o.out + "/slurm/batch-" +
@@ -162,7 +163,7 @@ void cancel(const std::string& id) {
 
 // Waits until the array has left the queue; on a stop signal cancels it and waits a little for
 // the cancelled tasks to go. Returns false when the controller stopped answering.
-bool wait_for(const std::string& id, const std::string& dir, std::size_t runs, const options& o) {
+bool wait_for(const std::string& id, const std::string& dir, std::size_t runs, const slurm_options& o) {
     auto last_answer = std::chrono::steady_clock::now();
     bool cancelled = false;
     for (int polls = 0;; ++polls) {

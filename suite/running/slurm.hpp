@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/run_job.hpp"
@@ -33,8 +32,20 @@ struct slurm_unreachable : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What of the command line a batch needs.
+struct slurm_options {
+    std::string root;                      // repository root: packages at <root>/<task>/package
+    std::string bin;                       // executables
+    std::string out;                       // batches under <out>/slurm/
+    std::string partition;                 // empty: the cluster's default
+    std::vector<std::string> sbatch_args;  // passed to sbatch as they are
+    int at_once = 0;                       // array tasks running at once; 0: as many as Slurm starts
+    int runs_per_job = 0;                  // runs per array task; 0: chosen from the number of runs
+    bool progress = false;
+};
+
 struct slurm_context {
-    const options& o;
+    slurm_options o;
     const std::vector<package>& packages;
     const std::vector<run_settings>& settings;
     const std::vector<std::string>& dirs;      // each package's folder as loaded

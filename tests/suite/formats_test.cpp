@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "suite/building/build.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
 #include "suite/report/report.hpp"

@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "suite/building/build.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/language.hpp"
 #include "suite/package/package.hpp"
