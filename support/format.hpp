@@ -23,4 +23,7 @@ bool plain_text(const std::string& s);
 // At most `max_bytes` of `s` and "..." when cut; never inside a UTF-8 character.
 std::string cut_text(const std::string& s, std::size_t max_bytes);
 
+// `s` for HTML text and attribute values: <, >, & and " as entities.
+std::string html_escape(const std::string& s);
+
 }  // namespace support

@@ -7,7 +7,7 @@
 
 #include "suite/cli/commands.hpp"
 #include "suite/export/export.hpp"
-#include "suite/export/format_traits.hpp"
+#include "suite/package/format_traits.hpp"
 #include "suite/package/package.hpp"
 
 namespace suite {

@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "suite/export/format_traits.hpp"
+#include "suite/package/format_traits.hpp"
+#include "suite/package/submission_folders.hpp"
 #include "suite/package/package.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
-
-// A submission folder and its default expectation in the 2025-09 version (empty required: none).
-struct folder_rule {
-    const char* folder;
-    std::set<support::verdict> permitted, required;
-};
-const std::vector<folder_rule>& folder_rules();
-const folder_rule* find_folder(const std::string& folder);
-
-// The format has no MLE: a memory overrun is a run-time error.
-std::set<support::verdict> fold_memory(std::set<support::verdict> s);
 
 // Where a deliverable goes, and the permitted/required rule it adds to the folder's defaults (a
 // submission must meet both, so the folder's defaults must already allow what it permits). In

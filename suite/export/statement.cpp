@@ -18,7 +18,6 @@
 #include <utility>
 
 #include "suite/package/constants.hpp"
-#include "suite/report/report.hpp"
 #include "suite/export/statement_tex.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -136,18 +135,18 @@ std::string sample_latex(const statement_sample& sample) {
 
 std::string sample_html(const statement_sample& sample) {
     if (!sample.interaction.empty()) {
-        std::string out = "<table class=\"sample dialogue\"><tr><th>Sample " + html_escape(sample.name) +
+        std::string out = "<table class=\"sample dialogue\"><tr><th>Sample " + support::html_escape(sample.name) +
                           ": the judge sends (&lt;)</th><th>your program sends (&gt;)</th></tr>\n";
         for (const auto& line : dialogue_lines(sample)) {
             const bool judge = line.rfind('<', 0) == 0;
-            const std::string cell = "<td><pre>" + html_escape(line) + "</pre></td>";
+            const std::string cell = "<td><pre>" + support::html_escape(line) + "</pre></td>";
             out += "<tr>" + (judge ? cell + "<td></td>" : "<td></td>" + cell) + "</tr>\n";
         }
         return out + "</table>\n";
     }
-    return "<table class=sample><tr><th>Sample input " + html_escape(sample.name) + "</th><th>Sample output " +
-           html_escape(sample.name) + "</th></tr>\n<tr><td><pre>" + html_escape(sample.in) + "</pre></td><td><pre>" +
-           html_escape(sample.ans) + "</pre></td></tr></table>\n";
+    return "<table class=sample><tr><th>Sample input " + support::html_escape(sample.name) + "</th><th>Sample output " +
+           support::html_escape(sample.name) + "</th></tr>\n<tr><td><pre>" + support::html_escape(sample.in) + "</pre></td><td><pre>" +
+           support::html_escape(sample.ans) + "</pre></td></tr></table>\n";
 }
 
 // The LaTeX body, and for each marker block met (in order) its text as written and its HTML.
@@ -231,7 +230,7 @@ private:
         if (c == '_') return script("sub");
         if (c == '^') return script("sup");
         if (c == '\\') return command();
-        if (c == '=' || c == '<' || c == '>') return op(html_escape(std::string(1, c)), true);
+        if (c == '=' || c == '<' || c == '>') return op(support::html_escape(std::string(1, c)), true);
         if (c == '+') return op("+", false);
         if (c == '-') return op("\u2212", false);
         if (c == ',' || c == ';') {
@@ -244,7 +243,7 @@ private:
         }
         operand_ = true;
         if (std::isalpha(static_cast<unsigned char>(c))) return std::string("<i>") + c + "</i>";
-        return html_escape(std::string(1, c));
+        return support::html_escape(std::string(1, c));
     }
 
     std::string command() {
@@ -285,11 +284,11 @@ private:
                 const std::string inner(s_.substr(i_ + 1, stop - i_ - 1));
                 i_ = std::min(stop + 1, s_.size());
                 operand_ = true;
-                return name == "mathit" ? "<i>" + html_escape(inner) + "</i>" : html_escape(inner);
+                return name == "mathit" ? "<i>" + support::html_escape(inner) + "</i>" : support::html_escape(inner);
             }
         }
         operand_ = true;
-        return html_escape("\\" + name);
+        return support::html_escape("\\" + name);
     }
 };
 
@@ -323,7 +322,7 @@ std::string equations_to_html(const std::string& html) {
         out += html.substr(at, open - at);
         const char* fence = display ? "$$" : "$";
         if (tex.empty() || std::isspace(static_cast<unsigned char>(tex.front())) || std::isspace(static_cast<unsigned char>(tex.back())))
-            out += fence + html_escape(tex) + fence;
+            out += fence + support::html_escape(tex) + fence;
         else
             out += std::string(display ? "<span class=\"math display\">" : "<span class=math>") + math_html(tex).run() + "</span>";
         at = close + std::string_view("</x-equation>").size();
@@ -401,7 +400,7 @@ std::string statement_body_html(const statement_source& s) {
 }
 
 std::string page(const std::string& title, const std::string& style, const std::string& body) {
-    return "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>" + html_escape(title) + "</title><style>" +
+    return "<!DOCTYPE html>\n<html lang=en><head><meta charset=utf-8><title>" + support::html_escape(title) + "</title><style>" +
            style + "</style></head><body>\n" + body + "</body></html>\n";
 }
 
@@ -433,19 +432,19 @@ void typeset(const std::string& tex, const std::string& what, const std::string&
 }  // namespace
 
 std::string statement_html(const statement_source& s) {
-    return page(s.title, page_style, "<h1>" + html_escape(s.title) + "</h1>\n" + statement_body_html(s));
+    return page(s.title, page_style, "<h1>" + support::html_escape(s.title) + "</h1>\n" + statement_body_html(s));
 }
 
 std::string problem_set_html(const problem_set& set) {
-    std::string body = "<header class=set><h1>" + html_escape(set.title) + "</h1>";
-    if (!set.subtitle.empty()) body += "<p>" + html_escape(set.subtitle) + "</p>";
+    std::string body = "<header class=set><h1>" + support::html_escape(set.title) + "</h1>";
+    if (!set.subtitle.empty()) body += "<p>" + support::html_escape(set.subtitle) + "</p>";
     body += "<ul class=contents>";
-    for (const auto& e : set.entries) body += "<li><b>" + html_escape(e.label) + "</b> " + html_escape(e.title) + "</li>";
+    for (const auto& e : set.entries) body += "<li><b>" + support::html_escape(e.label) + "</b> " + support::html_escape(e.title) + "</li>";
     body += "</ul></header>\n";
     for (const auto& e : set.entries) {
-        body += "<section class=problem><h1>" + html_escape(e.label + ": " + e.title) + "</h1>\n";
+        body += "<section class=problem><h1>" + support::html_escape(e.label + ": " + e.title) + "</h1>\n";
         body += e.statement ? statement_body_html(*e.statement)
-                            : "<p class=missing>The statement is not rendered: " + html_escape(e.missing) + "</p>\n";
+                            : "<p class=missing>The statement is not rendered: " + support::html_escape(e.missing) + "</p>\n";
         body += "</section>\n";
     }
     const std::string style = std::string(page_style) +

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "suite/export/format_traits.hpp"
+#include "suite/package/format_traits.hpp"
 #include "suite/package/package.hpp"
 #include "suite/package/yaml.hpp"
 

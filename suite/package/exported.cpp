@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "suite/export/export.hpp"
-#include "suite/export/format_traits.hpp"
+#include "suite/package/format_traits.hpp"
 #include "suite/package/constants.hpp"
 #include "suite/package/default_validator.hpp"
 #include "suite/package/language.hpp"
 #include "suite/package/score_groups.hpp"
+#include "suite/package/submission_folders.hpp"
 #include "suite/package/manifest.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"

@@ -60,6 +60,4 @@ struct run_history {
 // error too (no measured runs).
 run_history read_report(const std::string& path);
 
-std::string html_escape(const std::string& s);
-
 }  // namespace suite

@@ -28,22 +28,11 @@ namespace suite {
 using support::bytes_text;
 using support::fixed_text;
 using support::html_colour;
+using support::html_escape;
 using support::letter;
 using support::number_text;
 using support::seconds_text;
 using support::verdict;
-
-std::string html_escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
 
 namespace {
 

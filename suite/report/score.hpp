@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "suite/package/package.hpp"
+#include "suite/running/grading.hpp"  // graded, grader_fn
 #include "suite/running/judging.hpp"
 #include "support/verdict.hpp"
 
@@ -41,14 +42,10 @@ using case_runs = std::map<std::string, const run_record*>;
 
 submission_score score_groups(const package& p, const case_runs& runs);
 
-// One graded item of a legacy folder: its verdict and score.
-using graded = std::pair<support::verdict, double>;
 // The legacy default grader over `items` with `flags` (grader_flags; the last of conflicting
 // modes wins). Unknown flags are ignored here; the package reader refuses them where the
 // default grader grades.
 graded default_grader(const std::vector<graded>& items, const std::vector<std::string>& flags);
-// A custom grader: throws std::runtime_error (a judge error) when it fails.
-using grader_fn = std::function<graded(const std::vector<graded>&, const std::vector<std::string>& flags)>;
 
 submission_score score_folders(const package& p, const case_runs& runs, const grader_fn& custom = {});
 
