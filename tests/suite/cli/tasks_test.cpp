@@ -40,8 +40,7 @@ support::process_outcome cli(const fs::path& root, const std::vector<std::string
 
 // A copy of the task's package in a scratch root, so that generated files stay out of the tree.
 fs::path scratch_copy(const std::string& task) {
-    const fs::path root = fs::temp_directory_path() / ("suite-tasks-" + std::to_string(getpid())) / task;
-    fs::remove_all(root);
+    const fs::path root = suite_testing::fresh_folder("suite-tasks", task);
     fs::create_directories(root / task);
     fs::copy(fs::path(SOURCE_ROOT) / task / "package", root / task / "package", fs::copy_options::recursive);
     return root;

@@ -83,9 +83,7 @@ const auto* const remove_fixtures = ::testing::AddGlobalTestEnvironment(new Remo
 fs::path fixture_root() {
     fs::path& root = root_made;
     if (!root.empty()) return root;
-    root = fs::temp_directory_path() / ("suite-slurm-test-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = suite_testing::fresh_folder("suite-slurm-test");
     for (const char* task : {"sum", "pick"}) fs::copy(fs::path(FIXTURE_DIR) / task, root / task, fs::copy_options::recursive);
     const auto g = cli(root, "gen", {"generate", "sum", "pick"});
     EXPECT_TRUE(g.exited(0)) << g.out << g.err;
