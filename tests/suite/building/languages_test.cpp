@@ -18,7 +18,6 @@
 #include "suite/package/package.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/run_store.hpp"
-#include "suite/testdata/pipeline.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
 

@@ -13,7 +13,6 @@
 #include "suite/package/package.hpp"
 #include "suite/report/growth.hpp"
 #include "suite/running/judging.hpp"
-#include "suite/testdata/selfcheck.hpp"
 #include "support/verdict.hpp"
 
 namespace {
