@@ -1,5 +1,5 @@
-// Export tests: where each expectation lands in the submission folders, single-file sources, and
-// the exported real packages checked against the package format and against the project builds.
+// The exported real packages checked against the package format in both versions, their manifest
+// making their data again, and YAML strings that read back unchanged.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,267 +23,18 @@
 #include "suite/export/single_source.hpp"
 #include "suite/package/yaml.hpp"
 
+#include "tests/suite/export/exported_tasks.hpp"
+#include "tests/suite/testing.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
 using support::verdict;
-using vset = std::set<verdict>;
 using enum support::verdict;
-
-void write(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string names(const vset& s) {
-    std::string out;
-    for (verdict v : s) out += (out.empty() ? "" : ",") + std::string(support::name(v));
-    return "{" + out + "}";
-}
-
-// ---- Placement ----------------------------------------------------------------------------
-
-const vset& all_verdicts() {
-    static const vset s{AC, WA, TLE, RTE};
-    return s;
-}
-
-// A rule of the 2025-09 version: every test's verdict in permitted, at least one in required;
-// both default to all four verdicts.
-struct rule {
-    vset permitted{AC, WA, TLE, RTE}, required{AC, WA, TLE, RTE};
-    bool accepts(const vset& seen) const {
-        return std::includes(permitted.begin(), permitted.end(), seen.begin(), seen.end()) &&
-               std::any_of(seen.begin(), seen.end(), [&](verdict v) { return required.count(v); });
-    }
-};
-
-// The folders' defaults as the format reference lists them (not the code's table).
-const std::map<std::string, rule>& reference_folders() {
-    static const std::map<std::string, rule> folders = {
-        {"accepted", {{AC}, {AC, WA, TLE, RTE}}},
-        {"wrong_answer", {{AC, WA}, {WA}}},
-        {"time_limit_exceeded", {{AC, TLE}, {TLE}}},
-        {"run_time_error", {{AC, RTE}, {RTE}}},
-        {"rejected", {{AC, WA, TLE, RTE}, {RTE, TLE, WA}}},
-        {"brute_force", {{AC, RTE, TLE}, {RTE, TLE}}},
-    };
-    return folders;
-}
-
-// Whether the folder's defaults plus a file rule holding the overrides judge every possible set
-// of verdicts of a run exactly as the expectation does (MLE is RTE in the format). A placement
-// with no requirement lifts the folder's requirement by a folder-wide key.
-std::string expresses(const suite::placement& pl, const suite::expectation& e) {
-    const auto found = reference_folders().find(pl.folder);
-    if (found == reference_folders().end()) return "no folder " + pl.folder;
-    rule folder = found->second;
-    if (pl.no_requirement) folder.required = folder.permitted;
-    rule file;
-    if (pl.permitted) file.permitted = *pl.permitted;
-    if (pl.required) file.required = *pl.required;
-    const vset permitted = suite::fold_memory(e.permitted), required = suite::fold_memory(e.required);
-    const std::vector<verdict> four{AC, WA, TLE, RTE};
-    for (int mask = 1; mask < 16; ++mask) {
-        vset seen;
-        for (int i = 0; i < 4; ++i)
-            if (mask >> i & 1) seen.insert(four[i]);
-        const bool want = std::includes(permitted.begin(), permitted.end(), seen.begin(), seen.end()) &&
-                          (required.empty() || std::any_of(seen.begin(), seen.end(), [&](verdict v) { return required.count(v); }));
-        const bool got = folder.accepts(seen) && file.accepts(seen);
-        if (want != got)
-            return "a run with verdicts " + names(seen) + " is " + (got ? "accepted" : "rejected") + " by " + pl.folder +
-                   " + the overrides, but the expectation " + (want ? "accepts" : "rejects") + " it";
-    }
-    return "";
-}
-
-TEST(ExportPlacement, FoldersAndOverridesExpressTheExpectation) {
-    using F = suite::package_format;
-    struct row {
-        const char* what;
-        vset permitted, required;
-        const char* legacy;   // nullptr: no legacy folder
-        const char* modern;   // the 2025-09 folder
-        bool overrides;       // whether 2025-09 needs a submissions.yaml entry (file or folder key)
-    };
-    const std::vector<row> rows = {
-        {"only AC", {AC}, {}, "accepted", "accepted", false},
-        {"AC or WA, WA required", {AC, WA}, {WA}, "wrong_answer", "wrong_answer", false},
-        {"AC or TLE, TLE required", {AC, TLE}, {TLE}, "time_limit_exceeded", "time_limit_exceeded", false},
-        {"MLE folds into RTE", {AC, MLE}, {MLE}, "run_time_error", "run_time_error", false},
-        {"AC, WA or TLE, WA required", {AC, WA, TLE}, {WA}, "wrong_answer", "rejected", true},
-        {"AC, RTE or WA, RTE required", {AC, RTE, WA}, {RTE}, "run_time_error", "rejected", true},
-        {"AC, TLE or MLE, TLE required", {AC, TLE, MLE}, {TLE}, "time_limit_exceeded", "brute_force", true},
-        {"WA or RTE required", {AC, WA, RTE}, {WA, RTE}, nullptr, "rejected", true},
-        {"no requirement, AC/TLE/MLE/RTE", {AC, TLE, MLE, RTE}, {}, nullptr, "brute_force", true},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        suite::expectation e;
-        e.permitted = r.permitted;
-        e.required = r.required;
-
-        const auto legacy = suite::place(e, F::legacy);
-        EXPECT_EQ(legacy.has_value(), r.legacy != nullptr);
-        if (legacy && r.legacy) {
-            EXPECT_EQ(legacy->folder, r.legacy);
-            EXPECT_FALSE(legacy->permitted || legacy->required || legacy->no_requirement) << "legacy has no submissions.yaml";
-        }
-
-        const auto modern = suite::place(e, F::v2025_09);
-        ASSERT_TRUE(modern.has_value());
-        EXPECT_EQ(modern->folder, r.modern);
-        EXPECT_EQ(bool(modern->permitted || modern->required || modern->no_requirement), r.overrides);
-        EXPECT_EQ(expresses(*modern, e), "") << "in " << modern->folder << " with permitted "
-                                             << (modern->permitted ? names(*modern->permitted) : "-") << ", required "
-                                             << (modern->required ? names(*modern->required) : "-");
-    }
-}
-
-TEST(ExportPlacement, FolderTableMatchesTheFormat) {
-    ASSERT_EQ(suite::folder_rules().size(), reference_folders().size());
-    for (const auto& r : suite::folder_rules()) {
-        SCOPED_TRACE(r.folder);
-        const auto& ref = reference_folders().at(r.folder);
-        EXPECT_EQ(r.permitted, ref.permitted);
-        // The code's empty required set means "no requirement", the format's default of all four.
-        const vset required = r.required.empty() ? all_verdicts() : r.required;
-        EXPECT_EQ(required, ref.required);
-    }
-}
-
-// ---- Single-file sources ------------------------------------------------------------------
-
-fs::path scratch_base() { return fs::temp_directory_path() / ("suite-export-" + std::to_string(getpid())); }
-
-std::string find_gxx() {
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream dirs(path);
-        for (std::string d; std::getline(dirs, d, ':');)
-            if (!d.empty() && access((fs::path(d) / "g++").c_str(), X_OK) == 0) return (fs::path(d) / "g++").string();
-    }
-    return access("/usr/bin/g++", X_OK) == 0 ? "/usr/bin/g++" : "";
-}
-
-struct compiled {
-    std::string binary, diagnostics;
-    bool ok = false;
-};
-
-// Compiles once per distinct source text and flag list; exported programs that are the same in
-// both formats are built once.
-const compiled& compile(const fs::path& source, const std::vector<std::string>& flags) {
-    static std::map<std::string, compiled> cache;
-    std::string key = support::read_file(source);
-    for (const auto& f : flags) key += '\0' + f;
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    compiled& c = cache[key];
-    c.binary = (scratch_base() / "bin" / (source.stem().string() + "-" + std::to_string(cache.size()))).string();
-    fs::create_directories(fs::path(c.binary).parent_path());
-    support::run_options o;
-    o.args = {"-O2", "-std=c++20"};
-    o.args.insert(o.args.end(), flags.begin(), flags.end());
-    o.args.insert(o.args.end(), {source.string(), "-o", c.binary});
-    o.wall_limit = 600;
-    const auto r = support::run(find_gxx(), "", o);
-    c.ok = r.exited(0);
-    c.diagnostics = r.out + r.err;
-    return c;
-}
-
-TEST(ExportSingleSource, InlinesProjectHeadersOnceAndFixesDefinitions) {
-    if (find_gxx().empty()) GTEST_SKIP() << "no g++";
-    const fs::path root = scratch_base() / "single";
-    fs::remove_all(root);
-    write(root / "lib/twice.hpp", "#pragma once\ninline int twice() { return 2; }\n");
-    write(root / "lib/value.hpp", "#pragma once\n#include <cstdio>\n#include \"lib/twice.hpp\"\ninline int value() { return A + twice(); }\n");
-    // A root-level namesake: the including file's own folder must win.
-    write(root / "local.hpp", "#error the include resolved against the root first\n");
-    write(root / "app/local.hpp", "  #  pragma   once\nconstexpr int flag = FLAG;\n");
-    write(root / "app/main.cpp",
-          "#include <cstdio>\n#include \"lib/value.hpp\"\n#include \"local.hpp\"\n#include \"../lib/twice.hpp\"\n"
-          "int main() { std::printf(\"%d %d %d\\n\", A, flag, value()); }\n");
-    const suite::source_entry e{"demo", (root / "app/main.cpp").string(), {"A=3", "FLAG"}};
-    const std::string text = suite::single_source(e, root.string());
-
-    EXPECT_EQ(text.find("#pragma"), std::string::npos) << text;
-    EXPECT_EQ(text.find("#include \""), std::string::npos) << text;
-    EXPECT_NE(text.find("#include <cstdio>"), std::string::npos) << text;
-    const auto first = text.find("inline int twice"), code = text.find("#include");
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(text.find("inline int twice", first + 1), std::string::npos) << "twice.hpp inlined twice:\n" << text;
-    for (const char* d : {"#define A 3\n", "#define FLAG 1\n"}) {
-        const auto at = text.find(d);
-        EXPECT_NE(at, std::string::npos) << d << "\n" << text;
-        EXPECT_LT(at, code) << d << " comes after code:\n" << text;
-    }
-
-    // Built alone, in a folder without the tree's headers, it behaves as the project build would.
-    const fs::path alone = scratch_base() / "alone/demo.cpp";
-    write(alone, text);
-    const auto& c = compile(alone, {"-Wall", "-Wextra"});
-    ASSERT_TRUE(c.ok) << c.diagnostics << "\n" << text;
-    const auto run = support::run(c.binary, "");
-    ASSERT_TRUE(run.exited(0)) << run.describe();
-    EXPECT_EQ(run.out, "3 1 5\n");
-
-    write(root / "app/broken.cpp", "#include \"lib/value.hpp\"\n#include \"nowhere.hpp\"\nint main() {}\n");
-    EXPECT_THROW(suite::single_source({"broken", (root / "app/broken.cpp").string(), {}}, root.string()), std::runtime_error);
-    fs::remove_all(root);
-}
-
-TEST(ExportSingleSource, ReadsTheBuildsTableOfSources) {
-    const fs::path dir = scratch_base() / "table";
-    write(dir / "sources.txt", "demo\t/src/demo.cpp\tA=3 FLAG\n\ntool\t/src/tool.cpp\t\n");
-    const auto table = suite::read_source_table((dir / "sources.txt").string());
-    ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(table[0].source, "/src/demo.cpp");
-    EXPECT_EQ(table[0].definitions, (std::vector<std::string>{"A=3", "FLAG"}));
-    EXPECT_TRUE(table[1].definitions.empty());
-    ASSERT_NE(suite::find_source(table, "tool"), nullptr);
-    EXPECT_EQ(suite::find_source(table, "tool")->source, "/src/tool.cpp");
-    EXPECT_EQ(suite::find_source(table, "missing"), nullptr);
-
-    write(dir / "bad.txt", "demo /src/demo.cpp\n");
-    EXPECT_THROW(suite::read_source_table((dir / "bad.txt").string()), std::runtime_error);
-    EXPECT_THROW(suite::read_source_table((dir / "absent.txt").string()), std::runtime_error);
-    fs::remove_all(dir);
-}
+using namespace export_testing;
+using suite_testing::put;
 
 // ---- The exported real packages -----------------------------------------------------------
-
-support::process_outcome cli(const fs::path& root, const std::vector<std::string>& args) {
-    support::run_options o;
-    o.args = {"--root", root.string(), "--bin", BIN_DIR};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.wall_limit = 3000;
-    return support::run(SUITE_EXE, "", o);
-}
-
-// A scratch copy of the task's package with its data generated, once per process.
-fs::path generated(const std::string& task) {
-    static std::map<std::string, fs::path> done;
-    if (auto it = done.find(task); it != done.end()) return it->second;
-    const fs::path root = scratch_base() / "tasks";
-    fs::remove_all(root / task);
-    fs::create_directories(root / task);
-    fs::copy(fs::path(SOURCE_ROOT) / task / "package", root / task / "package", fs::copy_options::recursive);
-    const auto gen = cli(root, {"--out", (root / "report").string(), "generate", task});
-    if (!gen.exited(0)) throw std::runtime_error("suite generate " + task + ": " + gen.describe() + "\n" + gen.out + gen.err);
-    return done[task] = root;
-}
-
-// The exported package folder of a task in a format, once per process.
-fs::path exported(const std::string& task, const std::string& format) {
-    static std::map<std::string, fs::path> done;
-    if (auto it = done.find(task + format); it != done.end()) return it->second;
-    const fs::path root = generated(task), out = scratch_base() / ("export-" + format);
-    const auto r = cli(root, {"export", task, "--out", out.string(), "--format", format});
-    if (!r.exited(0)) throw std::runtime_error("suite export " + task + ": " + r.describe() + "\n" + r.out + r.err);
-    return done[task + format] = out / task;
-}
-
 bool is_utf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
@@ -302,16 +53,6 @@ std::vector<std::string> deliverables(const std::string& task) {
         out.push_back(k);
     return out;
 }
-
-// The single .cpp program directly in a validator folder.
-fs::path program_in(const fs::path& dir) {
-    std::vector<fs::path> found;
-    if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".cpp") found.push_back(e.path());
-    return found.size() == 1 ? found[0] : fs::path();
-}
-
 void check_layout(const std::string& task, const std::string& format) {
     SCOPED_TRACE(task + " " + format);
     const bool legacy = format == "legacy";
@@ -693,61 +434,5 @@ TEST(ExportYaml, AwkwardStringsReadBackUnchanged) {
         }
     }
 }
-
-// The two front-swap variants that seed from the clock unless RND_SEED is fixed: with one seed,
-// the exported single file and the project's own build must play every test identically.
-class ExportClockSeeded : public testing::TestWithParam<std::string> {};
-
-TEST_P(ExportClockSeeded, ExportedFileBehavesAsTheProjectSource) {
-    if (find_gxx().empty()) GTEST_SKIP() << "no g++";
-    const std::string name = GetParam();
-    const auto table = suite::read_source_table(std::string(BUILD_DIR) + "/sources.txt");
-    const auto* entry = suite::find_source(table, name);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_GT(entry->definitions.size(), 1u) << "the shuffling threshold is a build constant";
-
-    const fs::path pkg = exported("guess", "2025-09");
-    std::vector<fs::path> hits;
-    for (const auto& e : fs::recursive_directory_iterator(pkg / "submissions"))
-        if (e.path().filename() == name + ".cpp") hits.push_back(e.path());
-    ASSERT_EQ(hits.size(), 1u);
-    const auto& from_export = compile(hits[0], {"-DRND_SEED=12345"});
-    std::vector<std::string> flags{"-I", SOURCE_ROOT, "-DRND_SEED=12345"};
-    for (const auto& d : entry->definitions) flags.push_back("-D" + d);
-    const auto& from_project = compile(entry->source, flags);
-    const auto& judge = compile(program_in(pkg / "output_validator"), {});
-    ASSERT_TRUE(from_export.ok) << from_export.diagnostics;
-    ASSERT_TRUE(from_project.ok) << from_project.diagnostics;
-    ASSERT_TRUE(judge.ok) << judge.diagnostics;
-
-    const suite::package src = suite::load_package((generated("guess") / "guess/package").string(), "guess");
-    for (const auto& t : src.tests) {
-        SCOPED_TRACE(t.name);
-        support::dialogue_options o;
-        o.input = support::read_file(src.input(t));
-        o.answer = support::read_file(src.answer(t));
-        o.judge_args = t.args;
-        o.wall_limit = 60;
-        const auto a = support::dialogue(from_export.binary, judge.binary, o);
-        const auto b = support::dialogue(from_project.binary, judge.binary, o);
-        // A failure ends both processes almost together, so WA and RTE may swap, and the kill may
-        // cut the output short: a failed dialogue's outputs must agree as far as both go.
-        const bool won = a.outcome == support::verdict::AC;
-        EXPECT_EQ(won, b.outcome == support::verdict::AC) << a.describe() << "\n" << b.describe();
-        EXPECT_FALSE(a.transcript_truncated);
-        const std::string x = a.solution_output(), y = b.solution_output();
-        if (won) EXPECT_TRUE(x == y) << "outputs differ (" << x.size() << " and " << y.size() << " bytes)";
-        else EXPECT_EQ(x.compare(0, std::min(x.size(), y.size()), y, 0, std::min(x.size(), y.size())), 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Deliverables, ExportClockSeeded,
-                         testing::Values("guess_front_swap_shuffled", "guess_front_swap_repeat"),
-                         [](const testing::TestParamInfo<std::string>& i) { return i.param; });
-
-class Cleanup : public testing::Environment {
-    void TearDown() override { fs::remove_all(scratch_base()); }
-};
-const auto* cleanup = testing::AddGlobalTestEnvironment(new Cleanup);
 
 }  // namespace

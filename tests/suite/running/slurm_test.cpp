@@ -26,6 +26,7 @@
 #include "suite/running/shard.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
@@ -35,11 +36,9 @@ using nlohmann::json;
 const std::string cluster_script = std::string(SOURCE_ROOT) + "/tools/slurm_cluster.sh";
 
 support::process_outcome cli(const fs::path& root, const std::string& out, const std::vector<std::string>& args) {
-    support::run_options o;
-    o.args = {"--root", root.string(), "--bin", FIXTURE_BIN, "--out", (root / out).string()};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.wall_limit = 600;
-    return support::run(SUITE_EXE, "", o);
+    std::vector<std::string> all = {"--root", root.string(), "--bin", FIXTURE_BIN, "--out", (root / out).string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return suite_testing::run_suite(all);
 }
 
 support::process_outcome tool(const std::string& name, const std::vector<std::string>& args, double wait = 60) {
@@ -52,10 +51,7 @@ support::process_outcome tool(const std::string& name, const std::vector<std::st
     return {};
 }
 
-json report(const fs::path& out) {
-    std::ifstream in(out / "report.json");
-    return json::parse(in);
-}
+json report(const fs::path& out) { return suite_testing::report_of(out); }
 
 // (task, solution, test) -> verdict, over a report's runs.
 std::map<std::string, std::string> verdicts(const json& doc) {
@@ -87,9 +83,7 @@ const auto* const remove_fixtures = ::testing::AddGlobalTestEnvironment(new Remo
 fs::path fixture_root() {
     fs::path& root = root_made;
     if (!root.empty()) return root;
-    root = fs::temp_directory_path() / ("suite-slurm-test-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
+    root = suite_testing::fresh_folder("suite-slurm-test");
     for (const char* task : {"sum", "pick"}) fs::copy(fs::path(FIXTURE_DIR) / task, root / task, fs::copy_options::recursive);
     const auto g = cli(root, "gen", {"generate", "sum", "pick"});
     EXPECT_TRUE(g.exited(0)) << g.out << g.err;

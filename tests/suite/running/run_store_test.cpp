@@ -17,6 +17,7 @@
 #include "suite/running/timing.hpp"
 #include "support/files.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
@@ -31,8 +32,7 @@ struct scene {
     run_settings s;
 
     explicit scene(const std::string& name) {
-        root = fs::temp_directory_path() / ("run-store-test-" + std::to_string(getpid())) / name;
-        fs::remove_all(root);
+        root = suite_testing::fresh_folder("run-store-test", name);
         fs::create_directories(root / "bin");
         fs::create_directories(root / "pkg/data/secret");
         p.task = "sum";

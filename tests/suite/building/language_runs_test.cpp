@@ -1,7 +1,6 @@
-// The languages of exported packages: a program's language from its files, the interpreter of a
-// script, and whole `suite run`s of the small packages in fixture/formats (Python, C, Java,
-// build/run scripts, a checktestdata validator the suite skips, and every further language of the
-// table that is installed). Under a minute; the JVM compilers' start-up dominates.
+// Whole `suite run`s of the small packages in fixture/formats in every language: Python, C, Java,
+// build/run scripts, checktestdata and skipped validators, confined builds, and every further
+// language of the table that is installed. Under a minute; the JVM compilers' start-up dominates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,189 +24,16 @@
 #include "support/files.hpp"
 #include "support/process.hpp"
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+#include "tests/suite/building/package_runs.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
-struct temp_dir {
-    fs::path path;
-    temp_dir() {
-        std::string t = (fs::temp_directory_path() / "languages-XXXXXX").string();
-        if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp failed");
-        path = t;
-    }
-    ~temp_dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-void put(const fs::path& p, const std::string& text) {
-    fs::create_directories(p.parent_path());
-    support::write_file(p.string(), text);
-}
-
-// A copy of a fixture package: runs write nothing into the source tree.
-fs::path copy_fixture(const std::string& name, const fs::path& into) {
-    const fs::path to = into / name;
-    fs::copy(fs::path(FIXTURE_DIR) / "formats" / name, to, fs::copy_options::recursive);
-    return to;
-}
-
-struct suite_run {
-    support::process_outcome r;
-    json report;  // the package's entry of report.json
-};
-
-suite_run run_suite(const fs::path& pkg, const fs::path& out) {
-    support::run_options o;
-    o.args = {"run", pkg.string(), "--out", out.string(), "--jobs", "2"};
-    o.wall_limit = 600;
-    suite_run s{support::run(SUITE_EXE, "", o), {}};
-    const json doc = json::parse(support::read_file((out / "report.json").string()));
-    s.report = doc.at("tasks").at(0);
-    return s;
-}
-
-// Verdicts by solution, one letter per test in test order: "AAWA".
-std::map<std::string, std::string> verdict_rows(const json& task) {
-    std::map<std::string, std::string> rows;
-    for (const auto& r : task.at("runs")) {
-        const std::string v = r.at("verdict");
-        rows[r.at("solution")] += v == "AC" ? 'A' : v == "WA" ? 'W' : v == "TLE" ? 'T' : v == "RTE" ? 'R' : v == "MLE" ? 'M' : '?';
-    }
-    return rows;
-}
-
-std::map<std::string, std::string> skipped_of(const json& task) {
-    std::map<std::string, std::string> out;
-    for (const auto& k : task.at("skipped")) out[k.at("source")] = k.at("reason");
-    return out;
-}
-
-bool all_met(const json& task) {
-    for (const auto& e : task.at("expectations"))
-        if (!e.at("met").get<bool>()) return false;
-    return !task.at("expectations").empty();
-}
-
-}  // namespace
-
-TEST(Languages, TableAndExtensions) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {".cc", "c++"}, {".cpp", "c++"}, {".cxx", "c++"}, {".c++", "c++"}, {".C", "c++"},
-        {".c", "c"},    {".py", "python3"}, {".py3", "python3"}, {".py2", "python2"}, {".java", "java"},
-        {".kt", "kotlin"}, {".sh", "bash"}, {".rs", "rust"}, {".h", ""}, {".zig", ""}, {"", ""}};
-    for (const auto& [ext, id] : cases) {
-        const suite::language* l = suite::language_of_extension(ext);
-        EXPECT_EQ(l ? l->id : "", id) << ext;
-    }
-    EXPECT_NE(suite::find_language("scripts"), nullptr);
-    // The fixed PATH, not the caller's.
-    EXPECT_FALSE(suite::find_tool("no-such-tool-here"));
-    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", "/nonexistent", 1);
-    const auto sh = suite::find_tool("sh");
-    setenv("PATH", saved.c_str(), 1);
-    ASSERT_TRUE(sh.has_value());
-    EXPECT_TRUE(sh->rfind("/usr/local/bin/", 0) == 0 || sh->rfind("/usr/bin/", 0) == 0 || sh->rfind("/bin/", 0) == 0) << *sh;
-}
-
-// The install step installs, for `--languages ID`, the packages the table names when it skips
-// a program of that language.
-TEST(Languages, InstallStepKnowsEveryLanguagesPackages) {
-    const std::string setup = support::read_file((fs::path(FIXTURE_DIR) / "../../../tools/setup.sh").string());
-    for (const auto& l : suite::languages()) {
-        if (l.debian.empty() || l.id == "c" || l.id == "c++" || l.id == "java") continue;
-        const std::string entry = l.id == "python3" ? "pypy3" : "[" + l.id + "]=\"" + l.debian + "\"";
-        EXPECT_NE(setup.find(entry), std::string::npos) << entry;
-    }
-}
-
-// Each source shape and what it is taken as, or the reason it is skipped.
-TEST(Languages, DetectsFilesAndFolders) {
-    const temp_dir d;
-    const fs::path p = d.path;
-    put(p / "a.cpp", ""), put(p / "b.C", ""), put(p / "c.c", ""), put(p / "d.py", ""), put(p / "e.zig", ""), put(p / "noext", "");
-    put(p / "scripts/build", "#!/bin/sh\n"), put(p / "scripts/x.cpp", "");
-    put(p / "runonly/run", "#!/bin/sh\n");
-    put(p / "mixed/a.c", ""), put(p / "mixed/b.cpp", "");
-    put(p / "headers/a.cpp", ""), put(p / "headers/a.h", "");
-    put(p / "nosource/README.txt", "");
-    put(p / "empty/.keep", "");
-    put(p / "pymany/a.py", ""), put(p / "pymany/b.py", "");
-    put(p / "pyone/only.py", "");
-    // A #! line naming python2 makes a .py file Python 2; a folder is what most of its files are.
-    put(p / "two.py", "#!/usr/bin/env python2\nprint 1\n"), put(p / "two.py2", "print 1\n");
-    put(p / "three.py", "#!/usr/bin/python20\n#!/usr/bin/env python2\n");
-    put(p / "py2folder/main.py", "#! /usr/bin/python2 -u\n"), put(p / "py2folder/util.py", "");
-    put(p / "py3folder/main.py", "#!/usr/bin/python3\n"), put(p / "py3folder/a.py", ""), put(p / "py3folder/b.py", "#!python2\n");
-    const struct {
-        std::string source, language, reason_part;
-    } cases[] = {
-        {"a.cpp", "c++", ""},
-        {"b.C", "c++", ""},
-        {"c.c", "c", ""},
-        {"d.py", "python3", ""},
-        {"e.zig", "", "`.zig` files are not a supported language"},
-        {"two.py", "", "Python 2 is not run (Debian 12 has no Python 2)"},
-        {"two.py2", "", "Python 2 is not run"},
-        {"three.py", "python3", ""},
-        {"py2folder", "", "Python 2 is not run"},
-        {"py3folder", "python3", ""},
-        {"noext", "", "without an extension"},
-        {"scripts", "scripts", ""},
-        {"runonly", "scripts", ""},
-        {"mixed", "", "more than one language (c, c++)"},
-        {"headers", "c++", ""},
-        {"nosource", "", "no source of a supported language (found .txt)"},
-        {"empty", "", "no source of a supported language"},
-        {"pymany", "", "pymany.py, main.py or __main__.py"},
-        {"pyone", "python3", ""},
-    };
-    for (const auto& c : cases) {
-        const suite::detected got = suite::detect_language((p / c.source).string());
-        EXPECT_EQ(got.language, c.language) << c.source << ": " << got.reason;
-        EXPECT_NE(got.reason.find(c.reason_part), std::string::npos) << c.source << ": " << got.reason;
-        EXPECT_EQ(got.language.empty(), !got.reason.empty()) << c.source;
-    }
-    // A compiler that is missing skips its programs instead of failing the build of the package.
-    setenv("CXX", "/nonexistent/g++", 1);
-    const suite::detected cxx = suite::detect_language((p / "a.cpp").string());
-    unsetenv("CXX");
-    EXPECT_EQ(cxx.language, "");
-    EXPECT_NE(cxx.reason.find("/nonexistent/g++"), std::string::npos) << cxx.reason;
-}
-
-TEST(Languages, PythonEntryPrefersTheFolderNameThenMain) {
-    const temp_dir d;
-    const fs::path f = d.path / "sol";
-    put(f / "__main__.py", ""), put(f / "main.py", ""), put(f / "helper.py", "");
-    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "main.py");
-    put(f / "sol.py", "");
-    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "sol.py");
-    fs::remove(f / "sol.py"), fs::remove(f / "main.py");
-    EXPECT_EQ(fs::path(suite::python_entry(f.string())).filename(), "__main__.py");
-}
-
-TEST(Languages, ScriptInterpreterAsTheKernelReadsIt) {
-    const temp_dir d;
-    const struct {
-        std::string head;
-        std::vector<std::string> command;
-    } cases[] = {
-        {"#!/bin/sh\necho\n", {"/bin/sh"}},
-        {"#! /bin/bash -e \nexit 0\n", {"/bin/bash", "-e"}},
-        {"#!/usr/bin/env sh\n", {suite::find_tool("sh").value_or("sh")}},
-        {"echo no interpreter line\n", {"/bin/sh"}},
-        {std::string("\x7f" "ELF\2\1\1", 7), {}},
-    };
-    for (const auto& c : cases) {
-        put(d.path / "run", c.head);
-        EXPECT_EQ(suite::script_command((d.path / "run").string()), c.command) << c.head;
-    }
-}
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace language_testing;
+using suite_testing::copy_fixture;
+using suite_testing::put;
 
 // Python and C submissions, right and wrong (one named like a frozen module of the standard
 // library, `stat`), a Python folder with a module beside its entry, a
@@ -247,46 +73,6 @@ TEST(Languages, MixedPackageRunsEveryLanguageAndListsWhatItSkips) {
     const bool pypy = suite::find_tool("pypy3").has_value();
     EXPECT_NE(html.find(pypy ? "validate (python3: PyPy 3" : "validate (python3: CPython 3"), std::string::npos);
 }
-
-// The run store's key covers what an interpreted program is: the same package again reuses every
-// run; a changed Python source is run again, with its new verdict.
-TEST(Languages, StoredRunsFollowTheInterpretedProgram) {
-    const temp_dir d;
-    const fs::path pkg = copy_fixture("langmix", d.path);
-    ASSERT_TRUE(run_suite(pkg, d.path / "out").r.exited(0));
-    const suite_run again = run_suite(pkg, d.path / "out");
-    ASSERT_TRUE(again.r.exited(0)) << again.r.err;
-    for (const auto& r : again.report.at("runs")) EXPECT_TRUE(r.at("reused").get<bool>()) << r.dump();
-    put(pkg / "submissions/accepted/stat.py", "a, b = map(int, input().split())\nprint(a * b + 1)\n");
-    const suite_run changed = run_suite(pkg, d.path / "out");
-    EXPECT_FALSE(changed.r.exited(0));
-    for (const auto& r : changed.report.at("runs"))
-        EXPECT_EQ(r.at("reused").get<bool>(), r.at("solution") != "stat") << r.dump();
-    EXPECT_EQ(verdict_rows(changed.report).at("stat"), "WWWW");
-}
-
-// A native program's key is its name and its executable's hash, as for the source tree; an
-// interpreted one's adds the interpreter, and a scripts folder's every file of the folder.
-TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
-    const temp_dir d;
-    const fs::path pkg = copy_fixture("langmix", d.path);
-    suite::package p = suite::load_exported(pkg.string());
-    const std::string bin = (d.path / "bin").string();
-    std::string log;
-    suite::build_exported(p, bin, 2, log);
-    const suite::run_settings s = suite::settings_for(p, bin, (d.path / "work").string());
-    suite::file_hashes hashes;
-    const std::string python = suite::runner_of(*suite::find_language("python3"));
-    const json native = suite::run_key(p, "sum_c", p.tests.front(), s, hashes);
-    EXPECT_EQ(native.at("solution"), json::array({"sum_c", hashes.of(bin + "/sum_c")}));
-    const json python_key = suite::run_key(p, "stat", p.tests.front(), s, hashes);
-    // The interpreter by its file and by name and version: a CPython run is never a PyPy one's.
-    EXPECT_EQ(python_key.at("solution"),
-              json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python), suite::tool_version("python3")}));
-    // checker.c, the built checker, build and run, then run's interpreter.
-    EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
-}
-
 // An input validator in a form the suite does not run (VIVA) is listed as skipped with the reason;
 // the run still judges every submission (legacy folders, a Python output validator file).
 TEST(Languages, UnsupportedInputValidatorIsSkippedAndTheRunGoesOn) {
@@ -481,10 +267,7 @@ TEST(Languages, BuildsAreConfined) {
             for (const auto& f : {file, file.parent_path() / "run"})
                 fs::permissions(f, fs::perms::owner_exec, fs::perm_options::add);
         }
-        support::run_options o;
-        o.args = {"run", pkg.string(), "--out", (d.path / "out").string(), "--solutions", "Sum,incbin,zero,daemon"};
-        o.wall_limit = 300;
-        const auto r = support::run(SUITE_EXE, "", o);
+        const auto r = suite_testing::run_suite({"run", pkg.string(), "--out", (d.path / "out").string(), "--solutions", "Sum,incbin,zero,daemon"}, 300);
         EXPECT_NE((r.out + r.err).find(row.says), std::string::npos) << row.file << r.out << r.err;
         EXPECT_FALSE(fs::exists(pkg / "submissions/accepted/escaped")) << row.file;
         EXPECT_EQ(support::read_file((d.path / "out/report.json").string()).find("root:"), std::string::npos) << row.file;
@@ -540,3 +323,5 @@ TEST(Languages, EveryInstalledLanguageGetsItsVerdict) {
         GTEST_SKIP() << "not installed here:" << all;
     }
 }
+
+}  // namespace

@@ -18,22 +18,15 @@
 #include "suite/report/report.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch_root(const std::string& what) {
-    const fs::path root = fs::temp_directory_path() / ("suite-formats-" + what + "-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    return root;
-}
+using suite_testing::put;
 
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+fs::path scratch_root(const std::string& what) { return suite_testing::fresh_folder("suite-formats-" + what); }
 
 struct selection_case {
     const char* what;
@@ -113,10 +106,7 @@ TEST(ExportedOutputValidator, FloatFixturesRunInBothVersions) {
         SCOPED_TRACE(pkg);
         const fs::path root = scratch_root(pkg);
         fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
-        support::run_options o;
-        o.args = {"--bin", BIN_DIR, "--out", (root / "out").string(), "run", (root / pkg).string()};
-        o.wall_limit = 600;
-        const auto out = support::run(SUITE_EXE, "", o);
+        const auto out = suite_testing::run_suite({"--bin", BIN_DIR, "--out", (root / "out").string(), "run", (root / pkg).string()});
         EXPECT_TRUE(out.exited(0)) << out.out << out.err;
         EXPECT_NE(out.out.find("expectations: 3 of 3 met"), std::string::npos) << out.out;
         std::map<std::string, std::map<std::string, std::string>> got;  // solution -> test -> verdict

@@ -19,26 +19,20 @@
 #include "support/files.hpp"
 #include "support/process.hpp"
 #include "support/sha256.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct generated_package {
-    fs::path root = fs::temp_directory_path() / ("suite-generation-" + std::to_string(getpid()));
-    fs::path dir = root / "gensum";
-    generated_package() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::copy(fs::path(FIXTURE_DIR) / "formats/gensum", dir, fs::copy_options::recursive);
-    }
+    fs::path root = suite_testing::fresh_folder("suite-generation");
+    fs::path dir = suite_testing::copy_fixture("gensum", root);
     ~generated_package() { fs::remove_all(root); }
     support::process_outcome suite(const std::vector<std::string>& args) const {
-        support::run_options o;
-        o.args = {"--out", (root / "out").string()};
-        o.args.insert(o.args.end(), args.begin(), args.end());
-        o.wall_limit = 600;
-        return support::run(SUITE_EXE, "", o);
+        std::vector<std::string> all = {"--out", (root / "out").string()};
+        all.insert(all.end(), args.begin(), args.end());
+        return suite_testing::run_suite(all);
     }
     support::process_outcome generate(const std::vector<std::string>& extra = {}) const {
         std::vector<std::string> args{"generate", dir.string()};
@@ -58,7 +52,7 @@ struct generated_package {
         for (const auto& l : lines) out += l + "\n";
         return out;
     }
-    void put(const std::string& file, const std::string& text) const { support::write_file((dir / file).string(), text); }
+    void put(const std::string& file, const std::string& text) const { suite_testing::put(dir / file, text); }
 };
 
 std::string last_line(const std::string& s) {

@@ -20,35 +20,22 @@
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/process.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path scratch(const std::string& what) {
-    const fs::path root = fs::temp_directory_path() / ("suite-contest-" + what + "-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    return root;
-}
+using suite_testing::put;
+using suite_testing::report_of;
 
-void put(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
+fs::path scratch(const std::string& what) { return suite_testing::fresh_folder("suite-contest-" + what); }
 
 // The suite with the repository as its root, as a task author runs it.
 support::process_outcome suite_cmd(const std::vector<std::string>& args) {
-    support::run_options o;
-    o.args = {"--root", SOURCE_ROOT};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.wall_limit = 600;
-    return support::run(SUITE_EXE, "", o);
-}
-
-nlohmann::json report_of(const fs::path& out) {
-    const fs::path report = out / "report.json";
-    return fs::exists(report) ? nlohmann::json::parse(support::read_file(report.string())) : nlohmann::json();
+    std::vector<std::string> all = {"--root", SOURCE_ROOT};
+    all.insert(all.end(), args.begin(), args.end());
+    return suite_testing::run_suite(all);
 }
 
 // task -> solution -> test -> verdict.

@@ -21,6 +21,7 @@
 #include "suite/report/report.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
@@ -28,25 +29,18 @@ namespace fs = std::filesystem;
 
 // A copy of the fixture package `name` in a scratch folder of its own, with an --out beside it.
 fs::path copy_fixture(const std::string& name) {
-    const fs::path root = fs::temp_directory_path() / ("suite-limits-" + std::to_string(getpid())) / name;
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(fs::path(FIXTURE_DIR) / "formats" / name, root / name, fs::copy_options::recursive);
+    const fs::path root = suite_testing::fresh_folder("suite-limits", name);
+    suite_testing::copy_fixture(name, root);
     return root;
 }
 
 support::process_outcome suite_on(const fs::path& root, const std::string& name, const std::vector<std::string>& args) {
-    support::run_options o;
-    o.args = {args.front(), (root / name).string(), "--out", (root / "out").string()};
-    o.args.insert(o.args.end(), args.begin() + 1, args.end());
-    o.wall_limit = 600;
-    return support::run(SUITE_EXE, "", o);
+    std::vector<std::string> all = {args.front(), (root / name).string(), "--out", (root / "out").string()};
+    all.insert(all.end(), args.begin() + 1, args.end());
+    return suite_testing::run_suite(all);
 }
 
-nlohmann::json task_of(const fs::path& root) {
-    std::ifstream in(root / "out/report.json");
-    return nlohmann::json::parse(in).at("tasks").at(0);
-}
+nlohmann::json task_of(const fs::path& root) { return suite_testing::report_of(root / "out").at("tasks").at(0); }
 
 // Per solution, its verdicts in test order ("AAT").
 std::map<std::string, std::string> verdict_rows(const fs::path& root) {

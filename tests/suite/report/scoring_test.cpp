@@ -23,6 +23,7 @@
 #include "support/files.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
@@ -198,28 +199,13 @@ TEST(SuiteScoring, LegacyDefaultGraderModes) {
 }
 
 // A scratch package on disk, for what the reader refuses.
-struct scratch {
-    fs::path dir = fs::temp_directory_path() / ("suite-scoring-" + std::to_string(getpid())) / "demo";
-    explicit scratch(bool legacy) {
-        fs::remove_all(dir.parent_path());
+struct scratch : suite_testing::package_folder {
+    explicit scratch(bool legacy) : package_folder("suite-scoring") {
         put("problem.yaml", legacy ? "name: Demo\ntype: scoring\n" : "problem_format_version: 2025-09\ntype: scoring\n");
         for (const char* t : {"sample/1", "secret/a/1", "secret/b/1"}) put(std::string("data/") + t + ".in", "1\n"), put(std::string("data/") + t + ".ans", "1\n");
         put("submissions/accepted/a.py", "print(1)\n");
         put("output_validator/check.py", "import sys\nsys.exit(42)\n");
         put("output_validators/check.py", "import sys\nsys.exit(42)\n");
-    }
-    ~scratch() { fs::remove_all(dir.parent_path()); }
-    void put(const std::string& file, const std::string& text) const {
-        fs::create_directories((dir / file).parent_path());
-        std::ofstream(dir / file) << text;
-    }
-    std::string error() const {
-        try {
-            load_exported(dir.string());
-            return "";
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
     }
 };
 
@@ -282,20 +268,8 @@ struct run_result {
 // Runs the fixture `pkg` (a copy, with `files` written over it).
 run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {},
                        const std::vector<std::string>& extra = {}) {
-    const fs::path root = fs::temp_directory_path() / ("suite-scoring-run-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
-    for (const auto& [file, text] : files) std::ofstream(root / pkg / file) << text;
-    support::run_options o;
-    o.args = {"run", (root / pkg).string(), "--out", (root / "out").string()};
-    o.args.insert(o.args.end(), extra.begin(), extra.end());
-    o.wall_limit = 300;
-    run_result r{support::run(SUITE_EXE, "", o), nullptr};
-    if (fs::exists(root / "out/report.json"))
-        r.task = nlohmann::json::parse(support::read_file((root / "out/report.json").string())).at("tasks").at(0);
-    fs::remove_all(root);
-    return r;
+    const auto run = suite_testing::run_fixture(pkg, files, extra);
+    return {run.outcome, run.report.is_null() ? nlohmann::json() : run.report.at("tasks").at(0)};
 }
 
 // solution -> its score, and (group -> score) for the groups named.

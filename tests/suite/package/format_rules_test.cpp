@@ -1,7 +1,6 @@
-// What an exported package declares that the suite must honour or refuse: problem types,
-// submission folders and rules on groups of tests, the data a generator manifest declares, and
-// validator arguments. Synthetic packages read with load_exported, and the fixture packages of
-// fixture/formats run through the suite binary (a few seconds).
+// What an exported package declares that the suite must honour or refuse, read from synthetic
+// packages: problem types, submission folders, rules on groups of tests, the data a generator
+// manifest declares, and validator arguments.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -27,20 +26,18 @@
 #include "support/files.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace suite;
 using support::verdict;
+using namespace suite_testing;
 
 // A scratch package folder: a tiny 2025-09 batch package, or legacy without the version key.
-struct scratch_package {
-    fs::path dir;
-
-    explicit scratch_package(bool legacy = false)
-        : dir(fs::temp_directory_path() / ("suite-formats-" + std::to_string(getpid())) / "demo") {
-        fs::remove_all(dir.parent_path());
+struct scratch_package : package_folder {
+    explicit scratch_package(bool legacy = false) : package_folder("suite-formats") {
         put("problem.yaml", legacy ? "name: Demo\n" : "problem_format_version: 2025-09\nname: Demo\n");
         put("data/sample/1.in", "1\n");
         put("data/sample/1.ans", "1\n");
@@ -51,21 +48,6 @@ struct scratch_package {
         put("submissions/accepted/a.cpp", "int main() {}\n");
         put("input_validators/validate.cpp", "int main() {}\n");
         put(legacy ? "output_validators/check.cpp" : "output_validator/check.cpp", "int main() {}\n");
-    }
-    ~scratch_package() { fs::remove_all(dir.parent_path()); }
-
-    void put(const std::string& file, const std::string& text) const {
-        fs::create_directories((dir / file).parent_path());
-        std::ofstream(dir / file) << text;
-    }
-    // The load's error message, empty when it loads.
-    std::string error() const {
-        try {
-            load_exported(dir.string());
-            return "";
-        } catch (const std::runtime_error& e) {
-            return e.what();
-        }
     }
 };
 
@@ -303,242 +285,4 @@ TEST(SuiteFormats, ValidatorArgumentsAreInherited) {
     }
 }
 
-// The check of rules on tests, on synthetic runs of tests a (sample/1), b (secret/1), c (secret/2).
-TEST(SuiteFormats, RulesOnTestsAreJudged) {
-    using enum verdict;
-    package p;
-    p.task = "t";
-    for (const char* name : {"sample/1", "secret/1", "secret/2"}) p.tests.push_back({name, {}, "", {}, {}, {}, 0, {}});
-    const test_rule on_sample{"sample", {"sample/1"}, std::set<verdict>{AC}, std::nullopt, {}};
-    const test_rule tle_on_secret{"secret/*", {"secret/1", "secret/2"}, std::nullopt, std::set<verdict>{TLE}, {}};
-    // The runs below say "too slow" on secret/1 and nothing elsewhere.
-    const test_rule says_slow{"", {"sample/1", "secret/1", "secret/2"}, std::nullopt, std::nullopt, "slow"};
-    const test_rule says_wrong{"", {"sample/1", "secret/1", "secret/2"}, std::nullopt, std::nullopt, "wrong"};
-    const struct {
-        std::vector<verdict> got;  // on sample/1, secret/1, secret/2
-        std::vector<test_rule> rules;
-        bool stopped;
-        std::string state, problem;  // "met", "failed" or "undecided"; a part of the first problem
-    } rows[] = {
-        {{AC, TLE, AC}, {on_sample, tle_on_secret}, false, "met", ""},
-        {{WA, TLE, AC}, {on_sample}, false, "failed", "sample/1: WA not permitted by rule `sample` (permitted: AC)"},
-        {{TLE, AC, AC}, {tle_on_secret}, false, "failed", "rule `secret/*`: no test gave TLE (required)"},
-        {{TLE, AC, AC}, {tle_on_secret}, true, "undecided", ""},
-        {{WA, AC, AC}, {on_sample, tle_on_secret}, true, "failed", "sample/1: WA not permitted"},
-        {{JE, TLE, AC}, {on_sample}, false, "failed", "sample/1: judge error"},
-        {{AC, TLE, AC}, {says_slow}, false, "met", ""},
-        {{AC, TLE, AC}, {says_wrong}, false, "failed", "every test: no judge message contains `wrong`"},
-        {{AC, TLE, AC}, {says_wrong}, true, "undecided", ""},
-    };
-    for (const auto& r : rows) {
-        expectation e;
-        e.permitted = {AC, WA, TLE, JE};
-        e.test_rules = r.rules;
-        p.solutions = {{"s", e}};
-        std::vector<run_record> runs;
-        for (std::size_t i = 0; i < r.got.size(); ++i) {
-            run_record run;
-            run.task = "t", run.solution = "s", run.test = p.tests[i].name, run.v = r.got[i];
-            if (run.test == "secret/1") run.message = "too slow";
-            runs.push_back(run);
-        }
-        const auto out = check_expectations(p, runs, {}, r.stopped ? std::map<std::string, std::string>{{"s", "secret/2"}}
-                                                                     : std::map<std::string, std::string>{});
-        ASSERT_EQ(out.size(), 1u);
-        const std::string state = out[0].met ? "met" : out[0].failed() ? "failed" : "undecided";
-        EXPECT_EQ(state, r.state) << r.problem;
-        if (!r.problem.empty()) {
-            ASSERT_FALSE(out[0].problems.empty());
-            EXPECT_NE(out[0].problems[0].find(r.problem), std::string::npos) << out[0].problems[0];
-        }
-        if (r.state != "failed") {
-            EXPECT_EQ(out[0].problems.size(), 0u);
-        }
-        if (std::count(r.got.begin(), r.got.end(), JE)) {
-            EXPECT_EQ(out[0].problems.size(), 1u);  // reported once
-        }
-    }
-}
-
-// Against the definition on random cases: met iff, for the submission's sets and each rule, every
-// covered run is permitted and some covered run is in the required set.
-TEST(SuiteFormats, RulesOnTestsAgreeWithTheDefinition) {
-    using enum verdict;
-    const verdict all[] = {AC, WA, TLE, RTE};
-    std::mt19937 rng(7);
-    auto some = [&](bool may_be_empty) {
-        std::set<verdict> out;
-        for (verdict v : all)
-            if (rng() % 2) out.insert(v);
-        if (out.empty() && !may_be_empty) out.insert(all[rng() % 4]);
-        return out;
-    };
-    package p;
-    p.task = "t";
-    for (const char* name : {"sample/1", "secret/a", "secret/b", "secret/c"}) p.tests.push_back({name, {}, "", {}, {}, {}, 0, {}});
-    for (int round = 0; round < 2000; ++round) {
-        expectation e;
-        e.permitted = some(false);
-        e.required = some(true);
-        const int rules = static_cast<int>(rng() % 3);
-        for (int i = 0; i < rules; ++i) {
-            test_rule r;
-            for (const auto& t : p.tests)
-                if (rng() % 2) r.tests.push_back(t.name);
-            if (rng() % 2) r.permitted = some(false);
-            if (rng() % 2) r.required = some(false);
-            e.test_rules.push_back(r);
-        }
-        std::map<std::string, verdict> got;
-        std::vector<run_record> runs;
-        for (const auto& t : p.tests) {
-            run_record run;
-            run.task = "t", run.solution = "s", run.test = t.name, run.v = got[t.name] = all[rng() % 4];
-            runs.push_back(run);
-        }
-        // The definition, on one set pair over some tests.
-        auto holds = [&](const std::vector<std::string>& tests, const std::optional<std::set<verdict>>& permitted,
-                         const std::optional<std::set<verdict>>& required) {
-            bool every = true, one = !required || required->empty();
-            for (const auto& t : tests) {
-                every &= !permitted || permitted->count(got[t]) > 0;
-                one |= required && required->count(got[t]) > 0;
-            }
-            return every && one;
-        };
-        std::vector<std::string> names;
-        for (const auto& t : p.tests) names.push_back(t.name);
-        bool expected = holds(names, e.permitted, e.required);
-        for (const auto& r : e.test_rules) expected &= holds(r.tests, r.permitted, r.required);
-        p.solutions = {{"s", e}};
-        const auto out = check_expectations(p, runs, {});
-        ASSERT_EQ(out.size(), 1u);
-        ASSERT_EQ(out[0].met, expected) << "round " << round;
-    }
-}
-
-// ---- The fixture packages through the suite binary ----------------------------------------
-
-struct suite_run {
-    support::process_outcome outcome;
-    nlohmann::json report;  // null when none was written
-};
-
-suite_run run_fixture(const std::string& pkg) {
-    const fs::path root = fs::temp_directory_path() / ("suite-formats-run-" + std::to_string(getpid()));
-    fs::remove_all(root / pkg);
-    fs::create_directories(root);
-    fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
-    support::run_options o;
-    o.args = {"run", (root / pkg).string(), "--out", (root / ("out-" + pkg)).string()};
-    o.wall_limit = 300;
-    suite_run r{support::run(SUITE_EXE, "", o), nullptr};
-    const fs::path report = root / ("out-" + pkg) / "report.json";
-    if (fs::exists(report)) r.report = nlohmann::json::parse(support::read_file(report.string()));
-    fs::remove_all(root);
-    return r;
-}
-
-// solution -> "met" / "failed" / "undecided", and the runs' solutions, of the one task.
-std::map<std::string, std::string> states(const nlohmann::json& report) {
-    std::map<std::string, std::string> out;
-    for (const auto& e : report.at("tasks").at(0).at("expectations")) out[e.at("solution")] = e.at("state");
-    return out;
-}
-
-TEST(SuiteFormats, RefusedPackagesSayWhy) {
-    const struct {
-        std::string pkg, line;
-    } rows[] = {
-        // `suite run` generates a manifest's data first: here its generator is named without its file's extension.
-        {"semgenerated", "semgenerated/generators/generators.yaml:5: sample/1: generators/copy does not exist"},
-    };
-    for (const auto& r : rows) {
-        const suite_run got = run_fixture(r.pkg);
-        EXPECT_FALSE(got.outcome.exited(0)) << r.pkg;
-        EXPECT_NE(got.outcome.err.find(r.line), std::string::npos) << got.outcome.err;
-        EXPECT_EQ(std::count(got.outcome.err.begin(), got.outcome.err.end(), '\n'), 1) << got.outcome.err;
-    }
-}
-
-TEST(SuiteFormats, FolderAndGroupRulesAreJudged) {
-    const suite_run got = run_fixture("semrules");
-    ASSERT_FALSE(got.report.is_null()) << got.outcome.out << got.outcome.err;
-    EXPECT_EQ(states(got.report), (std::map<std::string, std::string>{
-                                      {"sum", "met"}, {"crash", "met"}, {"off", "met"}, {"early", "failed"}}));
-    for (const auto& e : got.report["tasks"][0]["expectations"]) {
-        if (e["solution"] != "early") continue;
-        EXPECT_EQ(e["problems"], nlohmann::json::array({"secret/01-small: WA not permitted by rule `secret/*-small` "
-                                                        "(permitted: AC)"}));
-    }
-    EXPECT_NE(got.outcome.out.find("FAILED early"), std::string::npos) << got.outcome.out;
-}
-
-TEST(SuiteFormats, LegacyFolderWithoutVerdictIsNotRun) {
-    const suite_run got = run_fixture("semlegacy");
-    ASSERT_TRUE(got.outcome.exited(0)) << got.outcome.out << got.outcome.err;
-    EXPECT_NE(got.outcome.err.find("skipped submissions/slow_accepted/patient.cpp: folder without an expected verdict "
-                                   "in the legacy format"),
-              std::string::npos)
-        << got.outcome.err;
-    EXPECT_EQ(states(got.report), (std::map<std::string, std::string>{{"sum", "met"}, {"off", "met"}}));
-    std::set<std::string> tests;
-    for (const auto& run : got.report["tasks"][0]["runs"]) tests.insert(run["test"]);
-    EXPECT_EQ(tests, (std::set<std::string>{"sample/1", "secret/a/01-small", "secret/a/b/02-big"}));
-}
-
-TEST(SuiteFormats, TwoStemsInAFolderBothRun) {
-    const suite_run got = run_fixture("semstems");
-    ASSERT_TRUE(got.outcome.exited(0)) << got.outcome.out << got.outcome.err;
-    EXPECT_EQ(states(got.report), (std::map<std::string, std::string>{{"sum", "met"}, {"sum-cpp", "met"}}));
-}
-
 }  // namespace
-
-// ---- Multi-pass packages: every pass judged, the next on the input the validator leaves ------
-
-// solution -> its runs' verdicts and messages, in test order.
-std::map<std::string, std::vector<std::pair<std::string, std::string>>> verdicts(const nlohmann::json& report) {
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>> out;
-    for (const auto& r : report.at("tasks").at(0).at("runs")) out[r.at("solution")].emplace_back(r.at("verdict"), r.at("message"));
-    return out;
-}
-
-// passsquare (batch) and passtalk (interactive): pass 2 runs on the validator's nextpass.in, and
-// its validator or judge is given that input and the state it kept in the feedback folder; a
-// fault in pass 2 alone is the run's verdict, and a validator that leaves no nextpass.in ends the
-// test. passendless asks for a pass more every
-// time: a judge error once the package's three passes are spent; passlink's nextpass.in is a
-// link out of the feedback folder or a folder, which no pass may run on. semmultipass's validator never
-// asks: one pass, as a pass-fail task.
-TEST(SuiteFormats, MultiPassJudgesEveryPass) {
-    using runs = std::vector<std::pair<std::string, std::string>>;
-    const runs accepted(3, {"AC", ""});
-    const std::string last = "pass 3: the output validator wrote nextpass.in in the last of the 3 passes "
-                             "limits.validation_passes allows";
-    const struct {
-        std::string pkg;
-        int passes;
-        std::map<std::string, runs> want;
-    } rows[] = {
-        {"passsquare",
-         2,
-         {{"square", accepted},
-          {"first_only", runs(3, {"WA", "pass 2: expected one number"})},
-          {"second_loops", runs(3, {"TLE", "pass 2: killed at the CPU cap"})}}},
-        {"passtalk",
-         2,
-         {{"square", runs(2, {"AC", ""})},
-          {"first_only", runs(2, {"WA", "pass 2: expected a number"})},
-          {"second_loops", runs(2, {"TLE", "pass 2: killed at the CPU cap"})}}},
-        {"passendless", 3, {{"square", runs(2, {"JE", last})}}},
-        {"passlink", 2, {{"square", runs(2, {"JE", "pass 1: the output validator's nextpass.in is not a regular file"})}}},
-        {"semmultipass", 2, {{"sum", accepted}}},
-    };
-    for (const auto& r : rows) {
-        const suite_run got = run_fixture(r.pkg);
-        ASSERT_FALSE(got.report.is_null()) << got.outcome.out << got.outcome.err;
-        EXPECT_EQ(verdicts(got.report), r.want) << r.pkg;
-        EXPECT_EQ(got.report["tasks"][0]["validation_passes"], r.passes) << r.pkg;
-    }
-}

@@ -20,6 +20,7 @@
 #include "suite/report/report.hpp"
 #include "support/process.hpp"
 #include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
 
 namespace {
 
@@ -32,17 +33,14 @@ constexpr bool sanitized = false;
 #endif
 
 support::process_outcome cli(const fs::path& root, const std::vector<std::string>& args) {
-    support::run_options o;
-    o.args = {"--root", root.string(), "--bin", BIN_DIR, "--out", (root / "out").string()};
-    o.args.insert(o.args.end(), args.begin(), args.end());
-    o.wall_limit = 3000;
-    return support::run(SUITE_EXE, "", o);
+    std::vector<std::string> all = {"--root", root.string(), "--bin", BIN_DIR, "--out", (root / "out").string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return suite_testing::run_suite(all, 3000);
 }
 
 // A copy of the task's package in a scratch root, so that generated files stay out of the tree.
 fs::path scratch_copy(const std::string& task) {
-    const fs::path root = fs::temp_directory_path() / ("suite-tasks-" + std::to_string(getpid())) / task;
-    fs::remove_all(root);
+    const fs::path root = suite_testing::fresh_folder("suite-tasks", task);
     fs::create_directories(root / task);
     fs::copy(fs::path(SOURCE_ROOT) / task / "package", root / task / "package", fs::copy_options::recursive);
     return root;

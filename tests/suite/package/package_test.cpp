@@ -1,0 +1,179 @@
+// The package reader's refusals: inconsistent files, bad numbers and keys named with file and
+// line, distinct names of an exported package's programs.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "suite/report/expect.hpp"
+#include "suite/package/exported.hpp"
+#include "suite/report/report.hpp"
+#include "suite/running/judging.hpp"
+#include "suite/package/package.hpp"
+#include "suite/report/timelimit.hpp"
+#include "suite/report/window.hpp"
+#include "support/format.hpp"
+#include "support/interactive.hpp"
+#include "support/process.hpp"
+#include "support/verdict.hpp"
+#include "tests/suite/testing.hpp"
+
+namespace {
+
+using namespace suite;
+using namespace support;
+
+TEST(SuitePackage, RefusesInconsistentFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-pkg-" + std::to_string(getpid())) / "demo" / "package";
+    const struct {
+        const char* tests;
+        const char* submissions;
+        const char* message;
+    } rows[] = {
+        {"main: demo_a\nchecker: c\ntests:\n  - name: sample/1\n", "demo_a: {permitted: [AC, OK]}\n", "unknown verdict `OK`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    targets: [demo_b]\n", "demo_a: {permitted: [AC]}\n",
+         "s/1: target `demo_b` is not in submissions.yaml"},
+        {"main: demo_a\ntests:\n  - name: s/1\n", "demo_a: {}\n", "exactly one of `checker` and `judge`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n  - name: s/1\n", "demo_a: {}\n", "duplicate test `s/1`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: ../x\n", "demo_a: {}\n", "bad test name `../x`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    genrate: x\n", "demo_a: {}\n", "unknown key `genrate`"},
+        // A name is a line of the checksum list; a purpose is text a person reads.
+        {"main: demo_a\nchecker: c\ntests:\n  - name: \"s/1\\nx\"\n", "demo_a: {}\n", "bad test name `s/1\\x0ax`"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"\\uFEFFbom\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"a\\0b\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
+        {"main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    purpose: \"\xff\"\n", "demo_a: {}\n", "purpose must be UTF-8"},
+    };
+    for (const auto& r : rows) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "tests.yaml") << r.tests;
+        std::ofstream(dir / "submissions.yaml") << r.submissions;
+        try {
+            load_package(dir.string(), "demo");
+            ADD_FAILURE() << "accepted: " << r.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    std::ofstream(dir / "tests.yaml") << "main: demo_a\njudge: j\ntests:\n  - name: s/1\n    generate: g --n 3\n    size: 7\n";
+    std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\ndemo_b: {role: \"wrong on some inputs\", required: [WA], use_for_time_limit: false}\n";
+    std::ofstream(dir / "problem.yaml") << "limits: {time_limit: 2, memory: 512, time_multipliers: {time_limit_to_tle: 2}}\n";
+    const package p = load_package(dir.string(), "demo");
+    EXPECT_TRUE(p.interactive);
+    EXPECT_EQ(p.tests[0].generate, (std::vector<std::string>{"g", "--n", "3"}));
+    EXPECT_EQ(*p.tests[0].size, 7);
+    EXPECT_EQ(p.time_limit(), 2);
+    EXPECT_EQ(p.lim.memory_mib, 512);
+    EXPECT_EQ(p.lim.time_limit_to_tle, 2);
+    EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
+    EXPECT_EQ(p.find_solution("demo_b")->role, "wrong on some inputs");
+    EXPECT_EQ(p.find_solution("demo_a")->role, "");
+    EXPECT_EQ(role_of(*p.find_solution("demo_b")), time_role::none);
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
+// Limits that cannot mean anything, misspelt keys, programs outside the bin folder: each one a
+// clear error naming the file and line, never a silent default.
+TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-bad-" + std::to_string(getpid())) / "demo" / "package";
+    const std::string tests = "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: g --n 3\n";
+    const std::string submissions = "demo_a: {permitted: [AC]}\n";
+    const struct {
+        const char* file;
+        std::string text;
+        std::string message;  // empty: accepted
+    } rows[] = {
+        {"problem.yaml", "limits: {time_limit: inf}\n", "problem.yaml:1: time_limit must be a number of seconds above 0 and at most 3600, not `inf`"},
+        {"problem.yaml", "limits: {time_limit: nan}\n", "not `nan`"},
+        {"problem.yaml", "limits: {time_limit: 1e300}\n", "not `1e300`"},
+        {"problem.yaml", "limits: {time_limit: 0}\n", "not `0`"},
+        {"problem.yaml", "limits: {time_limit: -1}\n", "not `-1`"},
+        {"problem.yaml", "limits: {time_limit: 2s}\n", "not `2s`"},
+        {"problem.yaml", "limits:\n  memory: 1e30\n", "problem.yaml:2: memory must be a number of MiB above 0 and at most 1048576, not `1e30`"},
+        {"problem.yaml", "limits: {time_multipliers: {time_limit_to_tle: inf}}\n", "time_limit_to_tle must be a number above 0"},
+        {"problem.yaml", "limits:\n  time_limt: 2\n", "problem.yaml:2: unknown key `time_limt`"},
+        {"problem.yaml", "name: x\ntimelimit: 2\n", "problem.yaml:2: unknown key `timelimit`"},
+        // A misspelt key is reported before any value of its mapping is judged.
+        {"problem.yaml", "limits:\n  time_limit: inf\n  time_limt: 2\n", "problem.yaml:3: unknown key `time_limt`"},
+        {"problem.yaml", "\xEF\xBB\xBFlimits: {time_limit : 3}\n", ""},
+        {"tests.yaml", tests + "    size: inf\n", "tests.yaml:6: size must be a number above 0"},
+        {"tests.yaml", tests + "    size: inf\n    sise: 3\n", "tests.yaml:7: unknown key `sise`"},
+        {"tests.yaml", "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n    generate: ../../usr/bin/yes x\n",
+         "tests.yaml:5: generate: `../../usr/bin/yes` must name a program of the bin folder (no path)"},
+        {"tests.yaml", "main: /bin/true\nchecker: c\ntests:\n  - name: s/1\n", "tests.yaml:1: main `/bin/true` must name a program"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], rol: x}\n", "submissions.yaml:1: unknown key `rol`"},
+        {"submissions.yaml", "demo_a: {permitted: [AC], role: the main solution}\n", ""},
+    };
+    for (const auto& r : rows) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::ofstream(dir / "tests.yaml") << tests;
+        std::ofstream(dir / "submissions.yaml") << submissions;
+        std::ofstream(dir / r.file) << r.text;
+        try {
+            const package p = load_package(dir.string(), "demo");
+            EXPECT_EQ(r.message, "") << r.text;
+            if (std::string(r.file) == "problem.yaml") {
+                EXPECT_EQ(p.time_limit(), 3) << r.text;
+            }
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(r.message, "") << e.what();
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(dir / "problem.yaml");
+    fs::create_directories(dir / "problem.yaml");
+    try {
+        load_package(dir.string(), "demo");
+        ADD_FAILURE() << "a folder was read as problem.yaml";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "problem.yaml").string() + ": a folder, not a file");
+    }
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
+// An exported package names its programs by file stem: a stem in two submission folders gets
+// its folder's name, and a clash that remains is refused rather than built into one binary.
+TEST(SuitePackage, ExportedProgramNamesAreDistinct) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-names-" + std::to_string(getpid())) / "demo";
+    auto put = [&](const std::string& file, const std::string& text) { suite_testing::put(dir / file, text); };
+    put("problem.yaml", "problem_format_version: 2025-09\nname: Demo\nlimits: {time_limit: 1}\n");
+    put("data/sample/1.in", "1\n");
+    put("data/sample/1.ans", "1\n");
+    put("submissions/accepted/x.cpp", "int main() {}\n");
+    put("submissions/wrong_answer/x.cpp", "int main() {}\n");
+    put("input_validators/validate.cpp", "int main() {}\n");
+    put("output_validator/check.cpp", "int main() {}\n");
+    const package p = load_exported(dir.string());
+    std::vector<std::string> names;
+    for (const auto& [name, e] : p.solutions) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"accepted-x", "wrong_answer-x"}));
+    // An input validator of a submission's stem takes its folder's name as a prefix; an output
+    // validator's name taken by a submission is refused.
+    put("submissions/accepted/validate.cpp", "int main() {}\n");
+    EXPECT_EQ(load_exported(dir.string()).validator, "input_validators-validate");
+    put("submissions/accepted/output_validator.cpp", "int main() {}\n");
+    try {
+        load_exported(dir.string());
+        ADD_FAILURE() << "two programs named output_validator";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("another program of the package has the name `output_validator`"), std::string::npos)
+            << e.what();
+    }
+    fs::remove_all(dir.parent_path());
+}
+
+}  // namespace
