@@ -279,6 +279,17 @@ struct run_result {
     nlohmann::json task;  // the report's one task; null when none was written
 };
 
+// `suite ARGS`, then the report's one task from `out`.
+run_result run_suite(std::vector<std::string> args, const fs::path& out) {
+    support::run_options o;
+    o.args = std::move(args);
+    o.wall_limit = 300;
+    run_result r{support::run(SUITE_EXE, "", o), nullptr};
+    if (fs::exists(out / "report.json"))
+        r.task = nlohmann::json::parse(support::read_file((out / "report.json").string())).at("tasks").at(0);
+    return r;
+}
+
 // Runs the fixture `pkg` (a copy, with `files` written over it).
 run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {},
                        const std::vector<std::string>& extra = {}) {
@@ -345,6 +356,61 @@ TEST(SuiteScoring, FixturesGetTheirHandWorkedPoints) {
                                                {"plusone", {0, {}}}});
     for (const auto& e : legacy.task.at("expectations"))
         EXPECT_EQ(e.at("graded_verdict"), e.at("solution") == "plusone" ? "WA" : "AC") << e.dump();
+}
+
+// solution -> (its score, group -> score), from a run's report.
+std::map<std::string, std::pair<double, std::map<std::string, double>>> all_points(const run_result& r) {
+    std::map<std::string, std::pair<double, std::map<std::string, double>>> out;
+    if (r.task.is_null()) return out;
+    for (const auto& e : r.task.at("expectations")) {
+        auto& [total, groups] = out[e.at("solution")];
+        total = e.at("score").get<double>();
+        for (const auto& [g, s] : e.at("group_scores").items()) groups[g] = s.get<double>();
+    }
+    return out;
+}
+
+// An export in either version gives every submission the points of its source, and its own
+// expectations hold; a version that cannot say the package's scoring is refused with the reason.
+TEST(SuiteScoring, ExportsKeepThePointsOrAreRefusedByName) {
+    const struct {
+        const char* pkg;
+        const char* legacy_refusal;    // "" exported
+        const char* v2025_refusal;
+    } rows[] = {
+        {"scoremin", "", ""},
+        {"scoresum", "require_pass: legacy grading has no dependencies", ""},
+        {"scoretalk", "writes score_multiplier.txt", ""},
+        {"scorelegacy", "", "has no 2025-09 form"},
+        {"scoregrader", "", "has no 2025-09 form"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("suite-scoring-export-" + std::to_string(getpid()));
+    for (const auto& row : rows) {
+        fs::remove_all(root);
+        const fs::path src = fs::path(FIXTURE_DIR) / "formats" / row.pkg;
+        const auto source = all_points(run_suite({"run", src.string(), "--out", (root / "src").string()}, root / "src"));
+        ASSERT_FALSE(source.empty()) << row.pkg;
+        for (const auto& [format, refusal] : {std::pair{"legacy", row.legacy_refusal}, std::pair{"2025-09", row.v2025_refusal}}) {
+            const fs::path dir = root / format;
+            const run_result exported = run_suite({"export", src.string(), "--out", dir.string(), "--format", format}, dir);
+            if (*refusal) {
+                EXPECT_FALSE(exported.outcome.exited(0)) << row.pkg << " " << format;
+                EXPECT_NE(exported.outcome.err.find(refusal), std::string::npos) << exported.outcome.err;
+                EXPECT_FALSE(fs::exists(dir / row.pkg)) << row.pkg << " " << format;
+                continue;
+            }
+            ASSERT_TRUE(exported.outcome.exited(0)) << row.pkg << " " << format << ": " << exported.outcome.err;
+            const fs::path out = root / (std::string("run-") + format);
+            const run_result again = run_suite({"run", (dir / row.pkg).string(), "--out", out.string()}, out);
+            EXPECT_TRUE(again.outcome.exited(0)) << row.pkg << " " << format << ": " << again.outcome.out << again.outcome.err;
+            auto got = all_points(again);
+            // A 2025-09 package in legacy has the root's folder sample too, worth nothing.
+            for (auto& [solution, pts] : got)
+                if (source.count(solution) && !source.at(solution).second.count("sample")) pts.second.erase("sample");
+            EXPECT_EQ(got, source) << row.pkg << " " << format;
+        }
+    }
+    fs::remove_all(root);
 }
 
 // --first-failure stops a min group at its first failure, not the submission: the next group
