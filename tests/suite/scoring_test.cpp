@@ -413,6 +413,57 @@ TEST(SuiteScoring, ExportsKeepThePointsOrAreRefusedByName) {
     fs::remove_all(root);
 }
 
+// `suite generate` proves a scoring package group by group: each test validated with its group's
+// arguments, each group's bounds table (its own ranges reached or not), mutants one past the
+// group's ends rejected under the group's arguments; a test outside its group's range fails it.
+TEST(SuiteScoring, GenerateProvesEachGroupWithItsArguments) {
+    const fs::path root = fs::temp_directory_path() / ("suite-scoring-generate-" + std::to_string(getpid()));
+    auto generate = [&](const std::string& medium_max) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(fs::path(FIXTURE_DIR) / "formats/scoremin", root / "scoremin", fs::copy_options::recursive);
+        const fs::path v = root / "scoremin/input_validators";
+        fs::remove_all(v);
+        fs::create_directories(v / "validator");
+        fs::copy_file(STRICT_INPUT, v / "validator/strict_input.hpp");
+        std::ofstream(v / "validator/validator.cpp")
+            << "#include <cstdint>\n#include <cstdlib>\n#include <cstring>\n#include \"strict_input.hpp\"\n"
+               "int main(int argc, char** argv) {\n"
+               "    std::int64_t max = 1000000;\n"
+               "    for (int i = 1; i + 1 < argc; ++i) if (!std::strcmp(argv[i], \"max\")) max = std::atoll(argv[i + 1]);\n"
+               "    strict_input::reader in({.max_digits = 7});\n"
+               "    in.integer(\"a\", 0, max); in.expect(' ', \"a space\"); in.integer(\"b\", 0, max);\n"
+               "    in.expect('\\n', \"the end of the line\");\n"
+               "    if (!in.at_end()) in.reject(\"expected the end of the input\");\n"
+               "    return strict_input::valid;\n}\n";
+        const fs::path secret = root / "scoremin/data/secret";
+        std::ofstream(secret / "1-small/test_group.yaml", std::ios::app) << "input_validator_args: [max, \"20\"]\n";
+        std::ofstream(secret / "2-medium/test_group.yaml", std::ios::app) << "input_validator_args: [max, \"" << medium_max << "\"]\n";
+        return run_suite({"generate", (root / "scoremin").string(), "--out", (root / "out").string()}, root / "out");
+    };
+    const run_result ok = generate("1000");
+    EXPECT_TRUE(ok.outcome.exited(0)) << ok.outcome.out << ok.outcome.err;
+    const nlohmann::json proof = nlohmann::json::parse(support::read_file((root / "out/selfcheck/scoremin.json").string()));
+    std::map<std::string, nlohmann::json> rows;
+    for (const auto& b : proof.at("bounds")) rows[b.at("bound")] = b;
+    ASSERT_TRUE(rows.count("secret/1-small: b")) << proof.dump();
+    EXPECT_EQ(rows["secret/1-small: b"].at("hi"), 20);
+    EXPECT_EQ(rows["secret/1-small: b"].at("high_tests"), nlohmann::json::array({"secret/1-small/2"}));
+    EXPECT_EQ(rows["secret/2-medium: a"].at("hi"), 1000);
+    EXPECT_EQ(rows["secret/3-large: a"].at("hi"), 1000000);
+    EXPECT_TRUE(rows["secret/2-medium: a"].at("high_tests").empty());  // 999: its group's end not reached
+    EXPECT_NE(ok.outcome.out.find("no test reaches the high end of `secret/2-medium: a` (1000; largest seen 999"), std::string::npos)
+        << ok.outcome.out;
+    // Each group's mutants one past its own ends, all rejected under its arguments.
+    EXPECT_GT(proof.at("mutants").get<int>(), 12);
+    EXPECT_EQ(proof.at("mutants_rejected"), proof.at("mutants"));
+
+    const run_result bad = generate("998");
+    EXPECT_FALSE(bad.outcome.exited(0));
+    EXPECT_NE(bad.outcome.out.find("ERROR: secret/2-medium/2: invalid"), std::string::npos) << bad.outcome.out;
+    fs::remove_all(root);
+}
+
 // --first-failure stops a min group at its first failure, not the submission: the next group
 // still runs, and the points are the same as in a full run.
 TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
