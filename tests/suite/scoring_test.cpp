@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -473,6 +474,37 @@ TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
     for (const auto& run : r.task.at("runs"))
         if (run.at("solution") == "zero") ran.insert(run.at("test"));
     EXPECT_EQ(ran, (std::set<std::string>{"sample/1", "secret/1-small/1", "secret/2-medium/1", "secret/3-large/1"}));
+}
+
+// Legacy: --first-failure stops a folder of tests that breaks at its first rejection (g3 in
+// scorelegacy), nothing else (scoregrader's folders continue, and its root's break after a
+// rejected sample is not taken: secret is a folder of its own); the points and verdicts are those
+// of the full run.
+TEST(SuiteScoring, LegacyFirstFailureStopsABreakingFolderAtTheFullRunsPoints) {
+    for (const char* pkg : {"scorelegacy", "scoregrader"}) {
+        const run_result full = run_fixture(pkg), first = run_fixture(pkg, {}, {"--first-failure"});
+        EXPECT_TRUE(first.outcome.exited(0)) << pkg << ": " << first.outcome.out << first.outcome.err;
+        EXPECT_EQ(all_points(first), all_points(full)) << pkg;
+        std::map<std::string, std::string> verdicts;
+        for (const auto& e : full.task.at("expectations")) verdicts[e.at("solution")] = e.at("graded_verdict");
+        for (const auto& e : first.task.at("expectations")) EXPECT_EQ(e.at("graded_verdict"), verdicts[e.at("solution")]) << pkg;
+        // What was not run: only tests after a rejection in g3; the runs at once may have started
+        // some of them before the rejection was known.
+        auto ran = [](const run_result& r) {
+            std::set<std::string> out;
+            for (const auto& run : r.task.at("runs")) out.insert(run.at("solution").get<std::string>() + " " + run.at("test").get<std::string>());
+            return out;
+        };
+        std::set<std::string> skipped;
+        const std::set<std::string> made = ran(first);
+        for (const auto& k : ran(full))
+            if (!made.count(k)) skipped.insert(k);
+        const std::set<std::string> may = std::string(pkg) == "scorelegacy"
+                                              ? std::set<std::string>{"far secret/g3/3", "near secret/g3/3", "plusone secret/g3/2", "plusone secret/g3/3"}
+                                              : std::set<std::string>{};
+        EXPECT_TRUE(std::includes(may.begin(), may.end(), skipped.begin(), skipped.end())) << pkg;
+        EXPECT_EQ(skipped.empty(), may.empty()) << pkg;
+    }
 }
 
 // Other points than expected fail the run, naming the group and its first failing case; a
