@@ -278,6 +278,11 @@ private:
         for (const char* key : {"license", "rights_owner"})
             if (const yaml::node* n = doc.find(key); n && n->is_scalar())
                 y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
+        // A legacy package into legacy keeps its credits, in that version's keys.
+        if (open_format_ && !f_.version_key && !doc.find("problem_format_version"))
+            for (const char* key : {"author", "source", "source_url"})
+                if (const yaml::node* n = doc.find(key); n && n->is_scalar())
+                    y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
         if (!f_.type_key && !default_output_validator())
             y << YAML::Key << "validation" << YAML::Value
               << std::string(p_.interactive ? "custom interactive" : "custom") + (p_.scoring.validator_scores ? " score" : "");
