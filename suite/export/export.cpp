@@ -638,7 +638,9 @@ private:
             fs::path rel = source_path(name);
             if (!same) rel = fs::path(fold_memory(e.permitted) == std::set<verdict>{verdict::AC} ? "accepted" : "partially_accepted") / rel.filename();
             placed.emplace_back(name, rel);
-            write_program(name, dest_ / "submissions" / rel.parent_path() / (fs::path(rel).stem().string() + ".cpp"));
+            // A file keeps its name, which submissions.yaml's keys may give; a folder becomes one file.
+            const bool file = fs::is_regular_file(fs::path(p_.dir) / "submissions" / source_path(name));
+            write_program(name, dest_ / "submissions" / (file ? rel : rel.parent_path() / (rel.filename().string() + ".cpp")));
             if (name == p_.main) main_source_ = "/submissions/" + rel.generic_string();
         }
         const fs::path rules = fs::path(p_.dir) / "submissions/submissions.yaml";
