@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace support {
 
@@ -18,6 +19,17 @@ std::string number_text(double v) {
     char buf[64];
     if (v == std::floor(v) && std::fabs(v) < 1e15) std::snprintf(buf, sizeof buf, "%.0f", v);
     else std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+std::string exact_number_text(double v) {
+    if (const std::string t = number_text(v); std::strtod(t.c_str(), nullptr) == v) return t;
+    char buf[64];
+    // The fewest significant digits that read back as the same double; 17 always do.
+    for (int digits = 7; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
     return buf;
 }
 

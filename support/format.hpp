@@ -10,6 +10,7 @@ namespace support {
 std::string fixed_text(double v, int digits);          // "0.300"
 std::string seconds_text(double s, int digits = 3);    // "0.300 s"
 std::string number_text(double v);                     // "2", "0.5", "1e+30": the shortest usual form
+std::string exact_number_text(double v);               // "33.333333333333336": reads back as v exactly
 std::string bytes_text(std::uint64_t bytes);           // "812 B", "3.4 KiB", "512 MiB"
 
 // Text from a program, safe for a terminal and a report: control characters (C0, DEL, C1) and

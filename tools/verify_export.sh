@@ -48,26 +48,40 @@ fi
 [[ -n $out ]] || out=$(mktemp -d "${TMPDIR:-/tmp}/verify-export.XXXXXX")
 for format in 2025-09 legacy; do
     mkdir -p "$out/$format"
-    (cd "$root" && "$suite" --bin "$bin" export "${tasks[@]}" --out "$out/$format" --format "$format")
+    # A package that a version cannot express is refused by name; the others are still checked.
+    (cd "$root" && "$suite" --bin "$bin" export "${tasks[@]}" --out "$out/$format" --format "$format") ||
+        echo "verify_export: not every package was exported as $format (the reason is above)"
 done
 echo "verify_export: packages in $out/2025-09 and $out/legacy"
 
+# A TASK may be a package's path: the export is named after its folder.
+names=()
+for t in "${tasks[@]}"; do names+=("$(basename "$t")"); done
+# The folder names exported in one version ($1), for the check of that version alone.
+exported() { for n in "${names[@]}"; do [[ -f $out/$1/$n/problem.yaml ]] && echo "$n"; done; }
+
 if [[ -n $verifiers ]]; then
-    if ((statements)); then
-        bash "$verifiers/setup" --statements
-        exec python3 "$verifiers/check" --statements "$out/2025-09" "$out/legacy" "${tasks[@]}"
-    fi
-    bash "$verifiers/setup"
-    exec python3 "$verifiers/check" "$out/2025-09" "$out/legacy" "${tasks[@]}"
+    flags=()
+    ((statements)) && flags=(--statements)
+    bash "$verifiers/setup" "${flags[@]}"
+    ((${#names[@]})) || exec python3 "$verifiers/check" "${flags[@]}" "$out/2025-09" "$out/legacy"
+    status=0
+    mapfile -t new < <(exported 2025-09)
+    mapfile -t old < <(exported legacy)
+    ((${#new[@]} == 0)) || python3 "$verifiers/check" "${flags[@]}" "$out/2025-09" - "${new[@]}" || status=1
+    ((${#old[@]} == 0)) || python3 "$verifiers/check" "${flags[@]}" - "$out/legacy" "${old[@]}" || status=1
+    exit $status
 fi
 
 # The tools themselves: one package at a time, since they measure run times.
 status=0
-[[ ${#tasks[@]} -gt 0 ]] || for p in "$out/legacy"/*/problem.yaml; do tasks+=("$(basename "$(dirname "$p")")"); done
-for task in "${tasks[@]}"; do
+[[ ${#names[@]} -gt 0 ]] || for p in "$out/legacy"/*/problem.yaml; do names+=("$(basename "$(dirname "$p")")"); done
+for task in "${names[@]}"; do
     echo "== $task: bt (2025-09)"
-    (cd "$out/2025-09" && bt validate --no-bar --problem "$task" && bt run --no-bar -aa --table --problem "$task") || status=1
+    [[ ! -f $out/2025-09/$task/problem.yaml ]] ||
+        (cd "$out/2025-09" && bt validate --no-bar --problem "$task" && bt run --no-bar -aa --table --problem "$task") || status=1
     echo "== $task: verifyproblem (legacy)"
+    [[ -f $out/legacy/$task/problem.yaml ]] || continue
     parts=(config data graders validators submissions)
     ((statements)) && parts+=(statement)
     verifyproblem "$out/legacy/$task" -p "${parts[@]}" \

@@ -5,6 +5,7 @@
 // are renamed into place before their key is recorded, so an interrupted run never leaves an
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
 // changed test, and a SHA-256 pass over the data.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "suite/building/build.hpp"
 #include "suite/cli/commands.hpp"
 #include "suite/running/judging.hpp"
 #include "support/files.hpp"
@@ -27,6 +29,7 @@
 #include "support/process.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
+#include "suite/package/yaml.hpp"
 
 namespace suite {
 
@@ -210,6 +213,66 @@ void generate_from_manifest(const options& o, const std::string& dir, const std:
     if (r.not_reached) throw std::runtime_error("stopped before every case was made");
 }
 
+namespace {
+
+// Whether problem.yaml's `type` (a word or a list) names `scoring`.
+bool is_scoring_package(const std::string& dir) {
+    const yaml::node doc = yaml::parse_file(dir + "/problem.yaml");
+    const yaml::node* type = doc.find("type");
+    if (!type) return false;
+    if (type->is_scalar()) return type->text == "scoring";
+    return std::any_of(type->items.begin(), type->items.end(), [](const yaml::node& n) { return n.is_scalar() && n.text == "scoring"; });
+}
+
+// The group a test is scored in: a 2025-09 test data group (or secret, or sample), a legacy folder.
+std::string scored_group(const package& p, const std::string& test) {
+    if (p.scoring.legacy) return fs::path(test).parent_path().generic_string();
+    std::string group = test.substr(0, test.find('/'));
+    for (const auto& g : p.scoring.groups)
+        if (test.rfind(g.name + "/", 0) == 0 && g.name.size() > group.size()) group = g.name;
+    return group;
+}
+
+// A scoring package's proofs, group by group: every test through the input validator with its
+// group's arguments (and its bounds record), each group's bounds table, the mutants of its tests
+// validated with those arguments, the self-tests; into <out>/selfcheck/<task>.json as for the
+// suite's own packages.
+void prove_scoring_package(const options& o, const std::string& dir, const std::string& scratch) {
+    package p = load_exported(dir);
+    const std::string bin = o.out + "/exported/" + p.task;
+    std::string warnings;
+    build_exported(p, bin, std::max(1, o.jobs), warnings);
+    if (p.validator.empty()) {
+        std::cout << p.task << ": no input validator the suite can run; no proofs by group\n";
+        return;
+    }
+    const run_settings s = settings_for(p, bin, scratch);
+    std::vector<std::pair<std::string, std::string>> records;
+    std::vector<std::string> invalid;
+    for (const auto& t : p.tests) {
+        if (stop_signal()) return;
+        try {
+            std::string record;
+            validate_input(p, bin, p.input(t), s, t.name, &record, t.input_args);
+            // The samples score nothing: their ranges are no group's to reach.
+            if (t.name.rfind("sample/", 0) != 0) records.emplace_back(t.name, record);
+        } catch (const std::exception& e) {
+            invalid.push_back(e.what());
+        }
+    }
+    const selfcheck_result r = check_package(p, bin, s, records, [&](const std::string& t) { return scored_group(p, t); });
+    std::cout << p.task << ": " << p.tests.size() - invalid.size() << " of " << p.tests.size()
+              << " tests valid with their group's validator arguments\n";
+    for (const auto& why : invalid) std::cout << "  ERROR: " << why << "\n";
+    print_selfcheck(std::cout, p.task, r);
+    fs::create_directories(o.out + "/selfcheck");
+    support::replace_file(selfcheck_path(o.out, p.task), selfcheck_json(r).dump(1) + "\n");
+    if (!invalid.empty() || !r.errors.empty())
+        throw std::runtime_error(std::to_string(invalid.size() + r.errors.size()) + " error(s) in the proofs by group (above)");
+}
+
+}  // namespace
+
 int cmd_generate(const options& o) {
     const stop_on_signals stopper;
     const std::string scratch = make_scratch(o.out + "/work", "generate");
@@ -221,6 +284,7 @@ int cmd_generate(const options& o) {
             if (is_exported_package(dir)) {
                 if (has_manifest(dir)) generate_from_manifest(o, dir, scratch, "suite generate");
                 else std::cout << "suite generate: " << task << ": a package in the open format without generators/generators.yaml; its data/ is taken as it stands\n";
+                if (is_scoring_package(dir)) prove_scoring_package(o, dir, scratch);
                 continue;
             }
             generate_task(o, task, scratch);

@@ -428,9 +428,19 @@ loaded_tasks load_tasks(const options& o, const std::string& scratch) {
 
 // What a first failure stops: the solution's tests after it, or in a 2025-09 scoring problem the
 // rest of its group where one failure settles the group's score (pass-fail, min, the sample),
-// and nothing in a sum group, whose every case counts. "" for the whole row.
+// and nothing in a sum group, whose every case counts. In a legacy scoring problem, the rest of a
+// folder of tests that breaks at its first rejection (on_reject: break), whose grader sees nothing
+// after it; every other test runs, since its folder grades it. "" for the whole row.
 std::string stop_unit(const package& p, const test_case& t) {
-    if (!p.scoring.on || p.scoring.legacy) return "";
+    if (!p.scoring.on) return "";
+    if (p.scoring.legacy) {
+        const std::string folder = fs::path(t.name).parent_path().generic_string();
+        for (const auto& f : p.scoring.folders)
+            if (f.name == folder && !f.grading.on_reject_continue &&
+                std::all_of(f.items.begin(), f.items.end(), [](const legacy_folder::item& i) { return i.is_test; }))
+                return "folder " + folder;
+        return t.name;
+    }
     if (t.name.rfind("sample/", 0) == 0) return "sample";
     const score_group* g = nullptr;
     for (const auto& candidate : p.scoring.groups)

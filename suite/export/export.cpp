@@ -161,6 +161,7 @@ public:
                                 : read_source_table((fs::path(r.bin).parent_path() / "sources.txt").string())) {}
 
     void write() {
+        if (p_.scoring.on) check_scoring_expressible();
         prepare_destination();
         write_problem();
         write_statement();
@@ -168,7 +169,8 @@ public:
         write_self_tests();
         write_programs();
         write_submissions();
-        if (f_.generator_manifest) write_manifest();
+        // A scoring package's groups are its own folders, which the manifest below does not nest.
+        if (f_.generator_manifest && !p_.scoring.on) write_manifest();
         write_notes();
     }
 
@@ -236,14 +238,35 @@ private:
                                "the stack below 256 MiB (notes.md).");
         y << YAML::BeginMap;
         if (f_.version_key) y << YAML::Key << "problem_format_version" << YAML::Value << f_.name;
-        if (f_.type_key && p_.interactive) y << YAML::Key << "type" << YAML::Value << "interactive";
+        if (f_.type_key && p_.scoring.on && !p_.interactive && !p_.multi_pass) {
+            y << YAML::Key << "type" << YAML::Value << "scoring";
+        } else if (f_.type_key && p_.scoring.on) {
+            y << YAML::Key << "type" << YAML::Value << YAML::Flow << YAML::BeginSeq << "scoring";
+            if (p_.interactive) y << "interactive";
+            if (p_.multi_pass) y << "multi-pass";
+            y << YAML::EndSeq;
+        } else if (f_.type_key && p_.interactive) {
+            y << YAML::Key << "type" << YAML::Value << "interactive";
+        }
+        if (!f_.type_key && p_.scoring.on) y << YAML::Key << "type" << YAML::Value << "scoring";
         y << YAML::Key << "name" << YAML::Value << YAML::DoubleQuoted << p_.title;
         if (const yaml::node* n = doc.find("uuid"); n && n->is_scalar()) y << YAML::Key << "uuid" << YAML::Value << n->text;
         for (const char* key : {"license", "rights_owner"})
             if (const yaml::node* n = doc.find(key); n && n->is_scalar())
                 y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
+        // A legacy package into legacy keeps its credits, in that version's keys.
+        if (open_format_ && !f_.version_key && !doc.find("problem_format_version"))
+            for (const char* key : {"author", "source", "source_url"})
+                if (const yaml::node* n = doc.find(key); n && n->is_scalar())
+                    y << YAML::Key << key << YAML::Value << YAML::DoubleQuoted << n->text;
         if (!f_.type_key && !default_output_validator())
-            y << YAML::Key << "validation" << YAML::Value << (p_.interactive ? "custom interactive" : "custom");
+            y << YAML::Key << "validation" << YAML::Value
+              << std::string(p_.interactive ? "custom interactive" : "custom") + (p_.scoring.validator_scores ? " score" : "");
+        if (!f_.type_key && p_.scoring.on) {
+            y << YAML::Key << "grading" << YAML::Value << YAML::BeginMap;
+            if (p_.scoring.minimise) y << YAML::Key << "objective" << YAML::Value << "min";
+            y << YAML::Key << "show_test_data_groups" << YAML::Value << true << YAML::EndMap;
+        }
         y << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
         if (f_.fixed_time_limit) y << YAML::Key << "time_limit" << YAML::Value << number_text(p_.time_limit());
         y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_mib);
@@ -302,7 +325,8 @@ private:
                 throw std::runtime_error(t.name + ": no data (run `suite generate " + p_.task + "` first)");
             const auto slash = t.name.find('/');
             fs::path to = dest_ / "data" / t.name.substr(0, slash);
-            if (grouped && t.name.rfind("secret/", 0) == 0) {
+            // A scoring package's folders are its groups: they stay, with their own configuration.
+            if (grouped && !p_.scoring.on && t.name.rfind("secret/", 0) == 0) {
                 to /= group_folder(t.args);
             }
             to /= t.name.substr(slash + 1);
@@ -320,6 +344,7 @@ private:
                 }
             }
         }
+        if (p_.scoring.on) return write_scoring_configs();
         for (const auto& [g, args] : groups) write_group_config(dest_ / "data/secret" / g / f_.group_config, args);
         groups_ = groups;
     }
@@ -367,6 +392,7 @@ private:
                              (f_.generator_manifest ? "generators.yaml makes data/ again. " : "Informational: every test is in data/. ") +
                              "Each secret test came from one command:\n\n";
         for (const auto& g : gens) write_program(g, dest_ / "generators" / (g + ".cpp"));
+        if (!p_.scoring.grader.empty()) write_program(p_.scoring.grader, dest_ / "graders" / (p_.scoring.grader + ".cpp"));
         for (const auto& t : p_.tests) {
             if (t.generate.empty()) continue;
             std::string cmd;
@@ -376,7 +402,262 @@ private:
         if (!gens.empty()) put(dest_ / "generators/README.md", readme);
     }
 
+    // --- Scoring packages -------------------------------------------------------------------
+    // A 2025-09 package goes to either version; in legacy each group becomes a folder graded by
+    // the default grader, `always_accept` with its case maximum as accept_score, since 2025-09
+    // scores a group whatever its cases' verdicts. What legacy cannot say refuses that version.
+    // A legacy package keeps its grading and goes to legacy only.
+
+    [[noreturn]] void refuse_scoring(const std::string& why) const {
+        throw std::runtime_error(std::string("a scoring package cannot be exported as ") + f_.name + ": " + why);
+    }
+
+    // The output validator's (or judge's) source text, every file of a program folder.
+    std::string output_validator_text() const {
+        const std::string& name = p_.interactive ? p_.judge : p_.checker;
+        std::string text;
+        for (const auto& prog : p_.programs) {
+            if (prog.name != name || prog.language == "prebuilt") continue;
+            if (!fs::is_directory(prog.source)) return read_file(prog.source);
+            for (const auto& e : fs::recursive_directory_iterator(prog.source))
+                if (e.is_regular_file()) text += read_file(e.path().string());
+        }
+        return text;
+    }
+
+    void check_scoring_expressible() const {
+        if (p_.scoring.legacy) {
+            if (r_.format != package_format::legacy)
+                refuse_scoring("its legacy grading (testdata.yaml's graders, their flags and scores per folder) has no "
+                               "2025-09 form; export it as legacy");
+            return;
+        }
+        if (r_.format != package_format::legacy) return;
+        for (const auto& g : p_.scoring.groups) {
+            if (!g.require_pass.empty())
+                refuse_scoring(g.name + ": require_pass: legacy grading has no dependencies between groups");
+            if (!g.max_score) refuse_scoring(g.name + ": an unbounded max_score: legacy has no case without a maximum");
+        }
+        if (p_.scoring.groups.front().how == aggregation::pass_fail && p_.scoring.groups.size() > 1)
+            refuse_scoring("secret is pass-fail over test data groups, which legacy's folders cannot grade as one");
+        if (p_.multi_pass) refuse_scoring("multi-pass validation does not exist in legacy");
+        // A validator's score files are seen only in its source; one that names them may write them.
+        const std::string text = output_validator_text();
+        if (text.find("score_multiplier.txt") != std::string::npos)
+            refuse_scoring("its output validator writes score_multiplier.txt (its source names it): legacy has no score multiplier");
+        if (text.find("score.txt") != std::string::npos)
+            refuse_scoring("its output validator writes score.txt (its source names it): legacy reads validator scores only "
+                           "under `validation: custom score`, where every accepted case must have one, while 2025-09 gives "
+                           "a case without one its maximum");
+    }
+
+    // The validator arguments of the tests under `folder` (directly in it when `direct`), which must
+    // be one list: the export writes a folder's configuration, not a case's.
+    std::pair<std::vector<std::string>, std::vector<std::string>> folder_args(const std::string& folder, bool direct) const {
+        std::optional<std::pair<std::vector<std::string>, std::vector<std::string>>> args;
+        for (const auto& t : p_.tests) {
+            const std::string parent = fs::path(t.name).parent_path().generic_string();
+            if (direct ? parent != folder : t.name.rfind(folder + "/", 0) != 0) continue;
+            if (!args) args.emplace(t.args, t.input_args);
+            else if (args->first != t.args || args->second != t.input_args)
+                refuse_scoring(folder + ": its tests have different validator arguments (a case's own .yaml), "
+                                        "which the export does not write");
+        }
+        return args.value_or(std::pair<std::vector<std::string>, std::vector<std::string>>{});
+    }
+
+    void emit_args(YAML::Emitter& y, const std::pair<std::vector<std::string>, std::vector<std::string>>& args) const {
+        const bool list = f_.group_args_list;
+        auto one = [&](const char* key, const std::vector<std::string>& words) {
+            if (words.empty()) return;
+            y << YAML::Key << key << YAML::Value;
+            if (!list) {
+                std::string joined;
+                for (const auto& w : words) joined += (joined.empty() ? "" : " ") + w;
+                y << YAML::DoubleQuoted << joined;
+                return;
+            }
+            y << YAML::Flow << YAML::BeginSeq;
+            for (const auto& w : words) y << YAML::DoubleQuoted << w;
+            y << YAML::EndSeq;
+        };
+        one(f_.group_args_key, args.first);
+        one(list ? "input_validator_args" : "input_validator_flags", args.second);
+    }
+
+    std::size_t cases_under(const std::string& folder) const {
+        std::size_t n = 0;
+        for (const auto& t : p_.tests) n += t.name.rfind(folder + "/", 0) == 0;
+        return n;
+    }
+
+    void write_scoring_configs() {
+        if (p_.scoring.legacy) return write_legacy_grading();
+        if (f_.format == package_format::legacy) return write_groups_as_folders();
+        const bool grouped = p_.scoring.groups.size() > 1;
+        for (const auto& g : p_.scoring.groups) {
+            YAML::Emitter y;
+            y << YAML::BeginMap << YAML::Key << "max_score" << YAML::Value;
+            if (g.max_score) y << number_text(*g.max_score);
+            else y << "unbounded";
+            y << YAML::Key << "score_aggregation" << YAML::Value
+              << (g.how == aggregation::sum ? "sum" : g.how == aggregation::min ? "min" : "pass-fail");
+            if (!g.require_pass.empty()) {
+                y << YAML::Key << "require_pass" << YAML::Value << YAML::Flow << YAML::BeginSeq;
+                for (const auto& r : g.require_pass) y << YAML::DoubleQuoted << r;
+                y << YAML::EndSeq;
+            }
+            if (g.name != "secret" || !grouped) emit_args(y, folder_args(g.name, false));
+            y << YAML::EndMap;
+            put_yaml(dest_ / "data" / g.name / f_.group_config, y);
+        }
+    }
+
+    // One legacy testdata.yaml of a 2025-09 group (or of secret without groups).
+    void put_grading(const std::string& folder, const std::string& flags, std::optional<double> accept,
+                     const std::pair<std::vector<std::string>, std::vector<std::string>>& args) {
+        YAML::Emitter y;
+        y << YAML::BeginMap << YAML::Key << "grader_flags" << YAML::Value << flags;
+        if (accept) {
+            y << YAML::Key << "accept_score" << YAML::Value << support::exact_number_text(*accept);
+            y << YAML::Key << "reject_score" << YAML::Value << 0;
+        }
+        emit_args(y, args);
+        y << YAML::EndMap;
+        put_yaml(dest_ / "data" / folder / f_.group_config, y);
+    }
+
+    // 2025-09 groups as legacy folders: the root sums sample (0, whatever its verdicts, as 2025-09
+    // does not score samples) and secret, judging every case (on_reject: continue).
+    void write_groups_as_folders() {
+        auto flags = [](aggregation how) { return std::string("always_accept ") + (how == aggregation::sum ? "sum" : "min"); };
+        auto case_max = [&](const score_group& g) {
+            return g.how == aggregation::sum ? *g.max_score / static_cast<double>(cases_under(g.name)) : *g.max_score;
+        };
+        YAML::Emitter root;
+        root << YAML::BeginMap << YAML::Key << "on_reject" << YAML::Value << "continue" << YAML::EndMap;
+        put_yaml(dest_ / "data" / f_.group_config, root);
+        if (cases_under("sample")) put_grading("sample", "always_accept", 0.0, {});
+        const score_group& secret = p_.scoring.groups.front();
+        if (p_.scoring.groups.size() == 1) return put_grading("secret", flags(secret.how), case_max(secret), folder_args("secret", false));
+        put_grading("secret", flags(secret.how), std::nullopt, {});
+        for (std::size_t i = 1; i < p_.scoring.groups.size(); ++i) {
+            const score_group& g = p_.scoring.groups[i];
+            put_grading(g.name, flags(g.how), case_max(g), folder_args(g.name, false));
+        }
+    }
+
+    // A legacy package's folders as it gives them: each key where its folder's setting differs from
+    // the one it inherits. `ignore_sample` is the root's alone, but folders inherit their parent's
+    // flags: each folder below the root states its flags without it.
+    void write_legacy_grading() {
+        const std::vector<legacy_folder>& folders = p_.scoring.folders;
+        std::map<std::string, const legacy_grading*> by_name;
+        for (const auto& f : folders) by_name[f.name] = &f.grading;
+        const legacy_grading defaults{};
+        auto own_flags = [](const legacy_folder& f) {
+            std::vector<std::string> w = f.grading.flags;
+            if (!f.name.empty()) std::erase(w, std::string("ignore_sample"));
+            return w;
+        };
+        std::map<std::string, std::vector<std::string>> flags_of;
+        for (const auto& folder : folders) {
+            const legacy_grading& g = folder.grading;
+            const std::string parent = fs::path(folder.name).parent_path().generic_string();
+            const legacy_grading& up = folder.name.empty() ? defaults : *by_name.at(parent);
+            const std::vector<std::string> flags = flags_of[folder.name] = own_flags(folder);
+            YAML::Emitter y;
+            y << YAML::BeginMap;
+            if (g.on_reject_continue != up.on_reject_continue)
+                y << YAML::Key << "on_reject" << YAML::Value << (g.on_reject_continue ? "continue" : "break");
+            if (g.custom != up.custom) y << YAML::Key << "grading" << YAML::Value << (g.custom ? "custom" : "default");
+            if (flags != (folder.name.empty() ? up.flags : folder.name.find('/') == std::string::npos ? up.flags : flags_of[parent])) {
+                std::string words;
+                for (const auto& w : flags) words += (words.empty() ? "" : " ") + w;
+                y << YAML::Key << "grader_flags" << YAML::Value << YAML::DoubleQuoted << words;
+            }
+            if (g.accept_score != up.accept_score)
+                y << YAML::Key << "accept_score" << YAML::Value << support::exact_number_text(g.accept_score);
+            if (g.reject_score != up.reject_score)
+                y << YAML::Key << "reject_score" << YAML::Value << support::exact_number_text(g.reject_score);
+            if (g.range_lo != up.range_lo || g.range_hi != up.range_hi) {
+                auto end = [](double v) { return std::isinf(v) ? std::string(v < 0 ? "-inf" : "inf") : support::exact_number_text(v); };
+                y << YAML::Key << "range" << YAML::Value << YAML::DoubleQuoted << end(g.range_lo) + " " + end(g.range_hi);
+            }
+            if (cases_direct(folder.name)) emit_args(y, folder_args(folder.name, true));
+            y << YAML::EndMap;
+            if (std::string(y.c_str()) != "{}") put_yaml(dest_ / "data" / folder.name / f_.group_config, y);
+        }
+    }
+
+    bool cases_direct(const std::string& folder) const {
+        for (const auto& t : p_.tests)
+            if (fs::path(t.name).parent_path().generic_string() == folder) return true;
+        return false;
+    }
+
+    // Where a submission of the package stands: its folder and file under submissions/.
+    fs::path source_path(const std::string& name) const {
+        for (const auto& prog : p_.programs)
+            if (prog.name == name) return fs::path(prog.source).lexically_relative(fs::path(p_.dir) / "submissions");
+        throw std::runtime_error("`" + name + "`: no such program in the package");
+    }
+
+    // Same version: every submission where it stands, with the author's submissions.yaml, whose keys
+    // name those paths. 2025-09 into legacy: accepted/ when every case must pass, else
+    // partially_accepted/ (always_accept makes every final verdict AC), and a submissions.yaml of
+    // the score expectations and the rules on groups.
+    void write_scoring_submissions() {
+        const bool same = p_.scoring.legacy == (f_.format == package_format::legacy);
+        std::vector<std::pair<std::string, fs::path>> placed;
+        for (const auto& [name, e] : p_.solutions) {
+            fs::path rel = source_path(name);
+            if (!same) rel = fs::path(fold_memory(e.permitted) == std::set<verdict>{verdict::AC} ? "accepted" : "partially_accepted") / rel.filename();
+            placed.emplace_back(name, rel);
+            // A file keeps its name, which submissions.yaml's keys may give; a folder becomes one file.
+            const bool file = fs::is_regular_file(fs::path(p_.dir) / "submissions" / source_path(name));
+            write_program(name, dest_ / "submissions" / (file ? rel : rel.parent_path() / (rel.filename().string() + ".cpp")));
+            if (name == p_.main) main_source_ = "/submissions/" + rel.generic_string();
+        }
+        const fs::path rules = fs::path(p_.dir) / "submissions/submissions.yaml";
+        if (same) {
+            if (fs::exists(rules)) copy_into(rules, dest_ / "submissions/submissions.yaml");
+            return;
+        }
+        YAML::Emitter y;
+        y << YAML::Comment("Scores expected by group; the per-case verdicts are rules on groups.") << YAML::BeginMap;
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            const expectation& e = p_.solutions[i].second;
+            std::map<std::string, std::pair<const test_rule*, const score_rule*>> by_pattern;
+            const score_rule* total = nullptr;
+            for (const auto& r : e.test_rules)
+                if (!r.pattern.empty()) by_pattern[r.pattern].first = &r;
+            for (const auto& r : e.score_rules) (r.pattern.empty() ? total : by_pattern[r.pattern].second) = &r;
+            y << YAML::Key << YAML::DoubleQuoted << placed[i].second.generic_string() << YAML::Value << YAML::BeginMap;
+            auto score = [&](const score_rule& r) {
+                y << YAML::Key << "score" << YAML::Value;
+                if (r.lo == r.hi) y << support::exact_number_text(r.lo);
+                else y << YAML::Flow << YAML::BeginSeq << support::exact_number_text(r.lo) << support::exact_number_text(r.hi) << YAML::EndSeq;
+            };
+            if (total) score(*total);
+            for (const auto& [pattern, rs] : by_pattern) {
+                y << YAML::Key << YAML::DoubleQuoted << pattern << YAML::Value << YAML::BeginMap;
+                if (const test_rule* t = rs.first) {
+                    if (t->permitted) y << YAML::Key << "permitted" << YAML::Value, verdict_list(y, fold_memory(*t->permitted));
+                    if (t->required) y << YAML::Key << "required" << YAML::Value, verdict_list(y, fold_memory(*t->required));
+                    if (t->message) y << YAML::Key << "message" << YAML::Value << YAML::DoubleQuoted << *t->message;
+                }
+                if (rs.second) score(*rs.second);
+                y << YAML::EndMap;
+            }
+            y << YAML::EndMap;
+        }
+        y << YAML::EndMap;
+        put_yaml(dest_ / "submissions/submissions.yaml", y);
+    }
+
     void write_submissions() {
+        if (p_.scoring.on) return write_scoring_submissions();
         std::vector<std::pair<std::string, placement>> placed;
         bool lifted = false;  // some brute_force submission requires nothing
         for (const auto& [name, e] : p_.solutions) {
@@ -481,6 +762,11 @@ private:
                 for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
                 n += f_.left_out_note;
             }
+            if (p_.scoring.on && !p_.scoring.legacy && f_.format == package_format::legacy)
+                n += "- Scoring: each test data group is a folder graded `always_accept` with its cases' maximum as\n"
+                     "  `accept_score` (2025-09 scores a group whatever its cases' verdicts), so every final verdict is\n"
+                     "  AC; a submission not held to AC on every case is in `partially_accepted/`, and\n"
+                     "  `submissions/submissions.yaml` keeps its score and verdict expectations by group.\n";
             return put(dest_ / "notes.md", n);
         }
         n += "- Every program is one C++ file; it builds with `g++ -O2 -std=c++20 file.cpp` (or the format's\n"

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <regex>
@@ -111,7 +112,7 @@ std::string first_line(const std::string& s) { return s.substr(0, s.find('\n'));
 // signal or a kill.
 int run_tool(const package& p, const std::string& bin, const std::string& tool, const std::vector<std::string>& files,
              const std::string& in, const std::string& scratch, const run_settings& s, std::string& err,
-             std::string* feedback = nullptr) {
+             std::string* feedback = nullptr, const std::vector<std::string>& extra = {}) {
     const scratch_guard dir{make_scratch(scratch, "tool")};
     support::run_limits lim = confined(s.tool_limits(), bin + "/" + tool, dir.dir + "/own");
     const launch command = prepare_launch(p, bin, tool, dir.dir, "", lim);
@@ -126,6 +127,7 @@ int run_tool(const package& p, const std::string& bin, const std::string& tool, 
         lim.confine->write.push_back(dir.dir + "/feedback");
         args.push_back("feedback/");
     }
+    args.insert(args.end(), extra.begin(), extra.end());
     lim.confine->cwd = dir.dir;
     const process_outcome r = run_limited(command.program, args, in, dir.dir + "/tool.out", lim);
     err = first_line(r.err);
@@ -175,7 +177,8 @@ void run_mutants(const package& p, const std::string& bin, const run_settings& s
             write_file(scratch + "/mutant.in", m.text);
             std::string err;
             ++r.mutants;
-            if (run_tool(p, bin, p.validator, {}, scratch + "/mutant.in", scratch, s, err) == 43) ++r.mutants_rejected;
+            if (run_tool(p, bin, p.validator, {}, scratch + "/mutant.in", scratch, s, err, nullptr, t->input_args) == 43)
+                ++r.mutants_rejected;
             else r.errors.push_back("mutant of " + m.test + " (`" + m.bound + "` " + m.change + ") not rejected by " + p.validator);
         }
     }
@@ -234,11 +237,21 @@ std::string tests_text(const std::vector<std::string>& tests, const std::string&
 }  // namespace
 
 selfcheck_result check_package(const package& p, const std::string& bin, const run_settings& s,
-                               const std::vector<std::pair<std::string, std::string>>& records) {
+                               const std::vector<std::pair<std::string, std::string>>& records,
+                               const std::function<std::string(const std::string&)>& group_of) {
     selfcheck_result r;
-    std::vector<test_record> parsed;
-    for (const auto& [test, text] : records) parsed.push_back({test, parse_bounds_record(text)});
-    r.bounds = bounds_table(parsed, p.waivers);
+    std::vector<std::string> groups;  // in the order of their first test
+    std::map<std::string, std::vector<test_record>> parsed;
+    for (const auto& [test, text] : records) {
+        const std::string g = group_of ? group_of(test) : "";
+        if (!parsed.count(g)) groups.push_back(g);
+        parsed[g].push_back({test, parse_bounds_record(text)});
+    }
+    for (const auto& g : groups)
+        for (bound_row& row : bounds_table(parsed[g], p.waivers)) {
+            if (group_of) row.bound = g + ": " + row.bound;
+            r.bounds.push_back(std::move(row));
+        }
     bound_warnings(p, r);
     const std::string scratch = make_scratch(s.work, "selfcheck");
     try {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,9 +63,13 @@ struct selfcheck_result {
 };
 
 // The bounds table, the warnings about it, the mutants and the self-tests of `p`; `records` are
-// the bounds records of its tests (text keyed by test name, in manifest order).
+// the bounds records of its tests (text keyed by test name, in manifest order). Each mutant is
+// validated with its test's input-validator arguments. With `group_of` (a test's group), each
+// group has a bounds table of its own, its rows named "<group>: <bound>": a group's arguments
+// give its tests ranges of their own, which its tests must reach.
 selfcheck_result check_package(const package& p, const std::string& bin, const run_settings& s,
-                               const std::vector<std::pair<std::string, std::string>>& records);
+                               const std::vector<std::pair<std::string, std::string>>& records,
+                               const std::function<std::string(const std::string&)>& group_of = {});
 
 // The terminal table of `suite generate`.
 void print_selfcheck(std::ostream& out, const std::string& task, const selfcheck_result& r);

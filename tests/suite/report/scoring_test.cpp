@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -265,6 +266,17 @@ struct run_result {
     nlohmann::json task;  // the report's one task; null when none was written
 };
 
+// `suite ARGS`, then the report's one task from `out`.
+run_result run_suite(std::vector<std::string> args, const fs::path& out) {
+    support::run_options o;
+    o.args = std::move(args);
+    o.wall_limit = 300;
+    run_result r{support::run(SUITE_EXE, "", o), nullptr};
+    if (fs::exists(out / "report.json"))
+        r.task = nlohmann::json::parse(support::read_file((out / "report.json").string())).at("tasks").at(0);
+    return r;
+}
+
 // Runs the fixture `pkg` (a copy, with `files` written over it).
 run_result run_fixture(const std::string& pkg, const std::vector<std::pair<std::string, std::string>>& files = {},
                        const std::vector<std::string>& extra = {}) {
@@ -321,6 +333,112 @@ TEST(SuiteScoring, FixturesGetTheirHandWorkedPoints) {
         EXPECT_EQ(e.at("graded_verdict"), e.at("solution") == "plusone" ? "WA" : "AC") << e.dump();
 }
 
+// solution -> (its score, group -> score), from a run's report.
+std::map<std::string, std::pair<double, std::map<std::string, double>>> all_points(const run_result& r) {
+    std::map<std::string, std::pair<double, std::map<std::string, double>>> out;
+    if (r.task.is_null()) return out;
+    for (const auto& e : r.task.at("expectations")) {
+        auto& [total, groups] = out[e.at("solution")];
+        total = e.at("score").get<double>();
+        for (const auto& [g, s] : e.at("group_scores").items()) groups[g] = s.get<double>();
+    }
+    return out;
+}
+
+// An export in either version gives every submission the points of its source, and its own
+// expectations hold; a version that cannot say the package's scoring is refused with the reason.
+TEST(SuiteScoring, ExportsKeepThePointsOrAreRefusedByName) {
+    const struct {
+        const char* pkg;
+        const char* legacy_refusal;    // "" exported
+        const char* v2025_refusal;
+    } rows[] = {
+        {"scoremin", "", ""},
+        {"scoresum", "require_pass: legacy grading has no dependencies", ""},
+        {"scoretalk", "writes score_multiplier.txt", ""},
+        {"scorelegacy", "", "has no 2025-09 form"},
+        {"scoregrader", "", "has no 2025-09 form"},
+    };
+    const fs::path root = fs::temp_directory_path() / ("suite-scoring-export-" + std::to_string(getpid()));
+    for (const auto& row : rows) {
+        fs::remove_all(root);
+        const fs::path src = fs::path(FIXTURE_DIR) / "formats" / row.pkg;
+        const auto source = all_points(run_suite({"run", src.string(), "--out", (root / "src").string()}, root / "src"));
+        ASSERT_FALSE(source.empty()) << row.pkg;
+        for (const auto& [format, refusal] : {std::pair{"legacy", row.legacy_refusal}, std::pair{"2025-09", row.v2025_refusal}}) {
+            const fs::path dir = root / format;
+            const run_result exported = run_suite({"export", src.string(), "--out", dir.string(), "--format", format}, dir);
+            if (*refusal) {
+                EXPECT_FALSE(exported.outcome.exited(0)) << row.pkg << " " << format;
+                EXPECT_NE(exported.outcome.err.find(refusal), std::string::npos) << exported.outcome.err;
+                EXPECT_FALSE(fs::exists(dir / row.pkg)) << row.pkg << " " << format;
+                continue;
+            }
+            ASSERT_TRUE(exported.outcome.exited(0)) << row.pkg << " " << format << ": " << exported.outcome.err;
+            const fs::path out = root / (std::string("run-") + format);
+            const run_result again = run_suite({"run", (dir / row.pkg).string(), "--out", out.string()}, out);
+            EXPECT_TRUE(again.outcome.exited(0)) << row.pkg << " " << format << ": " << again.outcome.out << again.outcome.err;
+            auto got = all_points(again);
+            // A 2025-09 package in legacy has the root's folder sample too, worth nothing.
+            for (auto& [solution, pts] : got)
+                if (source.count(solution) && !source.at(solution).second.count("sample")) pts.second.erase("sample");
+            EXPECT_EQ(got, source) << row.pkg << " " << format;
+        }
+    }
+    fs::remove_all(root);
+}
+
+// `suite generate` proves a scoring package group by group: each test validated with its group's
+// arguments, each group's bounds table (its own ranges reached or not), mutants one past the
+// group's ends rejected under the group's arguments; a test outside its group's range fails it.
+TEST(SuiteScoring, GenerateProvesEachGroupWithItsArguments) {
+    const fs::path root = fs::temp_directory_path() / ("suite-scoring-generate-" + std::to_string(getpid()));
+    auto generate = [&](const std::string& medium_max) {
+        fs::remove_all(root);
+        fs::create_directories(root);
+        fs::copy(fs::path(FIXTURE_DIR) / "formats/scoremin", root / "scoremin", fs::copy_options::recursive);
+        const fs::path v = root / "scoremin/input_validators";
+        fs::remove_all(v);
+        fs::create_directories(v / "validator");
+        fs::copy_file(STRICT_INPUT, v / "validator/strict_input.hpp");
+        std::ofstream(v / "validator/validator.cpp")
+            << "#include <cstdint>\n#include <cstdlib>\n#include <cstring>\n#include \"strict_input.hpp\"\n"
+               "int main(int argc, char** argv) {\n"
+               "    std::int64_t max = 1000000;\n"
+               "    for (int i = 1; i + 1 < argc; ++i) if (!std::strcmp(argv[i], \"max\")) max = std::atoll(argv[i + 1]);\n"
+               "    strict_input::reader in({.max_digits = 7});\n"
+               "    in.integer(\"a\", 0, max); in.expect(' ', \"a space\"); in.integer(\"b\", 0, max);\n"
+               "    in.expect('\\n', \"the end of the line\");\n"
+               "    if (!in.at_end()) in.reject(\"expected the end of the input\");\n"
+               "    return strict_input::valid;\n}\n";
+        const fs::path secret = root / "scoremin/data/secret";
+        std::ofstream(secret / "1-small/test_group.yaml", std::ios::app) << "input_validator_args: [max, \"20\"]\n";
+        std::ofstream(secret / "2-medium/test_group.yaml", std::ios::app) << "input_validator_args: [max, \"" << medium_max << "\"]\n";
+        return run_suite({"generate", (root / "scoremin").string(), "--out", (root / "out").string()}, root / "out");
+    };
+    const run_result ok = generate("1000");
+    EXPECT_TRUE(ok.outcome.exited(0)) << ok.outcome.out << ok.outcome.err;
+    const nlohmann::json proof = nlohmann::json::parse(support::read_file((root / "out/selfcheck/scoremin.json").string()));
+    std::map<std::string, nlohmann::json> rows;
+    for (const auto& b : proof.at("bounds")) rows[b.at("bound")] = b;
+    ASSERT_TRUE(rows.count("secret/1-small: b")) << proof.dump();
+    EXPECT_EQ(rows["secret/1-small: b"].at("hi"), 20);
+    EXPECT_EQ(rows["secret/1-small: b"].at("high_tests"), nlohmann::json::array({"secret/1-small/2"}));
+    EXPECT_EQ(rows["secret/2-medium: a"].at("hi"), 1000);
+    EXPECT_EQ(rows["secret/3-large: a"].at("hi"), 1000000);
+    EXPECT_TRUE(rows["secret/2-medium: a"].at("high_tests").empty());  // 999: its group's end not reached
+    EXPECT_NE(ok.outcome.out.find("no test reaches the high end of `secret/2-medium: a` (1000; largest seen 999"), std::string::npos)
+        << ok.outcome.out;
+    // Each group's mutants one past its own ends, all rejected under its arguments.
+    EXPECT_GT(proof.at("mutants").get<int>(), 12);
+    EXPECT_EQ(proof.at("mutants_rejected"), proof.at("mutants"));
+
+    const run_result bad = generate("998");
+    EXPECT_FALSE(bad.outcome.exited(0));
+    EXPECT_NE(bad.outcome.out.find("ERROR: secret/2-medium/2: invalid"), std::string::npos) << bad.outcome.out;
+    fs::remove_all(root);
+}
+
 // --first-failure stops a min group at its first failure, not the submission: the next group
 // still runs, and the points are the same as in a full run.
 TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
@@ -330,6 +448,37 @@ TEST(SuiteScoring, FirstFailureStopsAGroupNotTheSubmission) {
     for (const auto& run : r.task.at("runs"))
         if (run.at("solution") == "zero") ran.insert(run.at("test"));
     EXPECT_EQ(ran, (std::set<std::string>{"sample/1", "secret/1-small/1", "secret/2-medium/1", "secret/3-large/1"}));
+}
+
+// Legacy: --first-failure stops a folder of tests that breaks at its first rejection (g3 in
+// scorelegacy), nothing else (scoregrader's folders continue, and its root's break after a
+// rejected sample is not taken: secret is a folder of its own); the points and verdicts are those
+// of the full run.
+TEST(SuiteScoring, LegacyFirstFailureStopsABreakingFolderAtTheFullRunsPoints) {
+    for (const char* pkg : {"scorelegacy", "scoregrader"}) {
+        const run_result full = run_fixture(pkg), first = run_fixture(pkg, {}, {"--first-failure"});
+        EXPECT_TRUE(first.outcome.exited(0)) << pkg << ": " << first.outcome.out << first.outcome.err;
+        EXPECT_EQ(all_points(first), all_points(full)) << pkg;
+        std::map<std::string, std::string> verdicts;
+        for (const auto& e : full.task.at("expectations")) verdicts[e.at("solution")] = e.at("graded_verdict");
+        for (const auto& e : first.task.at("expectations")) EXPECT_EQ(e.at("graded_verdict"), verdicts[e.at("solution")]) << pkg;
+        // What was not run: only tests after a rejection in g3; the runs at once may have started
+        // some of them before the rejection was known.
+        auto ran = [](const run_result& r) {
+            std::set<std::string> out;
+            for (const auto& run : r.task.at("runs")) out.insert(run.at("solution").get<std::string>() + " " + run.at("test").get<std::string>());
+            return out;
+        };
+        std::set<std::string> skipped;
+        const std::set<std::string> made = ran(first);
+        for (const auto& k : ran(full))
+            if (!made.count(k)) skipped.insert(k);
+        const std::set<std::string> may = std::string(pkg) == "scorelegacy"
+                                              ? std::set<std::string>{"far secret/g3/3", "near secret/g3/3", "plusone secret/g3/2", "plusone secret/g3/3"}
+                                              : std::set<std::string>{};
+        EXPECT_TRUE(std::includes(may.begin(), may.end(), skipped.begin(), skipped.end())) << pkg;
+        EXPECT_EQ(skipped.empty(), may.empty()) << pkg;
+    }
 }
 
 // Other points than expected fail the run, naming the group and its first failing case; a

@@ -150,6 +150,35 @@ TEST_F(Cluster, SameVerdictsAndExpectationsAsALocalRun) {
     EXPECT_TRUE(jobs_in("PENDING,RUNNING,CONFIGURING,COMPLETING").empty());
 }
 
+// Scoring packages through the cluster: each submission's score, its group scores and its
+// expectations' states are the local run's (a 2025-09 min problem, one with require_pass and
+// validator scores, a legacy one with a custom grader).
+TEST_F(Cluster, ScoringPackagesGetTheLocalRunsPoints) {
+    const fs::path root = fs::temp_directory_path() / ("suite-slurm-scoring-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    auto points = [](const json& doc) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : doc.at("tasks").at(0).at("expectations"))
+            out[e.at("solution").get<std::string>()] =
+                e.at("state").get<std::string>() + " " + e.at("score").dump() + " " + e.at("group_scores").dump();
+        return out;
+    };
+    for (const char* pkg : {"scoremin", "scoresum", "scoregrader"}) {
+        fs::copy(fs::path(FIXTURE_DIR) / "formats" / pkg, root / pkg, fs::copy_options::recursive);
+        const std::string dir = (root / pkg).string();
+        const auto local = cli(root, std::string("local-") + pkg, {"run", dir, "--jobs", "2"});
+        ASSERT_TRUE(local.exited(0)) << local.out << local.err;
+        const auto cluster = cli(root, std::string("cluster-") + pkg, {"run", dir, "--slurm", "--runs-per-job", "4"});
+        ASSERT_TRUE(cluster.exited(0)) << cluster.out << cluster.err;
+        const json l = report(root / (std::string("local-") + pkg)), c = report(root / (std::string("cluster-") + pkg));
+        EXPECT_EQ(points(c), points(l)) << pkg;
+        EXPECT_EQ(verdicts(c), verdicts(l)) << pkg;
+        EXPECT_FALSE(fs::is_empty(root / (std::string("cluster-") + pkg) / "slurm")) << pkg << ": no job was submitted";
+    }
+    fs::remove_all(root);
+}
+
 // A run whose job is cancelled under it has no result: it is submitted again, or, cancelled
 // every time, reported as not run; never a result from the cancelled attempt.
 TEST_F(Cluster, CancelledJobsAreResubmittedOrReported) {
