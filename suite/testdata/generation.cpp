@@ -294,6 +294,19 @@ std::map<std::string, std::string> run_generator(const plan& pl, const generatio
                              (c.retries > 1 ? " " + std::to_string(c.retries) + " times" : "") + ": " + why);
 }
 
+// The input validator on a case's input: it must accept it, or reject it under invalid_input.
+void check_input(const plan& pl, const generation_options& o, const std::string& in, const std::string& path) {
+    const run_settings s = settings_for(pl.p, o.bin, o.work);
+    const std::vector<std::string> args = input_args(pl, path);
+    if (!must_be_invalid(path)) return validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
+    try {
+        validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    if (!pl.p.validator.empty()) throw std::runtime_error("the input validator accepts this invalid input");
+}
+
 // Makes one case's files in `stage` and checks them; throws with the reason.
 void make_case(const plan& pl, const std::string& dir, const generation_options& o, const manifest_case& c,
                const std::string& stage) {
@@ -311,18 +324,7 @@ void make_case(const plan& pl, const std::string& dir, const generation_options&
     for (const auto& [ext, text] : files) support::write_file(stage + "/testcase." + ext, text);
     const std::string in = stage + "/testcase.in";
     const run_settings s = settings_for(pl.p, o.bin, o.work);
-    const std::vector<std::string> args = input_args(pl, c.path);
-    if (must_be_invalid(c.path)) {
-        bool accepted = true;
-        try {
-            validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
-        } catch (const std::runtime_error&) {
-            accepted = false;
-        }
-        if (accepted && !pl.p.validator.empty()) throw std::runtime_error("the input validator accepts this invalid input");
-    } else {
-        validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
-    }
+    check_input(pl, o, in, c.path);
     if (const std::string kind = output_self_test_kind(c.path); !kind.empty()) {
         // As the format's tools have it: the case gives its answer and output; no solution answers it.
         for (const char* ext : {"ans", "out"})
@@ -396,8 +398,7 @@ generation_result generate_data(const std::string& dir, const generation_options
                 if (c.kept && files.empty()) throw std::runtime_error("declared without a rule, and data/" + c.path + ".in does not exist");
                 if (!(o.check_deterministic && !c.command.empty()) && known.holds(c.path, keys[i], files)) {
                 } else if (c.kept) {
-                    validate_input(pl.p, o.bin, dir + "/data/" + c.path + ".in", settings_for(pl.p, o.bin, o.work), "input",
-                                   nullptr, input_args(pl, c.path));
+                    check_input(pl, o, dir + "/data/" + c.path + ".in", c.path);
                     known.set(c.path, keys[i], files);
                 } else {
                     const scratch_guard stage{make_scratch(o.work, "case")};

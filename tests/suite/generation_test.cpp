@@ -143,13 +143,20 @@ TEST(Generation, OutputSelfTestsAreJudged) {
                                             "  invalid_output:\n    data:\n"
                                             "      wrong: {in: \"w\\n1\\n5\\n\", ans: \"5\\n\", out: \"6\\n\"}\n"
                                             "      right: {in: \"r\\n1\\n5\\n\", ans: \"5\\n\", out: \"5\\n\"}\n");
+    // A committed invalid input (a case without a rule) is held to the same rule as a made one.
+    std::string with_kept = support::read_file((p.dir / "generators/generators.yaml").string());
+    with_kept.replace(with_kept.find("      bad-n:\n"), 0, "      kept-valid:\n");
+    p.put("generators/generators.yaml", with_kept);
+    fs::create_directories(p.dir / "data/invalid_input");
+    p.put("data/invalid_input/kept-valid.in", "k\n1\n5\n");
     const auto r = p.generate();
     EXPECT_FALSE(r.exited(0));
-    for (const char* line : {"  valid_output/wrong: output validator rejected, expected accepted: token 1 (line 1): expected `5`, got `4`\n",
+    for (const char* line : {"  invalid_input/kept-valid: the input validator accepts this invalid input\n",
+                             "  valid_output/wrong: output validator rejected, expected accepted: token 1 (line 1): expected `5`, got `4`\n",
                              "  valid_output/unanswered: an output self-test without its .ans\n",
                              "  invalid_output/right: output validator accepted, expected rejected"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    EXPECT_EQ(last_line(r.out), "suite generate: gensum: 25 cases: 22 generated, 0 up to date, 3 failed");
+    EXPECT_EQ(last_line(r.out), "suite generate: gensum: 26 cases: 22 generated, 0 up to date, 4 failed");
     for (const char* made : {"valid_output/spaced.out", "invalid_output/wrong.out"}) EXPECT_TRUE(fs::exists(p.dir / "data" / made)) << made;
     for (const char* refused : {"valid_output/wrong.in", "valid_output/unanswered.in", "invalid_output/right.in"})
         EXPECT_FALSE(fs::exists(p.dir / "data" / refused)) << refused;
@@ -157,7 +164,8 @@ TEST(Generation, OutputSelfTestsAreJudged) {
     // Without the failing ones, generate's proofs count every self-test; this validator keeps no
     // record of its bounds, and generate says so.
     std::string manifest = support::read_file((p.dir / "generators/generators.yaml").string());
-    for (const char* gone : {"      wrong: {in: \"t", "      unanswered:", "      right:"}) {
+    fs::remove(p.dir / "data/invalid_input/kept-valid.in");
+    for (const char* gone : {"      kept-valid:", "      wrong: {in: \"t", "      unanswered:", "      right:"}) {
         const auto at = manifest.find(gone);
         manifest.erase(at, manifest.find('\n', at) + 1 - at);
     }
