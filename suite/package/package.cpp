@@ -493,6 +493,8 @@ void read_generators_yaml(package& p) {
     const yaml::node* several_answers = keys.take("several_answers");
     const self_check_keys checks(keys);
     keys.finish();
+    for (const yaml::node* list : checks.lists)
+        if (list) fail(file, list->line, "self-tests are the cases of the data groups invalid_input, valid_output and invalid_output");
     read_tools(p, file, *own, main, validator, checker, judge, several_answers);
     for (const auto& g : m.groups)
         if (!g.include.empty() || g.test_group)

@@ -528,6 +528,7 @@ TEST(SuitePackage, GeneratorManifestOfTheSuitesLayout) {
     } rows[] = {
         {"no suite key", "data:\n  secret:\n    data:\n      a: g\n", ":1: `suite:` names the deliverables"},
         {"a misspelt deliverable", "suite:\n  mian: demo_a\n", ":2: unknown key `mian`"},
+        {"self-tests as a list", top + "  valid_output: [{name: a, purpose: b}]\n", ":6: self-tests are the cases of the data groups"},
         {"notes on no case", top + "data:\n  secret:\n    suite:\n      b: {purpose: x}\n    data:\n      a: g\n",
          ":9: notes on `secret/b`, which is no case of the group"},
         {"a misspelt note", top + "data:\n  secret:\n    suite:\n      a: {purpose: x, sise: 3}\n    data:\n      a: g\n",
