@@ -6,6 +6,7 @@
 // answer that the next one would keep. Cost: two generator runs per test, one main run per
 // changed test, and a SHA-256 pass over the data.
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -187,10 +190,97 @@ void generate_task(const options& o, const std::string& task, const std::string&
 
 }  // namespace
 
-void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who) {
-    const std::string task = fs::path(dir).lexically_normal().filename().string().empty()
-                                 ? fs::path(dir).lexically_normal().parent_path().filename().string()
-                                 : fs::path(dir).lexically_normal().filename().string();
+namespace {
+
+// A package folder's name, also when given as `.` or `pkg/`.
+std::string package_name(const std::string& dir) {
+    const fs::path d = fs::path(dir).lexically_normal();
+    return d.filename().string().empty() ? d.parent_path().filename().string() : d.filename().string();
+}
+
+// The self-tests of a package in the open format: what its self-test folders hold (where a
+// manifest is, it made exactly these), one per input, in name order.
+std::vector<self_test> self_tests_in(const std::string& dir) {
+    std::vector<self_test> out;
+    for (const char* kind : {"invalid_input", "valid_output", "invalid_output"}) {
+        const fs::path folder = fs::path(dir) / "data" / kind;
+        if (!fs::is_directory(folder)) continue;
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (e.path().extension() == ".in" && fs::is_regular_file(e.path()))
+                names.push_back(fs::path(e.path()).replace_extension().lexically_relative(folder).generic_string());
+        std::sort(names.begin(), names.end());
+        const char* purpose = std::string_view(kind) == "valid_output" ? "must be accepted" : "must be rejected";
+        for (auto& n : names) out.push_back({kind, std::move(n), purpose, std::nullopt, 0});
+    }
+    return out;
+}
+
+// Each test's bounds record from the input validator, `jobs` runs at a time; an invalid test is
+// an error in `errors`.
+std::vector<std::pair<std::string, std::string>> bounds_records(const package& p, const std::string& bin,
+                                                                const run_settings& s, int jobs,
+                                                                std::vector<std::string>& errors) {
+    std::vector<std::pair<std::string, std::string>> records(p.tests.size());
+    std::vector<std::string> why(p.tests.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < p.tests.size();) {
+            const test_case& t = p.tests[i];
+            records[i].first = t.name;
+            try {
+                validate_input(p, bin, p.input(t), s, t.name, &records[i].second, t.input_args);
+            } catch (const std::exception& e) {
+                why[i] = e.what();
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    for (auto& w : why)
+        if (!w.empty()) errors.push_back(std::move(w));
+    return records;
+}
+
+// generate's proofs on a package in the open format (selfcheck.hpp): the bounds its tests reach
+// and the mutants one past each, where its input validator records bounds, and its self-test
+// folders. Printed on `out`; the number of errors.
+std::size_t prove_exported(const options& o, const std::string& dir, const std::string& scratch, std::ostream& out) {
+    const std::string task = package_name(dir), bin = o.out + "/exported/" + task;
+    package p = load_exported(dir);
+    p.self_tests = self_tests_in(dir);
+    // Only what the proofs run is built: the input validator and the output validator or judge.
+    package needed = p;
+    needed.programs.clear();
+    for (const auto& prog : p.programs)
+        if (prog.name == p.validator || prog.name == p.checker || prog.name == p.judge) needed.programs.push_back(prog);
+    std::string warnings;
+    build_exported(needed, bin, std::max(1, o.jobs), warnings);
+    const run_settings s = settings_for(p, bin, scratch);
+    std::vector<std::string> invalid;
+    std::vector<std::pair<std::string, std::string>> records;
+    if (!p.validator.empty()) records = bounds_records(p, bin, s, std::max(1, o.jobs), invalid);
+    const bool recorded = std::any_of(records.begin(), records.end(), [](const auto& r) { return !r.second.empty(); });
+    if (p.validator.empty())
+        out << task << ": no input validator the suite runs: no bounds table and no mutants\n";
+    else if (!recorded && !p.tests.empty())
+        out << task << ": input validator " << p.validator << " records no bounds (a validator on the toolkit's strict "
+            << "reader, toolkit/strict_input.hpp, records them): no bounds table and no mutants\n";
+    selfcheck_result r = check_package(p, bin, s, records, false);
+    r.errors.insert(r.errors.begin(), invalid.begin(), invalid.end());
+    print_selfcheck(out, task, r);
+    fs::create_directories(o.out + "/selfcheck");
+    support::replace_file(selfcheck_path(o.out, task), selfcheck_json(r).dump(1) + "\n");
+    return r.errors.size();
+}
+
+}  // namespace
+
+void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who,
+                            bool prove) {
+    const std::string task = package_name(dir);
     generation_options g;
     g.bin = o.out + "/exported/" + task;
     g.work = scratch;
@@ -201,6 +291,13 @@ void generate_from_manifest(const options& o, const std::string& dir, const std:
     g.stopped = [] { return stop_signal() != 0; };
     std::ostringstream log;
     const generation_result r = generate_data(dir, g, log);
+    std::size_t proof_errors = 0;
+    if (prove && !r.errors && !r.not_reached) try {
+            proof_errors = prove_exported(o, dir, scratch, log);
+        } catch (const std::runtime_error& e) {
+            // What the manifest did not make (reported above) can keep the package from being read.
+            log << task << ": the validators' proofs not run: " << e.what() << "\n";
+        }
     std::cout << log.str();
     std::cout << who << ": " << task << ": " << (r.made + r.kept + r.errors + r.not_reached) << " cases: ";
     if (r.made == 0 && r.errors == 0 && r.not_reached == 0) std::cout << "all up to date, nothing generated";
@@ -211,6 +308,8 @@ void generate_from_manifest(const options& o, const std::string& dir, const std:
     std::cout << std::endl;
     if (r.errors) throw std::runtime_error(std::to_string(r.errors) + " case(s) failed (above)");
     if (r.not_reached) throw std::runtime_error("stopped before every case was made");
+    if (proof_errors) throw std::runtime_error(std::to_string(proof_errors) + " self-check error(s): the validator or " +
+                                               "output validator does not do what the tests say (above)");
 }
 
 namespace {
@@ -260,7 +359,7 @@ void prove_scoring_package(const options& o, const std::string& dir, const std::
             invalid.push_back(e.what());
         }
     }
-    const selfcheck_result r = check_package(p, bin, s, records, [&](const std::string& t) { return scored_group(p, t); });
+    const selfcheck_result r = check_package(p, bin, s, records, false, [&](const std::string& t) { return scored_group(p, t); });
     std::cout << p.task << ": " << p.tests.size() - invalid.size() << " of " << p.tests.size()
               << " tests valid with their group's validator arguments\n";
     for (const auto& why : invalid) std::cout << "  ERROR: " << why << "\n";
@@ -282,9 +381,19 @@ int cmd_generate(const options& o) {
         try {
             const std::string dir = package_dir(o.root, task);
             if (is_exported_package(dir)) {
-                if (has_manifest(dir)) generate_from_manifest(o, dir, scratch, "suite generate");
-                else std::cout << "suite generate: " << task << ": a package in the open format without generators/generators.yaml; its data/ is taken as it stands\n";
-                if (is_scoring_package(dir)) prove_scoring_package(o, dir, scratch);
+                if (is_scoring_package(dir)) {  // proved group by group, with each group's arguments
+                    if (has_manifest(dir)) generate_from_manifest(o, dir, scratch, "suite generate");
+                    else std::cout << "suite generate: " << task << ": a package in the open format without generators/generators.yaml; its data/ is taken as it stands\n";
+                    prove_scoring_package(o, dir, scratch);
+                    continue;
+                }
+                if (has_manifest(dir)) {
+                    generate_from_manifest(o, dir, scratch, "suite generate", true);
+                    continue;
+                }
+                std::cout << "suite generate: " << task << ": a package in the open format without generators/generators.yaml; its data/ is taken as it stands\n";
+                if (const std::size_t errors = prove_exported(o, dir, scratch, std::cout))
+                    throw std::runtime_error(std::to_string(errors) + " self-check error(s) (above)");
                 continue;
             }
             generate_task(o, task, scratch);

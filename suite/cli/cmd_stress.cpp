@@ -50,7 +50,7 @@ std::vector<std::string> default_generator(const package& p, const std::string& 
                 if (target == solution) return t.generate;
     for (const auto& t : p.tests)
         if (!t.generate.empty()) return t.generate;
-    throw std::runtime_error("no generator in tests.yaml: name one with --generator");
+    throw std::runtime_error("no generator in the test manifest: name one with --generator");
 }
 
 std::string joined(const std::vector<std::string>& v) {
@@ -125,9 +125,19 @@ int cmd_stress(const options& o) {
         fs::create_directories(fs::path(p.input(t)).parent_path());
         write_file(p.input(t), small);
         write_answer(p, o.bin, p.input(t), p.answer(t), s, test);
-        std::cout << "saved as " << p.input(t) << "; keep it with this entry in tests.yaml (no generate key: a committed test):\n"
-                  << "  - name: " << test << "\n    purpose: found by suite stress " << o.solution << " from `" << joined(cmd)
-                  << "`, shrunk\n    targets: [" << o.solution << "]\n";
+        if (fs::exists(p.dir + "/generators/generators.yaml")) {
+            // The manifest's form: a case without a rule (a committed test) and its group's notes.
+            const std::string group = test.find('/') == std::string::npos ? "" : test.substr(0, test.rfind('/'));
+            const std::string name = test.substr(test.rfind('/') + 1);
+            std::cout << "saved as " << p.input(t) << "; keep it in generators/generators.yaml: under the group `" << group
+                      << "`, in its `data:` the case (no rule: a committed test)\n      " << name << ":\n"
+                      << "and in its `suite:` the notes\n      " << name << ":\n        purpose: \"found by suite stress "
+                      << o.solution << " from `" << joined(cmd) << "`, shrunk\"\n        targets: [" << o.solution << "]\n";
+        } else {
+            std::cout << "saved as " << p.input(t) << "; keep it with this entry in tests.yaml (no generate key: a committed test):\n"
+                      << "  - name: " << test << "\n    purpose: found by suite stress " << o.solution << " from `" << joined(cmd)
+                      << "`, shrunk\n    targets: [" << o.solution << "]\n";
+        }
         return 0;
     } catch (const std::exception& e) {
         // Not 1 (no failure found) and not 2 (the command line): the search itself could not run.

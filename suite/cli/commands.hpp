@@ -84,8 +84,10 @@ std::vector<contest> selected_contests(const options& o);
 // keeps its place with the reason.
 std::vector<std::string> write_problem_set(const options& o, const contest& c, const std::string& pdflatex);
 // A package folder with generators/generators.yaml: its data brought up to date (generation/from_manifest.hpp),
-// its programs built in <out>/exported/<task>. Throws when a case cannot be made.
-void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who);
+// its programs built in <out>/exported/<task>. Throws when a case cannot be made. `prove`: then
+// generate's proofs of its validators (bounds, mutants, self-test folders), an error failing it.
+void generate_from_manifest(const options& o, const std::string& dir, const std::string& scratch, const char* who,
+                            bool prove = false);
 
 
 }  // namespace suite

@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     stress->add_option("--shrink-budget", shrink_budget, "shrinking tries at most (default 3000)");
     stress->add_option("--save", o.save_as, "test name of the kept test (default secret/stress-...)");
     // Documented here; taken out of the command line before parsing (see take_generator).
-    const std::string generator_help = "NAME ARGS...: the generator and its arguments (default: from tests.yaml)";
+    const std::string generator_help = "NAME ARGS...: the generator and its arguments (default: from the test manifest)";
     stress->add_flag("--generator", generator_help);
 
     exp->add_option("--format", o.format, "legacy or 2025-09")->check(CLI::IsMember({"legacy", "2025-09"}))->capture_default_str();

@@ -27,6 +27,7 @@
 #include "suite/running/launch.hpp"
 #include "suite/package/manifest.hpp"
 #include "suite/generation/validate_and_answer.hpp"
+#include "suite/generation/selfcheck.hpp"
 #include "support/files.hpp"
 #include "support/sha256.hpp"
 
@@ -43,6 +44,13 @@ namespace {
 // The test groups whose cases have no answer of their own to check against.
 bool without_answer(const std::string& path) { return path.rfind("invalid_input/", 0) == 0; }
 bool must_be_invalid(const std::string& path) { return path.rfind("invalid_input/", 0) == 0; }
+// An output self-test's group ("valid_output", "invalid_output"), or "": its case brings its
+// answer and output, and the output validator must accept or reject the output.
+std::string output_self_test_kind(const std::string& path) {
+    for (const char* kind : {"valid_output", "invalid_output"})
+        if (path.rfind(std::string(kind) + "/", 0) == 0) return kind;
+    return "";
+}
 
 struct plan {
     package p;  // the package, its generators and solutions among its programs
@@ -50,6 +58,8 @@ struct plan {
     std::map<std::string, std::string> program_of;  // generator word or solution path -> program name
     std::map<std::string, std::string> identity;    // program name -> digest of what runs
     std::string validator_identity;
+    std::string output_validator;           // built when an output self-test needs it
+    std::string output_validator_identity;  // part of those cases' keys
 };
 
 std::string digest_of(const package& p, const std::string& bin, const std::string& name) {
@@ -120,9 +130,12 @@ plan make_plan(const std::string& dir, const generation_options& o, std::ostream
         } catch (const std::runtime_error& e) {
             throw std::runtime_error(dir + "/generators/generators.yaml:" + std::to_string(c.line) + ": " + c.path + ": " + e.what());
         }
-    // Only what generation runs is built: the validator, the generators and the solutions.
+    // Only what generation runs is built: the validator, the generators, the solutions and,
+    // for output self-tests, the output validator.
     std::set<std::string> wanted;
     if (!pl.p.validator.empty()) wanted.insert(pl.p.validator);
+    if (std::any_of(pl.m.cases.begin(), pl.m.cases.end(), [](const manifest_case& c) { return !output_self_test_kind(c.path).empty(); }))
+        wanted.insert(pl.output_validator = pl.p.interactive ? pl.p.judge : pl.p.checker);
     for (const auto& [word, name] : pl.program_of) wanted.insert(name);
     package needed = pl.p;
     needed.programs.clear();
@@ -133,19 +146,21 @@ plan make_plan(const std::string& dir, const generation_options& o, std::ostream
     if (!warnings.empty()) log << "compiler warnings:\n" << warnings;
     for (const auto& name : wanted) pl.identity[name] = digest_of(pl.p, o.bin, name);
     pl.validator_identity = pl.p.validator.empty() ? "" : pl.identity[pl.p.validator];
+    if (!pl.output_validator.empty()) pl.output_validator_identity = pl.identity[pl.output_validator];
     return pl;
 }
 
-// The input-validator arguments of a case: the nearest test_group.yaml the manifest writes above it.
-std::vector<std::string> input_args(const plan& pl, const std::string& path) {
+// A validator's arguments for a case (`key`: input_validator_args, keyed by validator or not, or
+// output_validator_args): the nearest test_group.yaml the manifest writes above it that gives them.
+std::vector<std::string> group_args(const plan& pl, const std::string& path, const char* key, const std::string& program) {
     for (std::string folder = path;;) {
         const auto slash = folder.rfind('/');
         folder = slash == std::string::npos ? "" : folder.substr(0, slash);
         for (const auto& g : pl.m.groups)
             if (g.path == folder && g.test_group) {
                 const yaml::node doc = yaml::parse(*g.test_group, "test_group.yaml of " + folder);
-                if (const yaml::node* a = doc.find("input_validator_args")) {
-                    const yaml::node* own = a->is_mapping() ? a->find(pl.p.validator) : a;
+                if (const yaml::node* a = doc.find(key)) {
+                    const yaml::node* own = a->is_mapping() ? a->find(program) : a;
                     std::vector<std::string> out;
                     if (own && own->is_scalar()) return split_words(own->text);
                     if (own)
@@ -155,6 +170,13 @@ std::vector<std::string> input_args(const plan& pl, const std::string& path) {
             }
         if (folder.empty()) return {};
     }
+}
+
+std::vector<std::string> input_args(const plan& pl, const std::string& path) {
+    return group_args(pl, path, "input_validator_args", pl.p.validator);
+}
+std::vector<std::string> output_args(const plan& pl, const std::string& path) {
+    return group_args(pl, path, "output_validator_args", pl.output_validator);
 }
 
 std::string case_key(const plan& pl, const std::string& dir, const manifest_case& c) {
@@ -173,7 +195,8 @@ std::string case_key(const plan& pl, const std::string& dir, const manifest_case
                 if (fs::is_regular_file(f)) k << "copy " << ext << " " << support::sha256_file(f.string()) << "\n";
             }
         for (const auto& [ext, text] : c.files) k << "inline " << ext << " " << sha256(text) << "\n";
-        if (!(pl.p.interactive || pl.p.multi_pass) && !c.solution.empty())
+        if (!output_self_test_kind(c.path).empty()) k << "output validator " << pl.output_validator_identity << "\n";
+        else if (!(pl.p.interactive || pl.p.multi_pass) && !c.solution.empty())
             k << "solution " << c.solution << " " << pl.identity.at(pl.program_of.at(c.solution)) << "\n";
     }
     k << "validator " << pl.validator_identity << "\n";
@@ -272,6 +295,19 @@ std::map<std::string, std::string> run_generator(const plan& pl, const generatio
                              (c.retries > 1 ? " " + std::to_string(c.retries) + " times" : "") + ": " + why);
 }
 
+// The input validator on a case's input: it must accept it, or reject it under invalid_input.
+void check_input(const plan& pl, const generation_options& o, const std::string& in, const std::string& path) {
+    const run_settings s = settings_for(pl.p, o.bin, o.work);
+    const std::vector<std::string> args = input_args(pl, path);
+    if (!must_be_invalid(path)) return validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
+    try {
+        validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
+    } catch (const std::runtime_error&) {
+        return;
+    }
+    if (!pl.p.validator.empty()) throw std::runtime_error("the input validator accepts this invalid input");
+}
+
 // Makes one case's files in `stage` and checks them; throws with the reason.
 void make_case(const plan& pl, const std::string& dir, const generation_options& o, const manifest_case& c,
                const std::string& stage) {
@@ -289,17 +325,16 @@ void make_case(const plan& pl, const std::string& dir, const generation_options&
     for (const auto& [ext, text] : files) support::write_file(stage + "/testcase." + ext, text);
     const std::string in = stage + "/testcase.in";
     const run_settings s = settings_for(pl.p, o.bin, o.work);
-    const std::vector<std::string> args = input_args(pl, c.path);
-    if (must_be_invalid(c.path)) {
-        bool accepted = true;
-        try {
-            validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
-        } catch (const std::runtime_error&) {
-            accepted = false;
-        }
-        if (accepted && !pl.p.validator.empty()) throw std::runtime_error("the input validator accepts this invalid input");
-    } else {
-        validate_input(pl.p, o.bin, in, s, "input", nullptr, args);
+    check_input(pl, o, in, c.path);
+    if (const std::string kind = output_self_test_kind(c.path); !kind.empty()) {
+        // As the format's tools have it: the case gives its answer and output; no solution answers it.
+        for (const char* ext : {"ans", "out"})
+            if (!files.count(ext)) throw std::runtime_error(std::string("an output self-test without its .") + ext);
+        std::string message;
+        const std::string problem = output_self_test(pl.p, o.bin, s, kind, in, stage + "/testcase.ans", stage + "/testcase.out",
+                                                     output_args(pl, c.path), message);
+        if (!problem.empty()) throw std::runtime_error((pl.p.interactive ? "judge " : "output validator ") + problem);
+        return;
     }
     if (files.count("ans") || without_answer(c.path)) return;
     if (pl.p.interactive || pl.p.multi_pass) {
@@ -364,8 +399,7 @@ generation_result generate_data(const std::string& dir, const generation_options
                 if (c.kept && files.empty()) throw std::runtime_error("declared without a rule, and data/" + c.path + ".in does not exist");
                 if (!(o.check_deterministic && !c.command.empty()) && known.holds(c.path, keys[i], files)) {
                 } else if (c.kept) {
-                    validate_input(pl.p, o.bin, dir + "/data/" + c.path + ".in", settings_for(pl.p, o.bin, o.work), "input",
-                                   nullptr, input_args(pl, c.path));
+                    check_input(pl, o, dir + "/data/" + c.path + ".in", c.path);
                     known.set(c.path, keys[i], files);
                 } else {
                     const scratch_guard stage{make_scratch(o.work, "case")};

@@ -135,6 +135,25 @@ int run_tool(const package& p, const std::string& bin, const std::string& tool, 
     return r.signal == 0 && !r.cpu_killed && !r.wall_killed ? r.exit_code : -1;
 }
 
+std::string outcome_problem(int got, int want, const std::string& err) {
+    return std::string(got == 42 ? "accepted" : got == 43 ? "rejected" : "judge error (" + std::to_string(got) + ")") +
+           ", expected " + (want == 42 ? "accepted" : "rejected") + (err.empty() ? "" : ": " + err);
+}
+
+}  // namespace
+
+std::string output_self_test(const package& p, const std::string& bin, const run_settings& s, const std::string& kind,
+                             const std::string& in, const std::string& ans, const std::string& out,
+                             const std::vector<std::string>& args, std::string& message) {
+    const int want = kind == "valid_output" ? 42 : 43;
+    std::string err;
+    const int got = run_tool(p, bin, p.interactive ? p.judge : p.checker, {in, ans}, out, s.work, s, err, &message, args);
+    message += err.empty() ? "" : " / " + err;
+    return got == want ? "" : outcome_problem(got, want, message);
+}
+
+namespace {
+
 // The warnings of the bounds table: an end no test reaches and no waiver covers, and a waiver
 // that names no bound or an end that is reached.
 void bound_warnings(const package& p, selfcheck_result& r) {
@@ -186,8 +205,9 @@ void run_mutants(const package& p, const std::string& bin, const run_settings& s
 
 // Runs every self-test of the manifest and checks that the folders hold nothing else.
 void run_self_tests(const package& p, const std::string& bin, const run_settings& s, const std::string& scratch,
-                    selfcheck_result& r) {
+                    selfcheck_result& r, bool check_listing) {
     for (const char* kind : {"invalid_input", "valid_output", "invalid_output"}) {
+        if (!check_listing) break;
         const fs::path folder = fs::path(p.dir) / "data" / kind;
         if (!fs::is_directory(folder)) continue;
         for (const auto& f : fs::directory_iterator(folder)) {
@@ -209,18 +229,12 @@ void run_self_tests(const package& p, const std::string& bin, const run_settings
             if (got == 43 && t.line && !std::regex_search(err, std::regex("\\bline " + std::to_string(*t.line) + "\\b")))
                 problem = "rejected, but the message does not name line " + std::to_string(*t.line) + ": " + err;
         } else {
-            want = t.kind == "valid_output" ? 42 : 43;
             for (const char* ext : {".in", ".ans", ".out"})
                 if (!fs::is_regular_file(stem + ext)) problem = "missing " + stem + ext;
-            if (problem.empty()) {
-                std::string message;
-                got = run_tool(p, bin, tool, {in, stem + ".ans"}, stem + ".out", scratch, s, err, &message);
-                err = message + (err.empty() ? "" : " / " + err);
-            }
+            if (problem.empty()) problem = output_self_test(p, bin, s, t.kind, in, stem + ".ans", stem + ".out", {}, err);
+            got = want;  // judged above
         }
-        if (problem.empty() && got != want)
-            problem = std::string(got == 42 ? "accepted" : got == 43 ? "rejected" : "judge error (" + std::to_string(got) + ")") +
-                      ", expected " + (want == 42 ? "accepted" : "rejected") + (err.empty() ? "" : ": " + err);
+        if (problem.empty() && got != want) problem = outcome_problem(got, want, err);
         r.self_tests.push_back({{"kind", t.kind}, {"name", t.name}, {"purpose", t.purpose}, {"ok", problem.empty()}, {"got", err}});
         if (!problem.empty()) r.errors.push_back(t.kind + "/" + t.name + " (" + t.purpose + "): " + problem);
     }
@@ -237,7 +251,7 @@ std::string tests_text(const std::vector<std::string>& tests, const std::string&
 }  // namespace
 
 selfcheck_result check_package(const package& p, const std::string& bin, const run_settings& s,
-                               const std::vector<std::pair<std::string, std::string>>& records,
+                               const std::vector<std::pair<std::string, std::string>>& records, bool check_listing,
                                const std::function<std::string(const std::string&)>& group_of) {
     selfcheck_result r;
     std::vector<std::string> groups;  // in the order of their first test
@@ -256,7 +270,7 @@ selfcheck_result check_package(const package& p, const std::string& bin, const r
     const std::string scratch = make_scratch(s.work, "selfcheck");
     try {
         if (!p.validator.empty()) run_mutants(p, bin, s, scratch, records, r);
-        run_self_tests(p, bin, s, scratch, r);
+        run_self_tests(p, bin, s, scratch, r, check_listing);
     } catch (...) {
         std::error_code ec;
         fs::remove_all(scratch, ec);

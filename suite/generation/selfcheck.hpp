@@ -64,12 +64,21 @@ struct selfcheck_result {
 
 // The bounds table, the warnings about it, the mutants and the self-tests of `p`; `records` are
 // the bounds records of its tests (text keyed by test name, in manifest order). Each mutant is
-// validated with its test's input-validator arguments. With `group_of` (a test's group), each
-// group has a bounds table of its own, its rows named "<group>: <bound>": a group's arguments
-// give its tests ranges of their own, which its tests must reach.
+// validated with its test's input-validator arguments. `check_listing`: a file of a self-test
+// folder that no self-test names is an error (packages whose self-tests are what their folders
+// hold leave it off). With `group_of` (a test's group), each group has a bounds table of its own,
+// its rows named "<group>: <bound>": a group's arguments give its tests ranges of their own, which
+// its tests must reach.
 selfcheck_result check_package(const package& p, const std::string& bin, const run_settings& s,
-                               const std::vector<std::pair<std::string, std::string>>& records,
+                               const std::vector<std::pair<std::string, std::string>>& records, bool check_listing = true,
                                const std::function<std::string(const std::string&)>& group_of = {});
+
+// An output self-test on its files: "" when the output validator (an interactive task's judge,
+// `out` its input) accepts `out` where `kind` is valid_output, or rejects it (invalid_output);
+// else what it did instead. `args` follow the feedback folder; `message` gets its feedback.
+std::string output_self_test(const package& p, const std::string& bin, const run_settings& s, const std::string& kind,
+                             const std::string& in, const std::string& ans, const std::string& out,
+                             const std::vector<std::string>& args, std::string& message);
 
 // The terminal table of `suite generate`.
 void print_selfcheck(std::ostream& out, const std::string& task, const selfcheck_result& r);

@@ -14,6 +14,9 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,10 +46,13 @@ namespace fs = std::filesystem;
 bool is_exported_package(const std::string& dir) {
     const fs::path d(dir);
     if (!fs::exists(d / "problem.yaml")) return false;
+    // The suite's layout keeps its expected verdicts in submissions.yaml beside problem.yaml (the
+    // format: in submissions/) and may keep its test manifest in generators/.
+    const bool own_verdicts = fs::exists(d / "submissions.yaml");
     for (const char* folder : {"submissions", "input_validators", "input_format_validators", "output_validator",
                                "output_validators", "generators", "problem_statement"})
-        if (fs::is_directory(d / folder)) return true;
-    return !fs::exists(d / "tests.yaml");
+        if (fs::is_directory(d / folder) && !(own_verdicts && std::string_view(folder) == "generators")) return true;
+    return !fs::exists(d / "tests.yaml") && !(own_verdicts && fs::is_directory(d / "generators"));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <span>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +16,7 @@
 #include <utility>
 
 #include "suite/package/constants.hpp"
+#include "suite/package/manifest.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
@@ -369,20 +371,9 @@ void read_test(package& p, const yaml::node& item, const std::string& file) {
     p.tests.push_back(std::move(t));
 }
 
-void read_tests(package& p) {
-    const std::string file = p.dir + "/tests.yaml";
-    if (!fs::exists(file)) throw std::runtime_error(file + ": no test manifest");
-    const yaml::node doc = yaml::parse_file(file);
-    if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
-    yaml::mapping_reader keys(doc, file);
-    const yaml::node* main = keys.take("main");
-    const yaml::node* validator = keys.take("validator");
-    const yaml::node* checker = keys.take("checker");
-    const yaml::node* judge = keys.take("judge");
-    const yaml::node* several_answers = keys.take("several_answers");
-    const yaml::node* tests = keys.take("tests");
-    const self_check_keys checks(keys);
-    keys.finish();
+// The deliverables of the suite's layout and several_answers, from a manifest's keys.
+void read_tools(package& p, const std::string& file, const yaml::node& doc, const yaml::node* main, const yaml::node* validator,
+                const yaml::node* checker, const yaml::node* judge, const yaml::node* several_answers) {
     auto tool = [&](const yaml::node* n, const char* what) {
         return n ? program(scalar(*n, file, what), file, n->line, what) : std::string();
     };
@@ -398,9 +389,120 @@ void read_tests(package& p) {
         if (v != "true" && v != "false") fail(file, several_answers->line, "several_answers is true or false");
         p.several_answers = v == "true";
     }
+}
+
+void read_tests(package& p) {
+    const std::string file = p.dir + "/tests.yaml";
+    if (!fs::exists(file)) throw std::runtime_error(file + ": no test manifest");
+    const yaml::node doc = yaml::parse_file(file);
+    if (!doc.is_mapping()) fail(file, doc.line, "expected a mapping");
+    yaml::mapping_reader keys(doc, file);
+    const yaml::node* main = keys.take("main");
+    const yaml::node* validator = keys.take("validator");
+    const yaml::node* checker = keys.take("checker");
+    const yaml::node* judge = keys.take("judge");
+    const yaml::node* several_answers = keys.take("several_answers");
+    const yaml::node* tests = keys.take("tests");
+    const self_check_keys checks(keys);
+    keys.finish();
+    read_tools(p, file, doc, main, validator, checker, judge, several_answers);
     if (!tests || !tests->is_sequence()) fail(file, doc.line, "`tests` must be a list");
     for (const auto& item : tests->items) read_test(p, item, file);
     if (p.tests.empty()) fail(file, tests->line, "no tests");
+    read_self_tests(p, checks, file);
+}
+
+// The suite's notes on the cases of one folder of generators.yaml (its `suite:` key), checked.
+void read_case_notes(const yaml::node& folder, const std::string& path, const manifest& m, const std::string& file,
+                     std::map<std::string, const yaml::node*>& notes) {
+    const std::string prefix = path.empty() ? "" : path + "/";
+    if (const yaml::node* own = path.empty() ? nullptr : folder.find("suite")) {
+        if (!own->is_mapping()) fail(file, own->line, "a group's `suite` maps its case names to their notes");
+        for (const auto& [name, v] : own->fields) {
+            if (std::none_of(m.cases.begin(), m.cases.end(), [&](const manifest_case& c) { return c.path == prefix + name; }))
+                fail(file, v.line, "notes on `" + prefix + name + "`, which is no case of the group");
+            notes[prefix + name] = &v;
+        }
+    }
+    if (const yaml::node* data = folder.find("data"); data && data->is_mapping())
+        for (const auto& [name, v] : data->fields)
+            if (v.is_mapping() && v.find("data")) read_case_notes(v, prefix + name, m, file, notes);
+}
+
+// One case of the manifest as a test or a self-test, with its notes.
+void read_case(package& p, const manifest_case& c, const yaml::node* note, const std::string& file) {
+    const std::string kind = c.path.substr(0, c.path.find('/'));
+    const bool self = kind == "invalid_input" || kind == "valid_output" || kind == "invalid_output";
+    if (!c.copy.empty() || !c.files.empty() || c.seeded || (self && !c.kept))
+        fail(file, c.line, c.path + ": a test of the suite's layout is a command of the bin folder or a committed file" +
+                               std::string(self ? " (a self-test: committed)" : ""));
+    yaml::node none;
+    none.type = yaml::node::kind::mapping;
+    const yaml::node& n = note ? *note : none;
+    if (!n.is_mapping()) fail(file, n.line, c.path + ": notes are a mapping");
+    yaml::mapping_reader keys(n, file);
+    const yaml::node* purpose = keys.take("purpose");
+    const yaml::node* size = keys.take("size");
+    const yaml::node* targets = keys.take("targets");
+    const yaml::node* args = keys.take("args");
+    const yaml::node* line = keys.take("line");
+    keys.finish();
+    const std::string text = purpose ? scalar(*purpose, file, "purpose") : "";
+    if (purpose && !support::plain_text(text))
+        fail(file, purpose->line, "purpose must be UTF-8 text without control characters, a byte-order mark or NUL");
+    if (self) {
+        if (text.empty()) fail(file, c.line, c.path + ": a self-test needs a `purpose` in its group's notes");
+        if (size || targets || args) fail(file, n.line, c.path + ": a self-test's notes are its purpose and (invalid_input) line");
+        self_test t{kind, c.path.substr(kind.size() + 1), text, std::nullopt, c.line};
+        if (line) {
+            if (kind != "invalid_input") fail(file, line->line, "`line` is for invalid_input");
+            t.line = static_cast<long>(number(*line, file, "line", size_range));
+        }
+        p.self_tests.push_back(std::move(t));
+        return;
+    }
+    if (line) fail(file, line->line, "`line` is for invalid_input");
+    test_case t;
+    t.name = c.path;
+    t.line = c.line;
+    t.purpose = text;
+    if (!c.kept) {
+        t.generate = c.command;
+        program(t.generate[0], file, c.line, "generate:");
+    }
+    if (size) t.size = number(*size, file, "size", size_range);
+    if (targets) t.targets = words(*targets, file, "targets");
+    if (args) t.args = words(*args, file, "args");
+    p.tests.push_back(std::move(t));
+}
+
+// The suite's layout with generators/generators.yaml: the cases read by the format's manifest
+// reader, the deliverables and the proofs' keys under the top-level `suite:`, each case's notes
+// under its group's `suite:`.
+void read_generators_yaml(package& p) {
+    const std::string file = p.dir + "/generators/generators.yaml";
+    const manifest m = read_manifest(p.dir, "");
+    const yaml::node doc = yaml::parse_file(file);
+    const yaml::node* own = doc.is_mapping() ? doc.find("suite") : nullptr;
+    if (!own || !own->is_mapping()) fail(file, doc.line, "`suite:` names the deliverables (main, validator, checker or judge)");
+    yaml::mapping_reader keys(*own, file);
+    const yaml::node* main = keys.take("main");
+    const yaml::node* validator = keys.take("validator");
+    const yaml::node* checker = keys.take("checker");
+    const yaml::node* judge = keys.take("judge");
+    const yaml::node* several_answers = keys.take("several_answers");
+    const self_check_keys checks(keys);
+    keys.finish();
+    for (const yaml::node* list : checks.lists)
+        if (list) fail(file, list->line, "self-tests are the cases of the data groups invalid_input, valid_output and invalid_output");
+    read_tools(p, file, *own, main, validator, checker, judge, several_answers);
+    for (const auto& g : m.groups)
+        if (!g.include.empty() || g.test_group)
+            fail(file, g.line, (g.path.empty() ? std::string("data") : g.path) + ": `include` and `test_group.yaml` are for packages in the open format");
+    std::map<std::string, const yaml::node*> notes;
+    read_case_notes(doc, "", m, file, notes);
+    for (const auto& c : m.cases) read_case(p, c, notes.count(c.path) ? notes[c.path] : nullptr, file);
+    if (p.tests.empty()) fail(file, doc.line, "no tests");
     read_self_tests(p, checks, file);
 }
 
@@ -460,12 +562,20 @@ package load_package(const std::string& dir, const std::string& task) {
     read_problem(p);
     // Scores come from an exported package's groups; a manifest of this repository has none.
     if (p.scoring.on) fail(p.dir + "/problem.yaml", 1, "type: scoring is read in packages in the open format only");
-    read_tests(p);
+    // The tests: generators/generators.yaml, or the former tests.yaml (tools/tests_to_generators.py
+    // converts it); never both, so that neither is a stale copy.
+    const bool generators_yaml = fs::exists(p.dir + "/generators/generators.yaml");
+    if (generators_yaml && fs::exists(p.dir + "/tests.yaml"))
+        throw std::runtime_error(p.dir + ": tests.yaml and generators/generators.yaml both declare the tests; convert "
+                                 "tests.yaml with tools/tests_to_generators.py");
+    if (generators_yaml) read_generators_yaml(p);
+    else read_tests(p);
     read_submissions(p);
+    const std::string manifest_file = p.dir + (generators_yaml ? "/generators/generators.yaml" : "/tests.yaml");
     for (const auto& t : p.tests)
         for (const auto& target : t.targets)
             if (!p.find_solution(target))
-                fail(p.dir + "/tests.yaml", t.line, t.name + ": target `" + target + "` is not in submissions.yaml");
+                fail(manifest_file, t.line, t.name + ": target `" + target + "` is not in submissions.yaml");
     return p;
 }
 

@@ -1,4 +1,4 @@
-// Helpers of the package tests: files, the manifest's tests (tests.yaml read line by line), running
+// Helpers of the package tests: files, the manifest's tests (generators/generators.yaml read line by line), running
 // a generator, the main solution and the output checker with its scratch folder, and the committed
 // checksums. Each helper is linear in the files it reads.
 #pragma once
@@ -87,20 +87,85 @@ struct package {
         return package_testing::with_args(std::move(args), limit);
     }
 
-    // The value of a top-level `key: value` line of tests.yaml, or "".
+    // The manifest's block lines: each key's path from the top (names unquoted) and its value.
+    // generators/generators.yaml as the conversion writes it, or the former tests.yaml.
+    std::vector<std::pair<std::vector<std::string>, std::string>> manifest_lines() const {
+        std::ifstream in(dir + "/generators/generators.yaml");
+        std::vector<std::pair<std::vector<std::string>, std::string>> out;
+        std::vector<std::pair<std::size_t, std::string>> open;  // indent, key
+        for (std::string line; std::getline(in, line);) {
+            const auto indent = line.find_first_not_of(' ');
+            if (indent == std::string::npos || line[indent] == '#' || line[indent] == '-') continue;
+            const auto colon = line.find(':', line[indent] == '"' ? line.find('"', indent + 1) : indent);
+            if (colon == std::string::npos) continue;
+            std::string k = line.substr(indent, colon - indent), v = colon + 1 < line.size() ? line.substr(colon + 2) : "";
+            if (k.size() > 1 && k.front() == '"') k = k.substr(1, k.size() - 2);
+            if (v.size() > 1 && v.front() == '"') v = v.substr(1, v.size() - 2);
+            if (const auto hash = v.find("  #"); hash != std::string::npos) v = v.substr(0, hash);
+            while (!open.empty() && open.back().first >= indent) open.pop_back();
+            open.emplace_back(indent, k);
+            std::vector<std::string> path;
+            for (const auto& o : open) path.push_back(o.second);
+            out.emplace_back(std::move(path), v);
+        }
+        return out;
+    }
+
+    // The value of a deliverable's key (main, checker, ...) of the manifest, or "".
     std::string key(const std::string& k) const {
-        std::ifstream in(dir + "/tests.yaml");
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(k + ": ", 0) == 0) {
-                const auto w = words(line.substr(k.size() + 2));
-                return w.empty() ? "" : w[0];
-            }
+        if (!std::ifstream(dir + "/generators/generators.yaml")) {
+            std::ifstream in(dir + "/tests.yaml");
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(k + ": ", 0) == 0) {
+                    const auto w = words(line.substr(k.size() + 2));
+                    return w.empty() ? "" : w[0];
+                }
+            return "";
+        }
+        for (const auto& [path, v] : manifest_lines())
+            if (path == std::vector<std::string>{"suite", k}) return words(v).empty() ? "" : words(v)[0];
         return "";
     }
 
     std::string main_solution() const { return key("main"); }
 
+    // The tests in manifest order (no self-tests): a case is a key under a `data:` with no keys of
+    // its own; its notes are the keys under its name in the group's `suite:`.
     std::vector<entry> manifest() const {
+        if (!std::ifstream(dir + "/generators/generators.yaml")) return tests_yaml();
+        const auto lines = manifest_lines();
+        std::vector<entry> out;
+        std::map<std::string, std::size_t> at;
+        auto name_of = [](const std::vector<std::string>& path, std::size_t end) {
+            std::string name;
+            for (std::size_t i = 0; i < end; ++i)
+                if (path[i] != "data" || i % 2) name += (name.empty() ? "" : "/") + path[i];
+            return name;
+        };
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& [path, v] = lines[i];
+            const bool has_keys = i + 1 < lines.size() && lines[i + 1].first.size() > path.size();
+            if (path.size() >= 2 && path[path.size() - 2] == "data" && !has_keys) {
+                const std::string name = name_of(path, path.size());
+                for (const char* self : {"invalid_input/", "valid_output/", "invalid_output/"})
+                    if (name.rfind(self, 0) == 0) goto next;
+                at[name] = out.size();
+                out.push_back({name, words(v), {}, {}});
+            }
+        next:;
+        }
+        EXPECT_FALSE(out.empty()) << dir << "/generators/generators.yaml: no tests read";
+        for (const auto& [path, v] : lines)
+            if (path.size() >= 3 && path[path.size() - 3] == "suite" && path.size() > 3) {
+                const std::string name = name_of(path, path.size() - 3) + "/" + path[path.size() - 2];
+                if (!at.count(name)) continue;
+                if (path.back() == "targets") out[at[name]].targets = flow(v);
+                if (path.back() == "args") out[at[name]].args = flow(v);
+            }
+        return out;
+    }
+
+    std::vector<entry> tests_yaml() const {
         std::ifstream in(dir + "/tests.yaml");
         EXPECT_TRUE(in);
         std::vector<entry> out;

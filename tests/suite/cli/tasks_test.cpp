@@ -48,7 +48,7 @@ fs::path scratch_copy(const std::string& task) {
 
 TEST(SuiteTasks, StressOnTheGreedyOverlapSolution) {
     const fs::path pkg = fs::path(SOURCE_ROOT) / "overlap/package";
-    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package/tests.yaml does not exist yet";
+    if (!fs::exists(pkg / "generators/generators.yaml") && !fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << "overlap/package has no test manifest yet";
     if (!fs::exists(fs::path(BIN_DIR) / "overlap_greedy_25")) GTEST_SKIP() << "overlap_greedy_25 is not built";
     const fs::path r = scratch_copy("overlap");
     const auto out = cli(r, {"stress", "overlap_greedy_25", "--seed", "1", "--iterations", "300", "--shrink-budget", "600"});
@@ -143,7 +143,7 @@ void expect_same_outputs(const fs::path& r, const std::string& task, bool intera
 // build, so the sanitizer build skips it.
 void whole_task(const std::string& task) {
     const fs::path pkg = fs::path(SOURCE_ROOT) / task / "package";
-    if (!fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << task << "/package/tests.yaml does not exist yet";
+    if (!fs::exists(pkg / "generators/generators.yaml") && !fs::exists(pkg / "tests.yaml")) GTEST_SKIP() << task << "/package has no test manifest yet";
     if (sanitized) GTEST_SKIP() << "time limits are measured in the release build";
     const fs::path r = scratch_copy(task);
     const auto gen = cli(r, {"generate", task});

@@ -358,7 +358,8 @@ class ExportLayout : public testing::TestWithParam<std::string> {};
 TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
     if (find_gxx().empty()) GTEST_SKIP() << "no g++";
     const std::string task = GetParam();
-    if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml")) GTEST_SKIP() << task << " has no manifest";
+    if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/generators/generators.yaml") && !fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml"))
+        GTEST_SKIP() << task << " has no manifest";
     for (const char* format : {"legacy", "2025-09"}) {
         check_layout(task, format);
         check_rules(task, format);
@@ -371,7 +372,8 @@ TEST_P(ExportLayout, BothFormatsFollowThePackageRules) {
 TEST_P(ExportLayout, ManifestMakesTheExportedDataAgain) {
     if (find_gxx().empty()) GTEST_SKIP() << "no g++";
     const std::string task = GetParam();
-    if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml")) GTEST_SKIP() << task << " has no manifest";
+    if (!fs::exists(fs::path(SOURCE_ROOT) / task / "package/generators/generators.yaml") && !fs::exists(fs::path(SOURCE_ROOT) / task / "package/tests.yaml"))
+        GTEST_SKIP() << task << " has no manifest";
     const fs::path pkg = exported(task, "2025-09"), copy = scratch_base() / ("regenerated-" + task) / task;
     fs::remove_all(copy.parent_path());
     fs::create_directories(copy.parent_path());

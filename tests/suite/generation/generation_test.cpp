@@ -124,6 +124,71 @@ TEST(Generation, RunGeneratesFirst) {
     EXPECT_NE(r.out.find("expectations: 1 of 1 met"), std::string::npos) << r.out;
 }
 
+// The output self-tests are judged while they are generated, as the format's tools judge them: a
+// case the output validator judges otherwise, or without its answer, fails and stays out of
+// data/; the others are made and counted among generate's self-tests.
+TEST(Generation, OutputSelfTestsAreJudged) {
+    const generated_package p;
+    p.put("generators/generators.yaml", support::read_file((p.dir / "generators/generators.yaml").string()) +
+                                            "  valid_output:\n    data:\n"
+                                            "      spaced: {in: \"s\\n1\\n5\\n\", ans: \"5\\n\", out: \"  5\\n\"}\n"
+                                            "      wrong: {in: \"t\\n1\\n5\\n\", ans: \"5\\n\", out: \"4\\n\"}\n"
+                                            "      unanswered: {in: \"u\\n1\\n5\\n\", out: \"5\\n\"}\n"
+                                            "  invalid_output:\n    data:\n"
+                                            "      wrong: {in: \"w\\n1\\n5\\n\", ans: \"5\\n\", out: \"6\\n\"}\n"
+                                            "      right: {in: \"r\\n1\\n5\\n\", ans: \"5\\n\", out: \"5\\n\"}\n");
+    // A committed invalid input (a case without a rule) is held to the same rule as a made one.
+    std::string with_kept = support::read_file((p.dir / "generators/generators.yaml").string());
+    with_kept.replace(with_kept.find("      bad-n:\n"), 0, "      kept-valid:\n");
+    p.put("generators/generators.yaml", with_kept);
+    fs::create_directories(p.dir / "data/invalid_input");
+    p.put("data/invalid_input/kept-valid.in", "k\n1\n5\n");
+    const auto r = p.generate();
+    EXPECT_FALSE(r.exited(0));
+    for (const char* line : {"  invalid_input/kept-valid: the input validator accepts this invalid input\n",
+                             "  valid_output/wrong: output validator rejected, expected accepted: token 1 (line 1): expected `5`, got `4`\n",
+                             "  valid_output/unanswered: an output self-test without its .ans\n",
+                             "  invalid_output/right: output validator accepted, expected rejected"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    EXPECT_EQ(last_line(r.out), "suite generate: gensum: 26 cases: 22 generated, 0 up to date, 4 failed");
+    for (const char* made : {"valid_output/spaced.out", "invalid_output/wrong.out"}) EXPECT_TRUE(fs::exists(p.dir / "data" / made)) << made;
+    for (const char* refused : {"valid_output/wrong.in", "valid_output/unanswered.in", "invalid_output/right.in"})
+        EXPECT_FALSE(fs::exists(p.dir / "data" / refused)) << refused;
+
+    // Without the failing ones, generate's proofs count every self-test; this validator keeps no
+    // record of its bounds, and generate says so.
+    std::string manifest = support::read_file((p.dir / "generators/generators.yaml").string());
+    fs::remove(p.dir / "data/invalid_input/kept-valid.in");
+    for (const char* gone : {"      kept-valid:", "      wrong: {in: \"t", "      unanswered:", "      right:"}) {
+        const auto at = manifest.find(gone);
+        manifest.erase(at, manifest.find('\n', at) + 1 - at);
+    }
+    p.put("generators/generators.yaml", manifest);
+    const auto fixed = p.generate();
+    EXPECT_TRUE(fixed.exited(0)) << fixed.out << fixed.err;
+    EXPECT_NE(fixed.out.find("gensum: input validator v records no bounds"), std::string::npos) << fixed.out;
+    EXPECT_NE(fixed.out.find("self-tests: 3 of 3 as expected"), std::string::npos) << fixed.out;
+}
+
+// A validator on the toolkit's strict reader records its bounds: generate's proofs on any package
+// (here a new problem) then give the bounds table and the mutants one past each end, all rejected.
+TEST(Generation, ProofsOfAValidatorThatRecordsBounds) {
+    const generated_package p;
+    ASSERT_TRUE(p.suite({"new", "fresh", "--dir", p.root.string()}).exited(0));
+    const auto r = p.suite({"generate", (p.root / "fresh").string()});
+    ASSERT_TRUE(r.exited(0)) << r.out << r.err;
+    EXPECT_NE(r.out.find("fresh: bounds the tests reach"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  n      1..200000  seen 1.."), std::string::npos) << r.out;
+    const auto at = r.out.find("  mutants: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::istringstream counts(r.out.substr(at + 11));
+    int rejected = 0, made = 0;
+    std::string of;
+    counts >> rejected >> of >> made;
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(rejected, made);
+}
+
 // What a manifest may not say, each refused with its line, as the format's tools refuse it.
 TEST(Generation, BrokenManifestsAreRefused) {
     const struct {

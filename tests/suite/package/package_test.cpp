@@ -83,6 +83,85 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
     fs::remove_all(dir.parent_path().parent_path());
 }
 
+// The suite's layout with generators/generators.yaml: the format's tree read by its manifest
+// reader, the deliverables and notes under `suite:` keys; what that layout cannot mean is an error
+// with its line, and a package with tests.yaml beside it is refused.
+TEST(SuitePackage, GeneratorManifestOfTheSuitesLayout) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("suite-gy-" + std::to_string(getpid())) / "demo" / "package";
+    const std::string top = "suite:\n  main: demo_a\n  checker: c\n  bounds:\n    n: [1, 9]\n";
+    const std::string good = top +
+                             "data:\n  sample:\n    suite:\n      \"1\": {purpose: the example}\n    data:\n      \"1\":\n"
+                             "  secret:\n    suite:\n      02-big:\n        purpose: large\n        targets: [demo_a]\n"
+                             "        size: 5\n        args: [x, y]\n"
+                             "    data:\n      01-small: g --n 3\n      02-big: g --n 9\n"
+                             "  invalid_input:\n    suite:\n      n-zero: {purpose: n below, line: 1}\n    data:\n      n-zero:\n";
+    const struct {
+        const char* what;
+        std::string text, message;
+    } rows[] = {
+        {"no suite key", "data:\n  secret:\n    data:\n      a: g\n", ":1: `suite:` names the deliverables"},
+        {"a misspelt deliverable", "suite:\n  mian: demo_a\n", ":2: unknown key `mian`"},
+        {"self-tests as a list", top + "  valid_output: [{name: a, purpose: b}]\n", ":6: self-tests are the cases of the data groups"},
+        {"notes on no case", top + "data:\n  secret:\n    suite:\n      b: {purpose: x}\n    data:\n      a: g\n",
+         ":9: notes on `secret/b`, which is no case of the group"},
+        {"a misspelt note", top + "data:\n  secret:\n    suite:\n      a: {purpose: x, sise: 3}\n    data:\n      a: g\n",
+         ":9: unknown key `sise`"},
+        {"an inline input", top + "data:\n  secret:\n    data:\n      a: {in: \"1\\n\"}\n",
+         ":9: secret/a: a test of the suite's layout is a command of the bin folder or a committed file"},
+        {"a seed", top + "data:\n  secret:\n    data:\n      a: g {seed}\n", ":9: secret/a: a test of the suite's layout"},
+        {"a path as the program", top + "data:\n  secret:\n    data:\n      a: ../g 1\n", ":9: generate: `../g` must name a program"},
+        {"a self-test made by a program", top + "data:\n  invalid_input:\n    suite:\n      a: {purpose: x}\n    data:\n      a: g\n",
+         "invalid_input/a: a test of the suite's layout is a command of the bin folder or a committed file (a self-test: committed)"},
+        {"a self-test without purpose", top + "data:\n  secret:\n    data:\n      a: g\n  invalid_input:\n    data:\n      b:\n",
+         "invalid_input/b: a self-test needs a `purpose`"},
+        {"an include", top + "data:\n  secret:\n    include: [sample]\n    data:\n      a: g\n",
+         "secret: `include` and `test_group.yaml` are for packages in the open format"},
+        {"a target of no deliverable", top + "data:\n  secret:\n    suite:\n      a: {targets: [demo_z]}\n    data:\n      a: g\n",
+         "secret/a: target `demo_z` is not in submissions.yaml"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir / "generators");
+        std::ofstream(dir / "generators/generators.yaml") << r.text;
+        std::ofstream(dir / "submissions.yaml") << "demo_a: {permitted: [AC]}\n";
+        try {
+            load_package(dir.string(), "demo");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.message), std::string::npos) << e.what();
+        }
+    }
+    std::ofstream(dir / "generators/generators.yaml") << good;
+    const package p = load_package(dir.string(), "demo");
+    ASSERT_EQ(p.tests.size(), 3u);
+    EXPECT_EQ(p.tests[0].name, "sample/1");
+    EXPECT_TRUE(p.tests[0].generate.empty());
+    EXPECT_EQ(p.tests[0].purpose, "the example");
+    EXPECT_EQ(p.tests[1].name, "secret/01-small");
+    EXPECT_EQ(p.tests[1].generate, (std::vector<std::string>{"g", "--n", "3"}));
+    EXPECT_EQ(p.tests[2].targets, std::vector<std::string>{"demo_a"});
+    EXPECT_EQ(p.tests[2].args, (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(*p.tests[2].size, 5);
+    ASSERT_EQ(p.self_tests.size(), 1u);
+    EXPECT_EQ(p.self_tests[0].kind, "invalid_input");
+    EXPECT_EQ(p.self_tests[0].name, "n-zero");
+    EXPECT_EQ(*p.self_tests[0].line, 1);
+    ASSERT_EQ(p.bounds.size(), 1u);
+    EXPECT_EQ(*p.bounds[0].hi, 9);
+    std::ofstream(dir / "problem.yaml") << "problem_format_version: 2025-09\n";
+    EXPECT_FALSE(is_exported_package(dir.string()));  // generators/ beside submissions.yaml: the suite's layout
+    std::ofstream(dir / "tests.yaml") << "main: demo_a\nchecker: c\ntests:\n  - name: s/1\n";
+    try {
+        load_package(dir.string(), "demo");
+        ADD_FAILURE() << "tests.yaml beside generators.yaml accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("both declare the tests"), std::string::npos) << e.what();
+    }
+    fs::remove_all(dir.parent_path().parent_path());
+}
+
 // Limits that cannot mean anything, misspelt keys, programs outside the bin folder: each one a
 // clear error naming the file and line, never a silent default.
 TEST(SuitePackage, BadNumbersAndKeysNameFileAndLine) {
