@@ -270,8 +270,8 @@ private:
             y << YAML::Key << "validation" << YAML::Value << (p_.interactive ? "custom interactive" : "custom");
         y << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
         if (f_.fixed_time_limit) y << YAML::Key << "time_limit" << YAML::Value << number_text(p_.time_limit());
-        y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_mib);
-        y << YAML::Key << "output" << YAML::Value << number_text(p_.lim.output_mib);
+        y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_limit_mib);
+        y << YAML::Key << "output" << YAML::Value << number_text(p_.lim.output_limit_mib);
         if (f_.fixed_time_limit) {
             if (p_.lim.time_resolution != 1.0)
                 y << YAML::Key << "time_resolution" << YAML::Value << number_text(p_.lim.time_resolution);
@@ -498,8 +498,8 @@ private:
     void write_notes() {
         std::string n = "# " + p_.title + ": notes for judges\n\n## Judging settings\n\n";
         if (open_format_) {
-            n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
-                 " MiB, output " + number_text(p_.lim.output_mib) + " MiB.\n";
+            n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_limit_mib) +
+                 " MiB, output " + number_text(p_.lim.output_limit_mib) + " MiB.\n";
             if (!left_out_.empty()) {
                 n += "- Not in submissions/: ";
                 for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
@@ -512,9 +512,9 @@ private:
         n += "- Every solution runs its solver on a 256 MiB stack it maps itself. Do not limit the stack below\n"
              "  256 MiB: where the address space is too tight to map it, the solver falls back to the process\n"
              "  stack, and the trie and generation solvers recurse once per letter or prime factor.\n";
-        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
+        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_limit_mib) +
              " MiB (the stack reserve above counts against an address-space limit), output " +
-             number_text(p_.lim.output_mib) + " MiB.\n";
+             number_text(p_.lim.output_limit_mib) + " MiB.\n";
         if (!left_out_.empty()) {
             n += "- Not in submissions/: ";
             for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");

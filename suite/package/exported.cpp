@@ -16,7 +16,6 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "suite/package/manifest.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
+#include "support/threads.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -477,7 +477,7 @@ package load_exported(const std::string& dir, bool with_tests) {
         p.lim.time_limit_to_tle = 2;
     }
     p.lim.format_judging = true;
-    p.lim.memory_mib = f.default_memory_mib;
+    p.lim.memory_limit_mib = f.default_memory_mib;
     read_problem(p, f.multi_pass);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
@@ -573,10 +573,7 @@ void build_exported(package& p, const std::string& bin, int jobs, std::string& l
             if (errors[i].empty()) log += out;  // a failed build's message is in its error
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(jobs, work);
     std::vector<program_source> built;
     for (std::size_t i = 0; i < p.programs.size(); ++i) {
         const program_source& ps = p.programs[i];

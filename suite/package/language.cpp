@@ -376,9 +376,9 @@ std::string build_key(const program_source& ps, const std::string& tool) {
 // past 1 GiB, and as many tasks as a parallel compiler needs.
 support::run_limits build_limits() {
     support::run_limits lim;
-    lim.cpu_seconds = 60;
-    lim.wall_seconds = 120;
-    lim.resident_bytes = std::uint64_t{2048} << 20;
+    lim.cpu_limit_s = 60;
+    lim.wall_limit_s = 120;
+    lim.memory_limit_bytes = std::uint64_t{2048} << 20;
     lim.file_bytes = std::uint64_t{1} << 30;
     lim.no_new_processes = false;
     lim.max_tasks = 1024;

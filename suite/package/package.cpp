@@ -169,10 +169,10 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     const yaml::node* validation_passes = keys.take("validation_passes");
     take_unused(keys, unused_limit_keys);
     keys.finish();
-    if (time_limit) lim.time_limit = number(*time_limit, file, "time_limit", seconds_range);
+    if (time_limit) lim.time_limit_s = number(*time_limit, file, "time_limit", seconds_range);
     if (time_resolution) lim.time_resolution = number(*time_resolution, file, "time_resolution", seconds_range);
-    if (memory) lim.memory_mib = number(*memory, file, "memory", mebibytes_range);
-    if (output) lim.output_mib = number(*output, file, "output", mebibytes_range);
+    if (memory) lim.memory_limit_mib = number(*memory, file, "memory", mebibytes_range);
+    if (output) lim.output_limit_mib = number(*output, file, "output", mebibytes_range);
     if (multipliers) read_multipliers(lim, *multipliers, file);
     if (time_multiplier) lim.ac_to_time_limit = number(*time_multiplier, file, "time_multiplier", factor_range);
     if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
@@ -240,12 +240,12 @@ void read_problem(package& p, bool multi_pass) {
     if (limits) read_limits(p.lim, *limits, file);
     if (constants) p.constants = read_constants(*constants, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
-    if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
+    if (!p.lim.time_limit_s && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;
         t.type = yaml::node::kind::scalar;
         t.line = 1;
         for (const auto& w : split_words(read_file(p.dir + "/.timelimit"))) t.text += w;
-        p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit", seconds_range);
+        p.lim.time_limit_s = number(t, p.dir + "/.timelimit", "the time limit", seconds_range);
     }
 }
 

@@ -58,7 +58,7 @@ growth_fit shape_fit(const package& p, const std::vector<const run_record*>& run
 
 }  // namespace
 
-run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit, double tle_margin) {
+run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit_s, double tle_cap_factor) {
     run_analysis a;
     std::map<std::string, std::vector<const run_record*>> by_solution;
     for (const auto& r : runs)
@@ -107,17 +107,17 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
         }
         // A kill measured to its end, or followed to the deep cap, needs no fit: its time is known
         // as far as any judge's speed matters (the speed window says how far).
-        const bool measured = !g.kill_capped || g.kill_time >= deep_kill_factor * time_limit;
+        const bool measured = !g.kill_capped || g.kill_time >= deep_kill_factor * time_limit_s;
         g.margin_unknown = !explained && !measured;
         const double estimate = g.kill_capped ? std::max(g.kill_time, g.kill_fitted) : g.kill_time;
         if (g.margin_unknown) {
             a.warnings.push_back(g.solution + ": killed at the cap on " + g.kill_test + " (" + seconds_text(g.kill_time) +
                                  "), and no fit of the `" + g.shape + "` runs reaches that: whether the kill survives "
                                  "hardware twice as fast is not measured");
-        } else if (estimate / 2 < tle_margin * time_limit) {
+        } else if (estimate / 2 < tle_cap_factor * time_limit_s) {
             g.margin_at_2x = true;
             a.warnings.push_back(g.solution + ": about " + seconds_text(estimate) + " on " + g.kill_test +
-                                 "; on hardware twice as fast it would finish within " + fixed_text(tle_margin, 2) +
+                                 "; on hardware twice as fast it would finish within " + fixed_text(tle_cap_factor, 2) +
                                  " x the time limit");
         }
     }

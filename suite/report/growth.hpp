@@ -66,8 +66,8 @@ struct run_analysis {
     std::vector<std::string> warnings;
 };
 
-// `runs`: one task's runs; `time_limit`, `tle_margin`: the limits they ran under.
-run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit, double tle_margin);
+// `runs`: one task's runs; `time_limit_s`, `tle_cap_factor`: the limits they ran under.
+run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit_s, double tle_cap_factor);
 
 nlohmann::json analysis_json(const run_analysis& a);
 void print_analysis(std::ostream& out, const run_analysis& a);

@@ -19,6 +19,7 @@
 
 namespace suite {
 
+using support::first_line;
 using support::process_outcome;
 using support::read_file;
 using support::run_limited;
@@ -102,8 +103,6 @@ std::vector<mutant> make_mutants(const std::string& test, const std::string& inp
 }
 
 namespace {
-
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
 
 // Runs `tool < in` confined as in a judged run: `files` (a checker's input and answer) are given
 // to it in a folder of its own, with a feedback folder when `feedback` is asked for. Its standard
