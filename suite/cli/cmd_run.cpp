@@ -436,8 +436,8 @@ void load_task(const options& o, const std::string& task, const std::string& scr
     for (const auto& [name, e] : p.solutions)
         if (matches(o.solutions, name) && !is_built(p, bin, name))
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
-    if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
-        throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    if (!is_built(p, bin, p.interactive ? p.judge : p.output_validator))
+        throw std::runtime_error((p.interactive ? p.judge : p.output_validator) + " is not built in " + bin);
     std::vector<run_record> derived;
     if (exported && !p.lim.time_limit_s) {
         // Derived here, from this host's times: other hosts' runs could not be held to it.

@@ -250,7 +250,7 @@ private:
             if (e.is_regular_file()) put(dest / e.path().lexically_relative(main), substitute_constants(read_file(e.path().string()), p_.constants));
     }
 
-    bool default_output_validator() const { return p_.checker == "default_output_validator" && !p_.interactive; }
+    bool default_output_validator() const { return p_.output_validator == "default_output_validator" && !p_.interactive; }
 
     void write_problem() {
         const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
@@ -382,7 +382,7 @@ private:
 
     void write_programs() {
         if (!p_.validator.empty()) write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
-        const std::string& out = p_.interactive ? p_.judge : p_.checker;
+        const std::string& out = p_.interactive ? p_.judge : p_.output_validator;
         write_program(out, dest_ / f_.output_validator_folder / (out + ".cpp"));
         std::set<std::string> gens;
         for (const auto& t : p_.tests)

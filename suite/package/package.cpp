@@ -388,10 +388,10 @@ void read_tests(package& p) {
     };
     p.main = tool(main, "main");
     p.validator = tool(validator, "validator");
-    p.checker = tool(checker, "checker");
+    p.output_validator = tool(checker, "checker");
     p.judge = tool(judge, "judge");
     if (p.main.empty()) fail(file, doc.line, "`main` is missing");
-    if (p.judge.empty() == p.checker.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
+    if (p.judge.empty() == p.output_validator.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
     p.interactive = !p.judge.empty();
     if (several_answers) {
         const std::string v = scalar(*several_answers, file, "several_answers");

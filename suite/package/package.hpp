@@ -177,7 +177,7 @@ struct package {
     bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
     problem_limits lim;
     scoring_rules scoring;
-    std::string main, validator, checker, judge;  // executables of the bin folder
+    std::string main, validator, output_validator, judge;  // executables of the bin folder (judge: an interactive task's)
     std::vector<test_case> tests;
     std::vector<self_test> self_tests;  // in manifest order, by kind
     std::vector<bound_waiver> waivers;

@@ -123,13 +123,13 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
     }
     for (const auto& r : runs) {
         if (r.task != p.task || r.v != verdict::AC) continue;
-        ++a.checker.accepted;
+        ++a.output_validator.accepted;
         if (r.differs) {
-            ++a.checker.differing;
-            a.checker.differing_runs.push_back(r.solution + " on " + r.test);
+            ++a.output_validator.differing;
+            a.output_validator.differing_runs.push_back(r.solution + " on " + r.test);
         }
     }
-    if (p.several_answers && a.checker.accepted > 0 && a.checker.differing == 0)
+    if (p.several_answers && a.output_validator.accepted > 0 && a.output_validator.differing == 0)
         a.warnings.push_back("no accepted run printed a correct answer other than the answer file's: the checker's "
                              "main job was never exercised");
     return a;
@@ -152,7 +152,7 @@ json analysis_json(const run_analysis& a) {
     }
     return {{"growth", growth},
             {"checker_coverage",
-             {{"accepted", a.checker.accepted}, {"differing", a.checker.differing}, {"differing_runs", a.checker.differing_runs}}},
+             {{"accepted", a.output_validator.accepted}, {"differing", a.output_validator.differing}, {"differing_runs", a.output_validator.differing_runs}}},
             {"warnings", a.warnings}};
 }
 
@@ -160,7 +160,7 @@ void print_analysis(std::ostream& out, const run_analysis& a) {
     out << "  growth (slope of log time on log size):";
     for (const auto& g : a.growth)
         out << " " << support::printable(g.solution) << " " << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << ";";
-    out << "\n  checker: " << a.checker.differing << " of " << a.checker.accepted
+    out << "\n  checker: " << a.output_validator.differing << " of " << a.output_validator.accepted
         << " accepted runs printed another correct answer than the answer file's\n";
     for (const auto& w : a.warnings) out << "  warning: " << support::printable(w) << "\n";
 }

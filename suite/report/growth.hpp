@@ -1,7 +1,7 @@
 // After a run: how each solution's CPU time grows with test size (the slope of a least-squares
 // line on the log-log plot), whether each "too slow" solution is rejected by growth or only by a
 // constant factor, and how often an accepted run printed a correct answer other than the answer
-// file's (the checker's coverage). Linear in the number of runs.
+// file's (the output validator's coverage). Linear in the number of runs.
 //
 // A kill is judged on the tests of its killing test's shape (same generator and subcommand):
 // sizes of different shapes say little about each other. Where that shape has too few timed runs
@@ -62,7 +62,7 @@ struct coverage {
 
 struct run_analysis {
     std::vector<solution_growth> growth;
-    coverage checker;
+    coverage output_validator;
     std::vector<std::string> warnings;
 };
 

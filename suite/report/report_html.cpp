@@ -408,11 +408,11 @@ void analysis_section(std::ostream& out, const task_report& t) {
                 << (g.margin_unknown ? "; margin at 2x not measured" : "");
         out << "</td></tr>\n";
     }
-    out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
+    out << "</table>\n<p>Checker: " << a.output_validator.differing << " of " << a.output_validator.accepted
         << " accepted runs printed a correct answer other than the answer file's";
-    for (std::size_t i = 0; i < a.checker.differing_runs.size() && i < 8; ++i)
-        out << (i ? ", " : ": ") << shown_html(a.checker.differing_runs[i]);
-    out << (a.checker.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
+    for (std::size_t i = 0; i < a.output_validator.differing_runs.size() && i < 8; ++i)
+        out << (i ? ", " : ": ") << shown_html(a.output_validator.differing_runs[i]);
+    out << (a.output_validator.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
     for (const auto& w : a.warnings) out << "<p class=open>" << shown_html(w) << "</p>\n";
 }
 

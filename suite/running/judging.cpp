@@ -214,11 +214,11 @@ pass_result run_pass(const package& p, const std::string& solution, const std::s
         return r;
     }
     r.solution = run_limited(run.program, run.args, input, out, sl);
-    std::optional<process_outcome> checker;
+    std::optional<process_outcome> validated;  // the output validator's run
     if (!support::solution_fault(r.solution, s.judged(), r.message))
-        checker = run_limited(tool.command.program, vargs, out, dir + "/checker.out", tl);
-    r.v = batch_verdict(r.solution, checker ? &*checker : nullptr, feedback, s.judged(), r.message);
-    // The checker's coverage: an accepted output that is not the answer file's, token for token.
+        validated = run_limited(tool.command.program, vargs, out, dir + "/checker.out", tl);
+    r.v = batch_verdict(r.solution, validated ? &*validated : nullptr, feedback, s.judged(), r.message);
+    // The output validator's coverage: an accepted output that is not the answer file's, token for token.
     r.differs = r.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
     if (!keep_as.empty()) {
         fs::create_directories(fs::path(keep_as).parent_path());
@@ -322,7 +322,7 @@ tool_launch output_validator_launch(const package& p, const run_settings& s, con
     tool.limits.confine->read = {given.first, given.second};
     tool.limits.confine->write = {scratch + "/feedback"};
     tool.limits.confine->cwd = scratch;
-    tool.command = prepare_launch(p, s.bin, p.interactive ? p.judge : p.checker, scratch, "", tool.limits);
+    tool.command = prepare_launch(p, s.bin, p.interactive ? p.judge : p.output_validator, scratch, "", tool.limits);
     vargs = tool.command.args;
     vargs.insert(vargs.end(), {"input", "answer", "feedback/"});
     vargs.insert(vargs.end(), args.begin(), args.end());

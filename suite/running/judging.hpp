@@ -52,7 +52,7 @@ struct run_record {
     bool reused = false;      // taken from the run store, not run in this invocation
     bool differs = false;     // accepted with output tokens other than the answer file's
     std::string status;       // how the solution ended
-    std::string message;      // checker or judge message, or the cause
+    std::string message;      // the output validator's or judge's message, or the cause
     // A scoring problem's accepted run: what the output validator wrote in score.txt, or (with
     // `multiplier`) in score_multiplier.txt; unset when it wrote neither.
     std::optional<double> score;

@@ -104,7 +104,7 @@ void file_hashes::save() const {
 
 json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
              file_hashes& hashes) {
-    const std::string tool = p.interactive ? p.judge : p.checker;
+    const std::string tool = p.interactive ? p.judge : p.output_validator;
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     // A program is its files and its interpreter's: a native one's key is [name, hash]; an
@@ -124,7 +124,8 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
         {"solution", identity(solution)},
         {"input", hashes.of(p.input(t))},
         {"answer", hashes.of(p.answer(t))},
-        {p.interactive ? "judge" : "checker", identity(tool)},
+        {"output_validator", identity(tool)},
+        {"interactive", p.interactive},
         {"args", t.args},
         {"passes", p.passes()},
         {"limits", limits_json(s)},

@@ -193,7 +193,7 @@ void run_self_tests(const package& p, const std::string& bin, const run_settings
             if (!listed) r.errors.push_back(f.path().string() + ": not listed under `" + kind + "` in tests.yaml");
         }
     }
-    const std::string tool = p.interactive ? p.judge : p.checker;
+    const std::string tool = p.interactive ? p.judge : p.output_validator;
     for (const auto& t : p.self_tests) {
         const std::string stem = p.self_test_stem(t), in = stem + ".in";
         std::string err, problem;

@@ -37,7 +37,7 @@ struct scene {
         fs::create_directories(root / "pkg/data/secret");
         p.task = "sum";
         p.dir = (root / "pkg").string();
-        p.checker = "sum_checker";
+        p.output_validator = "sum_checker";
         test_case t;
         t.name = "secret/01";
         t.args = {"strict"};
