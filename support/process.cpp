@@ -295,15 +295,15 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     if (lim.confine) p.confine = prepare_confinement(*lim.confine);
     // Without a pids cgroup, its tasks are bounded per user: its own user's as root; else the
     // caller's, whose tasks elsewhere count as well.
-    if (lim.confine && !(lim.resident_bytes && isolation_in_force().pids))
+    if (lim.confine && !(lim.memory_limit_bytes && isolation_in_force().pids))
         p.nproc = lim.max_tasks + (p.confine->change_user ? 0 : callers_tasks());
-    const bool uncounted = lim.confine && lim.resident_bytes && !isolation_in_force().cgroup;
+    const bool uncounted = lim.confine && lim.memory_limit_bytes && !isolation_in_force().cgroup;
     if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value(), uncounted);
-    if (lim.cpu_seconds) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_seconds)) + 1;
+    if (lim.cpu_limit_s) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_limit_s)) + 1;
     const bool asan = asan_binary(path);
     // The leak checker stops the world through ptrace, which a traced program cannot.
     p.trace = !asan || lim.sanitizer_defaults;
-    if (lim.memory_bytes && !asan) p.as = *lim.memory_bytes + lim.address_space_extra;
+    if (lim.address_space_cap_bytes && !asan) p.as = *lim.address_space_cap_bytes + lim.address_space_extra_bytes;
     // An isolated run starts in its own folder: its program is named from the root.
     p.program = std::filesystem::absolute(path).string();
     p.strings.push_back(lim.confine ? p.program : path);
@@ -354,10 +354,10 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     // A confined run with a memory limit gets a memory cgroup: it counts what resident size
     // does not (shared memory, memfd and tmpfs files) and stops the run at the limit.
     // Its pids limit and the end of everything it started come with the same cgroup.
-    if (lim.confine && lim.resident_bytes && isolation_in_force().cgroup) {
+    if (lim.confine && lim.memory_limit_bytes && isolation_in_force().cgroup) {
         static std::once_flag swept;
         std::call_once(swept, end_cgroups_of_dead_suites);
-        cgroup_ = std::make_unique<memory_cgroup>(*lim.resident_bytes, isolation_in_force().pids ? lim.max_tasks : 0);
+        cgroup_ = std::make_unique<memory_cgroup>(*lim.memory_limit_bytes, isolation_in_force().pids ? lim.max_tasks : 0);
     }
     if (p.confine) user_ = p.confine->user;
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
@@ -495,13 +495,13 @@ void watched::tick() {
     // Past the wall cap, a process that is still computing is only starved by a busy machine
     // and may go on to its CPU cap (up to four times the wall cap); an idle one is stopped.
     const double t = elapsed();
-    if (t > lim_.wall_seconds && (t > 4 * lim_.wall_seconds || !lim_.cpu_seconds || cpu_now() < 0.1 * t)) {
+    if (t > lim_.wall_limit_s && (t > 4 * lim_.wall_limit_s || !lim_.cpu_limit_s || cpu_now() < 0.1 * t)) {
         out_.wall_killed = true;
         kill_group();
-    } else if (lim_.cpu_seconds && cpu_now() > *lim_.cpu_seconds) {
+    } else if (lim_.cpu_limit_s && cpu_now() > *lim_.cpu_limit_s) {
         out_.cpu_killed = true;
         kill_group();
-    } else if (resident_now() > lim_.resident_bytes.value_or(~std::uint64_t{0})) {
+    } else if (resident_now() > lim_.memory_limit_bytes.value_or(~std::uint64_t{0})) {
         out_.memory_killed = true;
         kill_group();
     }
@@ -597,7 +597,7 @@ void pump(watched& w, streams&& owned, const run_limits& lim) {
             const auto n = static_cast<std::size_t>(got);
             if (&fd == &s.err) {
                 if (err.size() < err_keep) err.append(buf, std::min(n, err_keep - err.size()));
-            } else if (lim.output_bytes && (w.outcome().output_exceeded || written + n > *lim.output_bytes)) {
+            } else if (lim.output_limit_bytes && (w.outcome().output_exceeded || written + n > *lim.output_limit_bytes)) {
                 // Past the limit nothing more is kept (a later short write would not fit the gap).
                 if (lim.output_limit_stops) w.kill_group(true);
                 else w.outcome().output_exceeded = true;
@@ -650,11 +650,11 @@ std::optional<std::string> find_on_path(const std::string& name) {
 
 process_outcome run(const std::string& path, const std::string& input, const run_options& opt) {
     run_limits lim;
-    lim.wall_seconds = opt.wall_limit;
+    lim.wall_limit_s = opt.wall_limit;
     lim.no_new_processes = false;
     lim.sanitizer_defaults = false;  // the tests' own leak checks stay on
     if (opt.stack_limit) lim.stack_bytes = *opt.stack_limit;
-    if (opt.memory_limit) lim.memory_bytes = *opt.memory_limit;
+    if (opt.memory_limit) lim.address_space_cap_bytes = *opt.memory_limit;
     pipe_ends in = make_pipe(), out_pipe = make_pipe(), err = make_pipe();
     watched w(path, opt.args, in.r.get(), out_pipe.w.get(), err.w.get(), lim);
     in.r.reset();

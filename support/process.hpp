@@ -19,19 +19,19 @@
 namespace support {
 
 struct run_limits {
-    std::optional<double> cpu_seconds;          // killed once user + sys time passes it
-    double wall_seconds = 60;                   // killed once running this long while idle
-    std::optional<std::uint64_t> memory_bytes;  // address space (ASan builds: none)
-    std::uint64_t address_space_extra = 0;      // added to the address-space limit only
-    std::optional<std::uint64_t> resident_bytes;  // killed once its resident memory passes it (polled)
-    std::optional<std::uint64_t> output_bytes;  // standard output, counted by the reader
-    bool output_limit_stops = true;             // else output past output_bytes is dropped, the run goes on
+    std::optional<double> cpu_limit_s;          // killed once user + sys time passes it
+    double wall_limit_s = 60;                   // killed once running this long while idle
+    std::optional<std::uint64_t> address_space_cap_bytes;  // RLIMIT_AS (ASan builds: none)
+    std::uint64_t address_space_extra_bytes = 0;  // added to the address-space cap only
+    std::optional<std::uint64_t> memory_limit_bytes;  // killed once its resident memory passes it (polled)
+    std::optional<std::uint64_t> output_limit_bytes;  // standard output, counted by the reader
+    bool output_limit_stops = true;             // else output past output_limit_bytes is dropped, the run goes on
     std::optional<std::uint64_t> stack_bytes;   // soft and hard RLIMIT_STACK
     std::optional<std::uint64_t> file_bytes;    // RLIMIT_FSIZE: no file it writes grows past it
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
     std::uint64_t max_tasks = 512;              // a confined run's processes and threads at once
     // Isolation, where the kernel has it (see isolation.hpp); a confined run also gets a fixed
-    // environment, no named Unix sockets, and with resident_bytes a memory cgroup of that limit.
+    // environment, no named Unix sockets, and with memory_limit_bytes a memory cgroup of that limit.
     std::optional<confinement> confine;
     std::vector<std::string> environment;       // NAME=VALUE added to a confined run's fixed environment
     bool sanitizer_defaults = true;             // sanitizer builds: no leak check, no symbols (see prepare)

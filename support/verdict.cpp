@@ -44,25 +44,25 @@ bool memory_exceeded(const process_outcome& run, std::uint64_t limit_bytes) {
     return false;
 }
 
-std::string first_line(const std::string& text) { return cut_text(text.substr(0, text.find('\n')), 300); }
+std::string first_line(const std::string& text) { return printable(cut_text(text.substr(0, text.find('\n')), 300)); }
 
 namespace {
 
 // A run stopped at the memory limit ended for that reason, whatever time it had used.
 bool over_time(const process_outcome& r, const judged_limits& lim) {
-    return !r.memory_killed && (r.cpu_killed || r.wall_killed || r.cpu_seconds > lim.time_limit);
+    return !r.memory_killed && (r.cpu_killed || r.wall_killed || r.cpu_seconds > lim.time_limit_s);
 }
 
 }  // namespace
 
 std::optional<verdict> solution_fault(const process_outcome& r, const judged_limits& lim, std::string& message) {
     if (over_time(r, lim)) {
-        message = r.wall_killed ? "wall-clock cap " + number_text(lim.wall_cap) + " s (idle or blocked)"
+        message = r.wall_killed ? "wall-clock cap " + number_text(lim.wall_cap_s) + " s (idle or blocked)"
                   : r.cpu_killed ? "killed at the CPU cap"
                                  : "CPU time over the limit";
         return verdict::TLE;
     }
-    if (memory_exceeded(r, lim.memory_bytes)) {
+    if (memory_exceeded(r, lim.memory_limit_bytes)) {
         message = "memory: " + r.describe() + (r.err.empty() ? "" : ": " + first_line(r.err));
         return verdict::MLE;
     }

@@ -27,9 +27,9 @@ constexpr std::size_t feedback_bytes = std::size_t{1} << 20;
 
 // What a solution's run is held to.
 struct judged_limits {
-    double time_limit = 1;          // CPU seconds
-    std::uint64_t memory_bytes = 0; // peak resident memory; 0: none
-    double wall_cap = 0;            // for the message of a run stopped while idle
+    double time_limit_s = 1;              // CPU seconds
+    std::uint64_t memory_limit_bytes = 0; // peak resident memory; 0: none
+    double wall_cap_s = 0;                // for the message of a run stopped while idle
 };
 
 // MLE evidence: the failed run reached the limit or reported a failed allocation.
@@ -49,7 +49,8 @@ verdict batch_verdict(const process_outcome& run, const process_outcome* checker
 verdict interactive_verdict(const pair_outcome& r, const std::string& feedback, const judged_limits& lim,
                             std::string& message);
 
-// The first line of a text, cut to a readable length on a character boundary.
+// The one `first_line`: the first line of a text (a program's standard error, a feedback file)
+// for a message, cut to a readable length on a character boundary, its control characters escaped.
 std::string first_line(const std::string& text);
 
 }  // namespace support

@@ -28,6 +28,7 @@
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
+#include "support/threads.hpp"
 
 namespace suite {
 
@@ -99,9 +100,9 @@ std::string build_key(const program_source& ps, const std::string& tool) {
 // past 1 GiB, and as many tasks as a parallel compiler needs.
 support::run_limits build_limits() {
     support::run_limits lim;
-    lim.cpu_seconds = 60;
-    lim.wall_seconds = 120;
-    lim.resident_bytes = std::uint64_t{2048} << 20;
+    lim.cpu_limit_s = 60;
+    lim.wall_limit_s = 120;
+    lim.memory_limit_bytes = std::uint64_t{2048} << 20;
     lim.file_bytes = std::uint64_t{1} << 30;
     lim.no_new_processes = false;
     lim.max_tasks = 1024;
@@ -410,10 +411,7 @@ void build_exported(package& p, const std::string& bin, int jobs, std::string& l
             if (errors[i].empty()) log += out;  // a failed build's message is in its error
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(jobs, work);
     std::vector<program_source> built;
     for (std::size_t i = 0; i < p.programs.size(); ++i) {
         const program_source& ps = p.programs[i];

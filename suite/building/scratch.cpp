@@ -21,7 +21,7 @@ support::run_limits confined(support::run_limits l, const std::string& program, 
     l.confine = support::confinement{};
     l.confine->program = fs::absolute(program).string();
     l.confine->write = {fs::absolute(own).string()};
-    l.confine->private_scratch_bytes = std::min(l.resident_bytes.value_or(tool_file_bytes), l.file_bytes.value_or(~std::uint64_t{0}));
+    l.confine->private_scratch_bytes = std::min(l.memory_limit_bytes.value_or(tool_file_bytes), l.file_bytes.value_or(~std::uint64_t{0}));
     return l;
 }
 
@@ -30,11 +30,12 @@ scratch_guard::~scratch_guard() {
     fs::remove_all(dir, ec);
 }
 
-void remove_dead_scratch(const std::string& parent) {
+void remove_dead_leftovers(const std::string& parent, const std::string& marker) {
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(parent, ec)) {
         // "<stem>-<pid>-<n>": the pid is the second number from the end.
         const std::string name = e.path().filename().string();
+        if (name.find(marker) == std::string::npos) continue;
         const auto last = name.rfind('-');
         const auto before = last == std::string::npos || last == 0 ? std::string::npos : name.rfind('-', last - 1);
         if (before == std::string::npos) continue;

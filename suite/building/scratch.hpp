@@ -11,8 +11,10 @@ namespace suite {
 
 // A fresh scratch folder under `parent`, removed by the caller (a scratch_guard).
 std::string make_scratch(const std::string& parent, const std::string& stem);
-// Removes the scratch folders under `parent` of processes that are gone: what a killed run left.
-void remove_dead_scratch(const std::string& parent);
+// Removes what processes now gone left in `parent`, the one sweep of such leftovers: entries
+// named "<stem>-<pid>-<n>" (scratch folders of make_scratch, replace_file's "NAME.tmp-PID-N")
+// whose name holds `marker` and whose process has ended.
+void remove_dead_leftovers(const std::string& parent, const std::string& marker = "");
 // `dir` made, and enterable from root's side (by a run that is not root), whatever the umask.
 void make_enterable(const std::string& dir);
 struct scratch_guard {

@@ -30,6 +30,7 @@
 #include "suite/generation/selfcheck.hpp"
 #include "support/sha256.hpp"
 #include "support/process.hpp"
+#include "support/threads.hpp"
 #include "suite/package/exported.hpp"
 #include "suite/package/package.hpp"
 #include "suite/package/yaml.hpp"
@@ -235,10 +236,7 @@ std::vector<std::pair<std::string, std::string>> bounds_records(const package& p
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(jobs, work);
     for (auto& w : why)
         if (!w.empty()) errors.push_back(std::move(w));
     return records;
@@ -255,7 +253,7 @@ std::size_t prove_exported(const options& o, const std::string& dir, const std::
     package needed = p;
     needed.programs.clear();
     for (const auto& prog : p.programs)
-        if (prog.name == p.validator || prog.name == p.checker || prog.name == p.judge) needed.programs.push_back(prog);
+        if (prog.name == p.validator || prog.name == p.output_validator || prog.name == p.judge) needed.programs.push_back(prog);
     std::string warnings;
     build_exported(needed, bin, std::max(1, o.jobs), warnings);
     const run_settings s = settings_for(p, bin, scratch);

@@ -22,7 +22,6 @@
 #include <string>
 #include <system_error>
 #include <tuple>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +55,7 @@
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/isolation.hpp"
+#include "support/threads.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -196,7 +196,7 @@ void longest_first(std::vector<job*>& todo, const std::vector<run_settings>& set
                    const std::vector<package>& packages, const cell_times& recorded) {
     auto expected = [&](const job* j) {
         const auto it = recorded.find({packages[j->task].task, j->solution, j->test->name});
-        return it != recorded.end() && !j->deep ? it->second : settings_of(*j, settings, deep_kill_factor).cpu_cap();
+        return it != recorded.end() && !j->deep ? it->second : settings_of(*j, settings, deep_kill_factor).cpu_cap_s();
     };
     std::vector<std::pair<double, job*>> keyed;
     for (job* j : todo) keyed.emplace_back(expected(j), j);
@@ -358,16 +358,16 @@ void load_task(const options& o, const std::string& task, const std::string& scr
     for (const auto& [name, e] : p.solutions)
         if (matches(o.solutions, name) && !is_built(p, bin, name))
             throw std::runtime_error(p.dir + "/submissions.yaml: `" + name + "` is not built in " + bin);
-    if (!is_built(p, bin, p.interactive ? p.judge : p.checker))
-        throw std::runtime_error((p.interactive ? p.judge : p.checker) + " is not built in " + bin);
+    if (!is_built(p, bin, p.interactive ? p.judge : p.output_validator))
+        throw std::runtime_error((p.interactive ? p.judge : p.output_validator) + " is not built in " + bin);
     std::vector<run_record> derived;
-    if (exported && !p.lim.time_limit) {
+    if (exported && !p.lim.time_limit_s) {
         // Derived here, from this host's times: other hosts' runs could not be held to it.
         if (o.slurm || o.shard_count)
             throw std::runtime_error("no time limit given: --slurm and --shard need a fixed one (--time-limit S; "
                                      "a run without them derives it)");
         const time_limit_result r = derive_time_limit(p, settings_for(p, bin, scratch), o.jobs, &derived);
-        p.lim.time_limit = r.limit;
+        p.lim.time_limit_s = r.limit;
         std::cout << "suite run: " << shown(p.task) << ": no time limit given; " << derived_limit_text(p, r) << std::endl;
     }
     run_settings s = settings_for(p, bin, scratch);
@@ -404,7 +404,7 @@ void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store
         if (it == made.end()) continue;
         const run_record& r = *it->second;
         const run_settings& s = l.settings[j.task];
-        if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
+        if (r.capped || r.cpu > s.time_limit_s || r.wall > s.wall_cap_s() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
         j.result = r;
         j.done = true;
         j.alone = false;
@@ -544,10 +544,10 @@ expectation_counts check_and_print(const options& o, const loaded_tasks& l, std:
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);
         for (const auto& note : missed_targets(p, r.runs)) std::cout << "  note: " << shown(note) << '\n';
-        r.analysis = analyse_runs(p, r.runs, r.settings.time_limit, r.settings.tle_margin);
+        r.analysis = analyse_runs(p, r.runs, r.settings.time_limit_s, r.settings.tle_cap_factor);
         r.selfcheck = read_selfcheck(o.out, p.task);
         print_analysis(std::cout, r.analysis);
-        r.window = compute_window(p, r.settings.time_limit, r.runs);
+        r.window = compute_window(p, r.settings.time_limit_s, r.runs);
         print_window(std::cout, o, r, n);
         for (const auto& e : r.expectations) {
             ++n.checked;
@@ -635,7 +635,7 @@ int cmd_run(const options& o) {
         std::cerr << "suite run: " << shown(e.what()) << "\n";
         return 1;
     }
-    remove_dead_scratch(o.out + "/work");
+    remove_dead_leftovers(o.out + "/work");
     const std::string scratch = make_scratch(o.out + "/work", "run");
     const loaded_tasks l = load_tasks(o, scratch);
     std::size_t rows = 0;

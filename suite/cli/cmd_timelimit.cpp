@@ -123,7 +123,7 @@ int cmd_timelimit(const options& o) {
                 status = 1;
                 continue;
             }
-            const std::string given = p.lim.time_limit ? support::number_text(*p.lim.time_limit) + " s" : "none: suite run derives it so";
+            const std::string given = p.lim.time_limit_s ? support::number_text(*p.lim.time_limit_s) + " s" : "none: suite run derives it so";
             std::printf("%s %.2f s (resolution %.2f s; the package gives %s)\n",
                         r.ok ? "time limit" : "NO time limit fits; the lower bound alone gives", r.limit,
                         p.lim.time_resolution, given.c_str());

@@ -61,7 +61,7 @@ std::string report_path(const options& o) { return o.out + "/report.json"; }
 std::string statement_page(const options& o, const std::string& task) { return o.out + "/statements/" + task + ".html"; }
 
 void apply_time_limit(const options& o, package& p) {
-    if (o.time_limit) p.lim.time_limit = *o.time_limit;
+    if (o.time_limit) p.lim.time_limit_s = *o.time_limit;
 }
 
 }  // namespace suite

@@ -8,11 +8,11 @@
 #include <exception>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "suite/cli/commands.hpp"
 #include "support/format.hpp"
+#include "support/threads.hpp"
 
 namespace suite {
 
@@ -42,10 +42,7 @@ void run_each(const package& p, const run_settings& s, std::vector<measure*>& to
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(jobs, work);
     if (stop_signal()) throw std::runtime_error("interrupted while deriving the time limit");
     if (!failure.empty()) throw std::runtime_error("deriving the time limit: " + failure);
 }
@@ -54,8 +51,8 @@ void run_each(const package& p, const run_settings& s, std::vector<measure*>& to
 
 time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs, std::vector<run_record>* made) {
     run_settings s = base;
-    s.time_limit = derivation_cap;
-    s.tle_margin = 1;
+    s.time_limit_s = derivation_cap;
+    s.tle_cap_factor = 1;
     s.keep.clear();
     std::vector<measure> all;
     for (const auto& [name, e] : p.solutions)

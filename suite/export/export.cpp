@@ -228,7 +228,7 @@ private:
             if (e.is_regular_file()) put(dest / e.path().lexically_relative(main), substitute_constants(read_file(e.path().string()), p_.constants));
     }
 
-    bool default_output_validator() const { return p_.checker == "default_output_validator" && !p_.interactive; }
+    bool default_output_validator() const { return p_.output_validator == "default_output_validator" && !p_.interactive; }
 
     void write_problem() {
         const yaml::node doc = yaml::parse_file(p_.dir + "/problem.yaml");
@@ -269,8 +269,8 @@ private:
         }
         y << YAML::Key << "limits" << YAML::Value << YAML::BeginMap;
         if (f_.fixed_time_limit) y << YAML::Key << "time_limit" << YAML::Value << number_text(p_.time_limit());
-        y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_mib);
-        y << YAML::Key << "output" << YAML::Value << number_text(p_.lim.output_mib);
+        y << YAML::Key << "memory" << YAML::Value << number_text(p_.lim.memory_limit_mib);
+        y << YAML::Key << "output" << YAML::Value << number_text(p_.lim.output_limit_mib);
         if (f_.fixed_time_limit) {
             if (p_.lim.time_resolution != 1.0)
                 y << YAML::Key << "time_resolution" << YAML::Value << number_text(p_.lim.time_resolution);
@@ -383,7 +383,7 @@ private:
 
     void write_programs() {
         if (!p_.validator.empty()) write_program(p_.validator, dest_ / "input_validators" / (p_.validator + ".cpp"));
-        const std::string& out = p_.interactive ? p_.judge : p_.checker;
+        const std::string& out = p_.interactive ? p_.judge : p_.output_validator;
         write_program(out, dest_ / f_.output_validator_folder / (out + ".cpp"));
         std::set<std::string> gens;
         for (const auto& t : p_.tests)
@@ -414,7 +414,7 @@ private:
 
     // The output validator's (or judge's) source text, every file of a program folder.
     std::string output_validator_text() const {
-        const std::string& name = p_.interactive ? p_.judge : p_.checker;
+        const std::string& name = p_.interactive ? p_.judge : p_.output_validator;
         std::string text;
         for (const auto& prog : p_.programs) {
             if (prog.name != name || prog.language == "prebuilt") continue;
@@ -755,8 +755,8 @@ private:
     void write_notes() {
         std::string n = "# " + p_.title + ": notes for judges\n\n## Judging settings\n\n";
         if (open_format_) {
-            n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
-                 " MiB, output " + number_text(p_.lim.output_mib) + " MiB.\n";
+            n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_limit_mib) +
+                 " MiB, output " + number_text(p_.lim.output_limit_mib) + " MiB.\n";
             if (!left_out_.empty()) {
                 n += "- Not in submissions/: ";
                 for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");
@@ -774,9 +774,9 @@ private:
         n += "- Every solution runs its solver on a 256 MiB stack it maps itself. Do not limit the stack below\n"
              "  256 MiB: where the address space is too tight to map it, the solver falls back to the process\n"
              "  stack, and the trie and generation solvers recurse once per letter or prime factor.\n";
-        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_mib) +
+        n += "- Time limit " + number_text(p_.time_limit()) + " s, memory " + number_text(p_.lim.memory_limit_mib) +
              " MiB (the stack reserve above counts against an address-space limit), output " +
-             number_text(p_.lim.output_mib) + " MiB.\n";
+             number_text(p_.lim.output_limit_mib) + " MiB.\n";
         if (!left_out_.empty()) {
             n += "- Not in submissions/: ";
             for (std::size_t i = 0; i < left_out_.size(); ++i) n += (i ? ", " : "") + ("`" + left_out_[i] + "`");

@@ -106,8 +106,8 @@ private:
 };
 
 std::string limits_text(const statement_source& s) {
-    return "Time limit: " + number_text(s.time_limit) + (s.time_limit == 1 ? " second" : " seconds") +
-           ". Memory limit: " + number_text(s.memory_mib) + " MiB. Output limit: " + number_text(s.output_mib) + " MiB.";
+    return "Time limit: " + number_text(s.time_limit_s) + (s.time_limit_s == 1 ? " second" : " seconds") +
+           ". Memory limit: " + number_text(s.memory_limit_mib) + " MiB. Output limit: " + number_text(s.output_limit_mib) + " MiB.";
 }
 
 // The dialogue as the statement shows it: the mark, a blank, the message.
@@ -352,9 +352,9 @@ statement_source read_statement(const package& p) {
     if (!fs::is_regular_file(s.path)) throw std::runtime_error(s.path + ": no statement");
     s.markdown = substitute_constants(read_file(s.path), p.constants);
     s.title = p.title;
-    s.time_limit = p.time_limit();
-    s.memory_mib = p.lim.memory_mib;
-    s.output_mib = p.lim.output_mib;
+    s.time_limit_s = p.time_limit();
+    s.memory_limit_mib = p.lim.memory_limit_mib;
+    s.output_limit_mib = p.lim.output_limit_mib;
     const fs::path dir = fs::path(p.dir) / "data/sample";
     if (!fs::is_directory(dir)) return s;
     for (const auto& e : fs::directory_iterator(dir)) {

@@ -22,7 +22,7 @@ struct statement_source {
     std::string path;  // the Markdown file, named in every error
     std::string markdown;
     std::string title;
-    double time_limit = 1, memory_mib = 0, output_mib = 0;
+    double time_limit_s = 1, memory_limit_mib = 0, output_limit_mib = 0;
     std::vector<statement_sample> samples;  // data/sample, in name order (numbers by value)
 };
 

@@ -16,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include "suite/building/build.hpp"
@@ -30,6 +29,7 @@
 #include "suite/generation/selfcheck.hpp"
 #include "support/files.hpp"
 #include "support/sha256.hpp"
+#include "support/threads.hpp"
 
 namespace suite {
 
@@ -135,7 +135,7 @@ plan make_plan(const std::string& dir, const generation_options& o, std::ostream
     std::set<std::string> wanted;
     if (!pl.p.validator.empty()) wanted.insert(pl.p.validator);
     if (std::any_of(pl.m.cases.begin(), pl.m.cases.end(), [](const manifest_case& c) { return !output_self_test_kind(c.path).empty(); }))
-        wanted.insert(pl.output_validator = pl.p.interactive ? pl.p.judge : pl.p.checker);
+        wanted.insert(pl.output_validator = pl.p.interactive ? pl.p.judge : pl.p.output_validator);
     for (const auto& [word, name] : pl.program_of) wanted.insert(name);
     package needed = pl.p;
     needed.programs.clear();
@@ -263,7 +263,7 @@ std::string run_generator_once(const plan& pl, const generation_options& o, cons
     // What it writes is read back from the disk: each file, and its standard output, bounded.
     lim.confine->private_scratch_bytes = 0;
     lim.file_bytes = generated_file_bytes;
-    lim.output_bytes = generated_file_bytes;
+    lim.output_limit_bytes = generated_file_bytes;
     std::vector<std::string> args = command.args;
     for (std::size_t i = 1; i < c.command.size(); ++i) args.push_back(c.seeded ? with_seed(c.command[i], seed) : c.command[i]);
     const support::process_outcome r = support::run_limited(command.program, args, "/dev/null", scratch.dir + "/stdout", lim);
@@ -426,10 +426,7 @@ generation_result generate_data(const std::string& dir, const generation_options
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < o.jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(o.jobs, work);
     if (res.not_reached) return res;  // links, group files and the stray check wait for a whole run
     for (const auto& c : pl.m.cases)
         for (const auto& ext : case_extensions())

@@ -20,6 +20,7 @@
 
 namespace suite {
 
+using support::first_line;
 using support::process_outcome;
 using support::read_file;
 using support::run_limited;
@@ -104,8 +105,6 @@ std::vector<mutant> make_mutants(const std::string& test, const std::string& inp
 
 namespace {
 
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
-
 // Runs `tool < in` confined as in a judged run: `files` (a checker's input and answer) are given
 // to it in a folder of its own, with a feedback folder when `feedback` is asked for. Its standard
 // error's first line in `err`, its feedback's in `feedback`. Returns the exit code, or -1 for a
@@ -147,7 +146,7 @@ std::string output_self_test(const package& p, const std::string& bin, const run
                              const std::vector<std::string>& args, std::string& message) {
     const int want = kind == "valid_output" ? 42 : 43;
     std::string err;
-    const int got = run_tool(p, bin, p.interactive ? p.judge : p.checker, {in, ans}, out, s.work, s, err, &message, args);
+    const int got = run_tool(p, bin, p.interactive ? p.judge : p.output_validator, {in, ans}, out, s.work, s, err, &message, args);
     message += err.empty() ? "" : " / " + err;
     return got == want ? "" : outcome_problem(got, want, message);
 }
@@ -217,7 +216,7 @@ void run_self_tests(const package& p, const std::string& bin, const run_settings
             if (!listed) r.errors.push_back(f.path().string() + ": not listed under `" + kind + "` in tests.yaml");
         }
     }
-    const std::string tool = p.interactive ? p.judge : p.checker;
+    const std::string tool = p.interactive ? p.judge : p.output_validator;
     for (const auto& t : p.self_tests) {
         const std::string stem = p.self_test_stem(t), in = stem + ".in";
         std::string err, problem;

@@ -5,18 +5,16 @@
 #include <atomic>
 #include <filesystem>
 #include <stdexcept>
-#include <thread>
 
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
 #include "support/format.hpp"
 #include "support/process.hpp"
+#include "support/threads.hpp"
 
 namespace suite {
 
 namespace fs = std::filesystem;
-
-std::string first_line(const std::string& s) { return support::printable(s.substr(0, s.find('\n'))); }
 
 void validate_input(const package& p, const std::string& bin, const std::string& in, const run_settings& s,
                     const std::string& what, std::string* bounds_record, const std::vector<std::string>& args) {
@@ -58,10 +56,7 @@ std::vector<std::string> invalid_inputs(const package& p, const std::string& bin
             }
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < jobs; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(jobs, work);
     std::erase(why, std::string());
     return why;
 }
@@ -75,8 +70,8 @@ void write_answer(const package& p, const std::string& bin, const std::string& i
     const scratch_guard scratch{make_scratch(s.work, "main")};
     support::run_limits lim = confined(s.solution_limits(), bin + "/" + p.main, scratch.dir + "/own");
     const launch command = prepare_launch(p, bin, p.main, scratch.dir, "../", lim);
-    lim.cpu_seconds = std::max(60.0, *lim.cpu_seconds);
-    lim.wall_seconds = 2 * *lim.cpu_seconds;
+    lim.cpu_limit_s = std::max(60.0, *lim.cpu_limit_s);
+    lim.wall_limit_s = 2 * *lim.cpu_limit_s;
     const support::process_outcome r = support::run_limited(command.program, command.args, in, ans + ".tmp", lim);
     if (!r.exited(0)) {
         fs::remove(ans + ".tmp");

@@ -10,8 +10,7 @@
 
 namespace suite {
 
-// A program's first line of standard error, for a message: its control characters escaped.
-std::string first_line(const std::string& s);
+using support::first_line;
 
 // Throws with the reason when the input is invalid, or when an exported package has no input
 // validator the suite can run. `bounds_record`, when given, receives the validator's record of

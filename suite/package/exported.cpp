@@ -29,6 +29,7 @@
 #include "suite/package/manifest.hpp"
 #include "suite/package/yaml.hpp"
 #include "support/files.hpp"
+#include "support/threads.hpp"
 #include "support/verdict.hpp"
 
 namespace suite {
@@ -480,7 +481,7 @@ package load_exported(const std::string& dir, bool with_tests) {
         p.lim.time_limit_to_tle = 2;
     }
     p.lim.format_judging = true;
-    p.lim.memory_mib = f.default_memory_mib;
+    p.lim.memory_limit_mib = f.default_memory_mib;
     read_problem(p, f.multi_pass);
     std::vector<std::string> flags;
     if (const yaml::node* n = doc.find("validator_flags")) flags = strings(*n, dir + "/problem.yaml");
@@ -502,13 +503,13 @@ package load_exported(const std::string& dir, bool with_tests) {
     read_submissions(p, f);
     if (uses_default_output_validator(dir, doc, f, p.interactive)) {
         p.programs.push_back(default_output_validator());
-        p.checker = p.programs.back().name;
+        p.output_validator = p.programs.back().name;
     } else {
         const std::size_t skipped = p.skipped.size();
         const std::string out = read_program(p, fs::path(dir) / f.output_validator_folder, f.output_validator_folder_is_program);
         if (out.empty()) fail(fs::path(dir) / f.output_validator_folder, "no output validator the suite can run" +
                                                                            (p.skipped.size() == skipped ? "" : " (" + p.skipped.back().reason + ")"));
-        (p.interactive ? p.judge : p.checker) = out;
+        (p.interactive ? p.judge : p.output_validator) = out;
     }
     if (p.main.empty()) p.main = p.solutions.front().first;
     // An input validator of a submission's stem (sum.ctd beside accepted/sum.cpp) takes its folder's

@@ -171,10 +171,10 @@ void read_limits(problem_limits& lim, const yaml::node& l, const std::string& fi
     const yaml::node* validation_passes = keys.take("validation_passes");
     take_unused(keys, unused_limit_keys);
     keys.finish();
-    if (time_limit) lim.time_limit = number(*time_limit, file, "time_limit", seconds_range);
+    if (time_limit) lim.time_limit_s = number(*time_limit, file, "time_limit", seconds_range);
     if (time_resolution) lim.time_resolution = number(*time_resolution, file, "time_resolution", seconds_range);
-    if (memory) lim.memory_mib = number(*memory, file, "memory", mebibytes_range);
-    if (output) lim.output_mib = number(*output, file, "output", mebibytes_range);
+    if (memory) lim.memory_limit_mib = number(*memory, file, "memory", mebibytes_range);
+    if (output) lim.output_limit_mib = number(*output, file, "output", mebibytes_range);
     if (multipliers) read_multipliers(lim, *multipliers, file);
     if (time_multiplier) lim.ac_to_time_limit = number(*time_multiplier, file, "time_multiplier", factor_range);
     if (time_safety_margin) lim.time_limit_to_tle = number(*time_safety_margin, file, "time_safety_margin", factor_range);
@@ -242,12 +242,12 @@ void read_problem(package& p, bool multi_pass) {
     if (limits) read_limits(p.lim, *limits, file);
     if (constants) p.constants = read_constants(*constants, file);
     // The legacy version keeps a fixed limit beside problem.yaml.
-    if (!p.lim.time_limit && fs::exists(p.dir + "/.timelimit")) {
+    if (!p.lim.time_limit_s && fs::exists(p.dir + "/.timelimit")) {
         yaml::node t;
         t.type = yaml::node::kind::scalar;
         t.line = 1;
         for (const auto& w : split_words(read_file(p.dir + "/.timelimit"))) t.text += w;
-        p.lim.time_limit = number(t, p.dir + "/.timelimit", "the time limit", seconds_range);
+        p.lim.time_limit_s = number(t, p.dir + "/.timelimit", "the time limit", seconds_range);
     }
 }
 
@@ -379,10 +379,10 @@ void read_tools(package& p, const std::string& file, const yaml::node& doc, cons
     };
     p.main = tool(main, "main");
     p.validator = tool(validator, "validator");
-    p.checker = tool(checker, "checker");
+    p.output_validator = tool(checker, "checker");
     p.judge = tool(judge, "judge");
     if (p.main.empty()) fail(file, doc.line, "`main` is missing");
-    if (p.judge.empty() == p.checker.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
+    if (p.judge.empty() == p.output_validator.empty()) fail(file, doc.line, "exactly one of `checker` and `judge` is needed");
     p.interactive = !p.judge.empty();
     if (several_answers) {
         const std::string v = scalar(*several_answers, file, "several_answers");

@@ -137,12 +137,12 @@ struct scoring_rules {
 };
 
 struct problem_limits {
-    std::optional<double> time_limit;  // seconds; absent until chosen
+    std::optional<double> time_limit_s;  // absent until chosen
     double time_resolution = 1.0;
     double ac_to_time_limit = 2.0;
     double time_limit_to_tle = 1.5;
-    double memory_mib = 2048;
-    double output_mib = 8;
+    double memory_limit_mib = 2048;
+    double output_limit_mib = 8;
     // Packages in the open format are limited as the format's judges limit them: the memory limit
     // caps the address space itself, and output past the output limit is dropped while the run
     // goes on to its end or its time cap (see docs/packages.md).
@@ -178,7 +178,7 @@ struct package {
     bool several_answers = false;  // tests.yaml: a test may have correct answers other than its .ans
     problem_limits lim;
     scoring_rules scoring;
-    std::string main, validator, checker, judge;  // executables of the bin folder
+    std::string main, validator, output_validator, judge;  // executables of the bin folder (judge: an interactive task's)
     std::vector<test_case> tests;
     std::vector<self_test> self_tests;  // in manifest order, by kind
     std::vector<bound_waiver> waivers;
@@ -197,7 +197,7 @@ struct package {
     std::string self_test_stem(const self_test& t) const { return dir + "/data/" + t.kind + "/" + t.name; }
     const test_case* find_test(const std::string& name) const;
     const expectation* find_solution(const std::string& name) const;
-    double time_limit() const { return lim.time_limit.value_or(1.0); }
+    double time_limit() const { return lim.time_limit_s.value_or(1.0); }
     int passes() const { return multi_pass ? lim.validation_passes : 1; }  // the most a test's run may take
 };
 

@@ -58,7 +58,7 @@ growth_fit shape_fit(const package& p, const std::vector<const run_record*>& run
 
 }  // namespace
 
-run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit, double tle_margin) {
+run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit_s, double tle_cap_factor) {
     run_analysis a;
     std::map<std::string, std::vector<const run_record*>> by_solution;
     for (const auto& r : runs)
@@ -107,29 +107,29 @@ run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs,
         }
         // A kill measured to its end, or followed to the deep cap, needs no fit: its time is known
         // as far as any judge's speed matters (the speed window says how far).
-        const bool measured = !g.kill_capped || g.kill_time >= deep_kill_factor * time_limit;
+        const bool measured = !g.kill_capped || g.kill_time >= deep_kill_factor * time_limit_s;
         g.margin_unknown = !explained && !measured;
         const double estimate = g.kill_capped ? std::max(g.kill_time, g.kill_fitted) : g.kill_time;
         if (g.margin_unknown) {
             a.warnings.push_back(g.solution + ": killed at the cap on " + g.kill_test + " (" + seconds_text(g.kill_time) +
                                  "), and no fit of the `" + g.shape + "` runs reaches that: whether the kill survives "
                                  "hardware twice as fast is not measured");
-        } else if (estimate / 2 < tle_margin * time_limit) {
+        } else if (estimate / 2 < tle_cap_factor * time_limit_s) {
             g.margin_at_2x = true;
             a.warnings.push_back(g.solution + ": about " + seconds_text(estimate) + " on " + g.kill_test +
-                                 "; on hardware twice as fast it would finish within " + fixed_text(tle_margin, 2) +
+                                 "; on hardware twice as fast it would finish within " + fixed_text(tle_cap_factor, 2) +
                                  " x the time limit");
         }
     }
     for (const auto& r : runs) {
         if (r.task != p.task || r.v != verdict::AC) continue;
-        ++a.checker.accepted;
+        ++a.output_validator.accepted;
         if (r.differs) {
-            ++a.checker.differing;
-            a.checker.differing_runs.push_back(r.solution + " on " + r.test);
+            ++a.output_validator.differing;
+            a.output_validator.differing_runs.push_back(r.solution + " on " + r.test);
         }
     }
-    if (p.several_answers && a.checker.accepted > 0 && a.checker.differing == 0)
+    if (p.several_answers && a.output_validator.accepted > 0 && a.output_validator.differing == 0)
         a.warnings.push_back("no accepted run printed a correct answer other than the answer file's: the checker's "
                              "main job was never exercised");
     return a;
@@ -152,7 +152,7 @@ json analysis_json(const run_analysis& a) {
     }
     return {{"growth", growth},
             {"checker_coverage",
-             {{"accepted", a.checker.accepted}, {"differing", a.checker.differing}, {"differing_runs", a.checker.differing_runs}}},
+             {{"accepted", a.output_validator.accepted}, {"differing", a.output_validator.differing}, {"differing_runs", a.output_validator.differing_runs}}},
             {"warnings", a.warnings}};
 }
 
@@ -160,7 +160,7 @@ void print_analysis(std::ostream& out, const run_analysis& a) {
     out << "  growth (slope of log time on log size):";
     for (const auto& g : a.growth)
         out << " " << support::printable(g.solution) << " " << (g.fit.ok() ? fixed_text(g.fit.slope, 2) : std::string("-")) << ";";
-    out << "\n  checker: " << a.checker.differing << " of " << a.checker.accepted
+    out << "\n  checker: " << a.output_validator.differing << " of " << a.output_validator.accepted
         << " accepted runs printed another correct answer than the answer file's\n";
     for (const auto& w : a.warnings) out << "  warning: " << support::printable(w) << "\n";
 }

@@ -1,7 +1,7 @@
 // After a run: how each solution's CPU time grows with test size (the slope of a least-squares
 // line on the log-log plot), whether each "too slow" solution is rejected by growth or only by a
 // constant factor, and how often an accepted run printed a correct answer other than the answer
-// file's (the checker's coverage). Linear in the number of runs.
+// file's (the output validator's coverage). Linear in the number of runs.
 //
 // A kill is judged on the tests of its killing test's shape (same generator and subcommand):
 // sizes of different shapes say little about each other. Where that shape has too few timed runs
@@ -62,12 +62,12 @@ struct coverage {
 
 struct run_analysis {
     std::vector<solution_growth> growth;
-    coverage checker;
+    coverage output_validator;
     std::vector<std::string> warnings;
 };
 
-// `runs`: one task's runs; `time_limit`, `tle_margin`: the limits they ran under.
-run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit, double tle_margin);
+// `runs`: one task's runs; `time_limit_s`, `tle_cap_factor`: the limits they ran under.
+run_analysis analyse_runs(const package& p, const std::vector<run_record>& runs, double time_limit_s, double tle_cap_factor);
 
 nlohmann::json analysis_json(const run_analysis& a);
 void print_analysis(std::ostream& out, const run_analysis& a);

@@ -84,7 +84,7 @@ void print_matrix(std::ostream& out, const task_report& t, bool ansi) {
     const char* bold = ansi ? "\033[1m" : "";
     const char* reset = ansi ? "\033[0m" : "";
     out << bold << support::printable(p.task) << reset << ": " << rows.size() << " solutions x " << tests.size() << " tests, time limit "
-        << seconds_text(t.settings.time_limit, 2)
+        << seconds_text(t.settings.time_limit_s, 2)
         << (p.multi_pass ? " a pass, at most " + std::to_string(p.lim.validation_passes) + " passes" : "") << "\n";
     // Two header lines: the test's number in the manifest, tens then units.
     for (int digit : {10, 1}) {

@@ -68,7 +68,7 @@ void read_shard(const std::string& dir, std::map<std::string, merged_task>& task
             std::string pdir = t.value("dir", "");
             if (pdir.empty()) pdir = package_dir(o.root, name);
             m.p = is_exported_package(pdir) ? load_exported(pdir) : load_package(pdir, name);
-            m.p.lim.time_limit = t.at("time_limit").get<double>();
+            m.p.lim.time_limit_s = t.at("time_limit").get<double>();
             m.settings = settings_for(m.p, o.bin, "");
             m.count = n;
             // The tool versions the shard recorded when it built the programs.
@@ -79,7 +79,7 @@ void read_shard(const std::string& dir, std::map<std::string, merged_task>& task
         if (n != m.count) throw std::runtime_error(path + ": " + name + " is shard " + std::to_string(k) + "/" +
                                                    std::to_string(n) + " of another split than " + std::to_string(m.count));
         if (!m.shards.insert(k).second) throw std::runtime_error(path + ": " + name + ": shard " + std::to_string(k) + " given twice");
-        if (std::abs(t.at("time_limit").get<double>() - m.settings.time_limit) > 1e-9)
+        if (std::abs(t.at("time_limit").get<double>() - m.settings.time_limit_s) > 1e-9)
             throw std::runtime_error(path + ": " + name + ": shards ran with different time limits");
         for (const auto& r : t.at("runs")) m.runs.push_back(run_from(r));
         for (const auto& nr : t.value("not_run", json::array()))
@@ -121,7 +121,7 @@ int merge_shards(const merge_request& o) {
         r.not_run = m.not_run;
         r.scores = score_solutions(m.p, r.runs, legacy_grader(m.p, m.settings));
         r.expectations = check_expectations(m.p, r.runs, {}, {}, &r.scores);
-        r.window = compute_window(m.p, r.settings.time_limit, r.runs);
+        r.window = compute_window(m.p, r.settings.time_limit_s, r.runs);
         if (!m.incomplete.empty()) incomplete += (incomplete.empty() ? "" : "; ") + m.incomplete;
         std::cout << '\n';
         print_matrix(std::cout, r, o.colour);

@@ -33,7 +33,7 @@ struct task_report {
     statement_link statement;
     std::map<std::pair<std::string, std::string>, std::string> not_run;  // (solution, test) -> why it has no result
     std::string shard;  // "K/N" when only the K-th of N parts of the matrix ran
-    run_analysis analysis;       // growth per solution, kill flags, checker coverage
+    run_analysis analysis;       // growth per solution, kill flags, output validator coverage
     nlohmann::json selfcheck;    // the last `suite generate`'s bounds, mutants and self-tests; null when absent
     speed_window window;         // the judge speeds at which every time role holds
 };

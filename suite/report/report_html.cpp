@@ -205,89 +205,127 @@ std::string size_label(double e) {
 }
 std::string time_label(double e) { return e < 0 ? number_text(std::pow(10, e + 3)) + " ms" : number_text(std::pow(10, e)) + " s"; }
 
-// CPU time against test size, both axes logarithmic: one marker per run, shaped by the solution's
-// role and coloured per solution; runs of one test are spread a little sideways so that they do
-// not hide one another. Hovering a legend entry brings its solution forward.
-void time_plot(std::ostream& out, const task_report& t) {
-    struct series {
-        std::string solution;
-        plot_role role;
-        std::vector<const run_record*> runs;
-    };
-    std::vector<series> all;
-    double xmin = 1e300, xmax = 0, ymin = 1e300, ymax = 0;
+// One solution's runs in the time plot.
+struct plot_series {
+    std::string solution;
+    plot_role role;
+    std::vector<const run_record*> runs;
+};
+
+// The time plot's geometry: the plot area on the left (both axes logarithmic, from decade lx0 to
+// lx1 and ly0 to ly1), the legend in a column on the right.
+struct plot_frame {
+    static constexpr double line = 16, L = 64, T = 16, B = 44, PW = 640, LW = 260;
+    double lx0 = 0, lx1 = 1, ly0 = 0, ly1 = 1, H = 480, W = L + PW + LW, right = L + PW;
+    double px(double x) const { return L + (std::log10(x) - lx0) / (lx1 - lx0) * PW; }
+    double py(double y) const { return H - B - (std::log10(y) - ly0) / (ly1 - ly0) * (H - T - B); }
+};
+
+// The runs by solution, in role order (stable: the report's order within a role).
+std::vector<plot_series> plot_series_of(const task_report& t) {
+    std::vector<plot_series> all;
     for (const auto& r : t.runs) {
-        auto it = std::find_if(all.begin(), all.end(), [&](const series& s) { return s.solution == r.solution; });
+        auto it = std::find_if(all.begin(), all.end(), [&](const plot_series& s) { return s.solution == r.solution; });
         if (it == all.end()) it = all.insert(all.end(), {r.solution, role_of(*t.p, r.solution), {}});
         it->runs.push_back(&r);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const plot_series& a, const plot_series& b) { return a.role < b.role; });
+    return all;
+}
+
+// Lower ends at a power of ten; upper ends just past the data and the TLE margin, so that no
+// decade above them is left empty. The height holds one legend line per solution and per role.
+plot_frame frame_of(const task_report& t, const std::vector<plot_series>& all) {
+    double xmin = 1e300, xmax = 0, ymin = 1e300, ymax = 0;
+    for (const auto& r : t.runs) {
         const double x = std::max(r.size, 1.0), y = std::max(r.cpu, 1e-3);
         xmin = std::min(xmin, x), xmax = std::max(xmax, x), ymin = std::min(ymin, y), ymax = std::max(ymax, y);
     }
-    if (all.empty()) return;
-    std::stable_sort(all.begin(), all.end(), [](const series& a, const series& b) { return a.role < b.role; });
-    // Lower ends at a power of ten; upper ends just past the data and the TLE margin, so that no
-    // decade above them is left empty.
-    ymax = std::max(ymax, t.settings.time_limit * t.settings.tle_margin) * 1.4;
-    const double lx0 = std::floor(std::log10(xmin)), lx1 = std::max(lx0 + 1, std::log10(xmax * 1.25));
-    const double ly0 = std::floor(std::log10(ymin)), ly1 = std::max(ly0 + 1, std::log10(ymax));
-    // Plot area on the left, the legend in a column on the right: one line per solution and per role.
-    const double line = 16, L = 64, T = 16, B = 44, PW = 640, LW = 260;
+    ymax = std::max(ymax, t.settings.time_limit_s * t.settings.tle_cap_factor) * 1.4;
+    plot_frame f;
+    f.lx0 = std::floor(std::log10(xmin)), f.lx1 = std::max(f.lx0 + 1, std::log10(xmax * 1.25));
+    f.ly0 = std::floor(std::log10(ymin)), f.ly1 = std::max(f.ly0 + 1, std::log10(ymax));
     std::size_t roles = 0;
     for (std::size_t i = 0; i < all.size(); ++i) roles += i == 0 || all[i].role != all[i - 1].role;
-    const double H = std::max(480.0, T + line * static_cast<double>(all.size() + roles) + 3 * line + 8);
-    const double W = L + PW + LW, right = L + PW;
-    auto px = [&](double x) { return L + (std::log10(x) - lx0) / (lx1 - lx0) * PW; };
-    auto py = [&](double y) { return H - B - (std::log10(y) - ly0) / (ly1 - ly0) * (H - T - B); };
-    out << "<svg class=plot width=" << W << " height=" << H
-        << " xmlns=\"http://www.w3.org/2000/svg\" font-size=12 font-family=sans-serif>\n";
+    f.H = std::max(480.0, f.T + f.line * static_cast<double>(all.size() + roles) + 3 * f.line + 8);
+    return f;
+}
+
+// The frame, a grid line and label per decade, and the axes' titles.
+void plot_axes(std::ostream& out, const plot_frame& f) {
+    const double L = f.L, T = f.T, B = f.B, PW = f.PW, H = f.H;
     out << "<rect x=" << L << " y=" << T << " width=" << PW << " height=" << H - T - B << " fill=none stroke=#999 />\n";
-    for (double e = lx0; e <= lx1; ++e)
-        out << "<line x1=" << px(std::pow(10, e)) << " x2=" << px(std::pow(10, e)) << " y1=" << T << " y2=" << H - B
-            << " stroke=#e4e4e4 /><text x=" << px(std::pow(10, e)) << " y=" << H - B + 16 << " text-anchor=middle>"
+    for (double e = f.lx0; e <= f.lx1; ++e)
+        out << "<line x1=" << f.px(std::pow(10, e)) << " x2=" << f.px(std::pow(10, e)) << " y1=" << T << " y2=" << H - B
+            << " stroke=#e4e4e4 /><text x=" << f.px(std::pow(10, e)) << " y=" << H - B + 16 << " text-anchor=middle>"
             << size_label(e) << "</text>\n";
-    for (double e = ly0; e <= ly1; ++e)
-        out << "<line x1=" << L << " x2=" << right << " y1=" << py(std::pow(10, e)) << " y2=" << py(std::pow(10, e))
-            << " stroke=#e4e4e4 /><text x=" << L - 6 << " y=" << py(std::pow(10, e)) + 4 << " text-anchor=end>"
+    for (double e = f.ly0; e <= f.ly1; ++e)
+        out << "<line x1=" << L << " x2=" << f.right << " y1=" << f.py(std::pow(10, e)) << " y2=" << f.py(std::pow(10, e))
+            << " stroke=#e4e4e4 /><text x=" << L - 6 << " y=" << f.py(std::pow(10, e)) + 4 << " text-anchor=end>"
             << time_label(e) << "</text>\n";
     out << "<text x=" << L + PW / 2 << " y=" << H - 10 << " text-anchor=middle>test size (the manifest's size, else input bytes)</text>\n"
         << "<text transform=\"translate(14," << (T + H - B) / 2 << ") rotate(-90)\" text-anchor=middle>CPU time</text>\n";
-    for (double f : {1.0, t.settings.tle_margin}) {
-        const double y = py(t.settings.time_limit * f);
-        out << "<line x1=" << L << " x2=" << right << " y1=" << y << " y2=" << y << " stroke=#c00 stroke-width=1.5 stroke-dasharray="
-            << (f == 1.0 ? "8,4" : "2,3") << " /><text x=" << L + 4 << " y=" << (f == 1.0 ? y + 14 : y - 4) << " fill=#c00>"
-            << (f == 1.0 ? "time limit " + number_text(t.settings.time_limit) + " s"
-                         : "TLE margin " + number_text(f) + " x limit")
+}
+
+// The time limit and the TLE margin as dashed lines.
+void plot_limits(std::ostream& out, const plot_frame& f, const run_settings& s) {
+    for (double m : {1.0, s.tle_cap_factor}) {
+        const double y = f.py(s.time_limit_s * m);
+        out << "<line x1=" << f.L << " x2=" << f.right << " y1=" << y << " y2=" << y << " stroke=#c00 stroke-width=1.5 stroke-dasharray="
+            << (m == 1.0 ? "8,4" : "2,3") << " /><text x=" << f.L + 4 << " y=" << (m == 1.0 ? y + 14 : y - 4) << " fill=#c00>"
+            << (m == 1.0 ? "time limit " + number_text(s.time_limit_s) + " s" : "TLE margin " + number_text(m) + " x limit")
             << "</text>\n";
     }
+}
+
+// A marker per run, spread a little sideways per solution; drawn last to first, so that the main
+// solution, the reference, lies on top.
+void plot_runs(std::ostream& out, const plot_frame& f, const std::vector<plot_series>& all) {
     const double spread = std::min(2.0, 30.0 / static_cast<double>(all.size()));
-    // Drawn last to first: the main solution, the reference, lies on top.
     for (std::size_t i = all.size(); i-- > 0;) {
-        const series& s = all[i];
+        const plot_series& s = all[i];
         const double dx = (static_cast<double>(i) - static_cast<double>(all.size() - 1) / 2) * spread;
         out << "<g class=pts data-i=" << i << ">";
         for (const run_record* r : s.runs) {
             out << "<g><title>" << shown_html(s.solution + " on " + r->test + ": " + name(r->v) + ", " +
                                                (r->capped ? "over " : "") + seconds_text(r->cpu))
                 << "</title>";
-            marker(out, s.role, px(std::max(r->size, 1.0)) + dx, py(std::max(r->cpu, 1e-3)), 3.5, palette(i), r->capped);
+            marker(out, s.role, f.px(std::max(r->size, 1.0)) + dx, f.py(std::max(r->cpu, 1e-3)), 3.5, palette(i), r->capped);
             out << "</g>";
         }
         out << "</g>\n";
     }
-    // The legend: a heading per role, its solutions under it.
-    double y = T + 4;
+}
+
+// The legend: a heading per role, its solutions under it.
+void plot_legend(std::ostream& out, const plot_frame& f, const std::vector<plot_series>& all, bool any_capped) {
+    double y = f.T + 4;
     for (std::size_t i = 0; i < all.size(); ++i) {
         if (i == 0 || all[i].role != all[i - 1].role) {
-            y += line;
-            out << "<text x=" << right + 16 << " y=" << y << " font-weight=bold>" << role_title(all[i].role) << "</text>\n";
+            y += f.line;
+            out << "<text x=" << f.right + 16 << " y=" << y << " font-weight=bold>" << role_title(all[i].role) << "</text>\n";
         }
-        y += line;
+        y += f.line;
         out << "<g class=key onmouseenter=\"spot(this,'" << i << "')\" onmouseleave=\"spot(this,'')\">";
-        marker(out, all[i].role, right + 26, y - 4, 4, palette(i), false);
-        out << "<text x=" << right + 38 << " y=" << y << ">" << shown_html(all[i].solution) << "</text></g>\n";
+        marker(out, all[i].role, f.right + 26, y - 4, 4, palette(i), false);
+        out << "<text x=" << f.right + 38 << " y=" << y << ">" << shown_html(all[i].solution) << "</text></g>\n";
     }
-    if (std::any_of(t.runs.begin(), t.runs.end(), [](const run_record& r) { return r.capped; }))
-        out << "<text x=" << right + 16 << " y=" << y + 1.5 * line << " fill=#555>hollow: killed at the time cap</text>\n";
+    if (any_capped) out << "<text x=" << f.right + 16 << " y=" << y + 1.5 * f.line << " fill=#555>hollow: killed at the time cap</text>\n";
+}
+
+// CPU time against test size, both axes logarithmic: one marker per run, shaped by the solution's
+// role and coloured per solution; runs of one test are spread a little sideways so that they do
+// not hide one another. Hovering a legend entry brings its solution forward.
+void time_plot(std::ostream& out, const task_report& t) {
+    const std::vector<plot_series> all = plot_series_of(t);
+    if (all.empty()) return;
+    const plot_frame f = frame_of(t, all);
+    out << "<svg class=plot width=" << f.W << " height=" << f.H
+        << " xmlns=\"http://www.w3.org/2000/svg\" font-size=12 font-family=sans-serif>\n";
+    plot_axes(out, f);
+    plot_limits(out, f, t.settings);
+    plot_runs(out, f, all);
+    plot_legend(out, f, all, std::any_of(t.runs.begin(), t.runs.end(), [](const run_record& r) { return r.capped; }));
     out << "</svg>\n";
 }
 
@@ -358,11 +396,11 @@ void analysis_section(std::ostream& out, const task_report& t) {
                 << (g.margin_unknown ? "; margin at 2x not measured" : "");
         out << "</td></tr>\n";
     }
-    out << "</table>\n<p>Checker: " << a.checker.differing << " of " << a.checker.accepted
+    out << "</table>\n<p>Checker: " << a.output_validator.differing << " of " << a.output_validator.accepted
         << " accepted runs printed a correct answer other than the answer file's";
-    for (std::size_t i = 0; i < a.checker.differing_runs.size() && i < 8; ++i)
-        out << (i ? ", " : ": ") << shown_html(a.checker.differing_runs[i]);
-    out << (a.checker.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
+    for (std::size_t i = 0; i < a.output_validator.differing_runs.size() && i < 8; ++i)
+        out << (i ? ", " : ": ") << shown_html(a.output_validator.differing_runs[i]);
+    out << (a.output_validator.differing_runs.size() > 8 ? ", ..." : "") << ".</p>\n";
     for (const auto& w : a.warnings) out << "<p class=open>" << shown_html(w) << "</p>\n";
 }
 
@@ -429,9 +467,9 @@ void write_html(const std::string& path, const std::vector<task_report>& tasks, 
             out << "<p><a href=\"" << shown_html(t.statement.href) << "\">statement</a> (rendered from the package)</p>\n";
         if (!t.statement.error.empty())
             out << "<p style=\"color:#b00\"><b>statement:</b> " << shown_html(t.statement.error) << "</p>\n";
-        out << "<p>time limit " << seconds_text(t.settings.time_limit, 2)
+        out << "<p>time limit " << seconds_text(t.settings.time_limit_s, 2)
             << (t.p->multi_pass ? " a pass, at most " + std::to_string(t.p->lim.validation_passes) + " passes" : "")
-            << ", memory " << bytes_text(t.settings.memory_bytes) << "; " << t.runs.size() << " runs; "
+            << ", memory " << bytes_text(t.settings.memory_limit_bytes) << "; " << t.runs.size() << " runs; "
             << (failed ? std::to_string(failed) + " expectation(s) FAILED"
                        : undecided ? std::string("no expectation failed") : std::string("all expectations met"));
         if (undecided) out << ", " << undecided << " undecided";

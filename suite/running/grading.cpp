@@ -36,7 +36,7 @@ grader_fn legacy_grader(const package& p, const run_settings& s) {
         l.confine->write = {scratch + "/own"};
         fs::create_directories(scratch + "/own");
         l.confine->cwd = scratch;
-        l.output_bytes = 4096;
+        l.output_limit_bytes = 4096;
         const launch cmd = prepare_launch(p, s.bin, p.scoring.grader, scratch, "", l);
         std::vector<std::string> args = cmd.args;
         args.insert(args.end(), flags.begin(), flags.end());

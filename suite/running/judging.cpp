@@ -18,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
@@ -38,31 +39,31 @@ namespace fs = std::filesystem;
 
 support::run_limits run_settings::solution_limits() const {
     support::run_limits l;
-    l.cpu_seconds = cpu_cap();
-    l.wall_seconds = wall_cap();
-    l.memory_bytes = memory_bytes;
-    l.address_space_extra = address_space_extra;
-    l.resident_bytes = memory_bytes;
-    l.output_bytes = output_bytes;
+    l.cpu_limit_s = cpu_cap_s();
+    l.wall_limit_s = wall_cap_s();
+    l.address_space_cap_bytes = memory_limit_bytes;
+    l.address_space_extra_bytes = address_space_extra_bytes;
+    l.memory_limit_bytes = memory_limit_bytes;
+    l.output_limit_bytes = output_limit_bytes;
     l.output_limit_stops = output_limit_stops;
-    l.file_bytes = memory_bytes;  // what its scratch may hold where it is on disk
+    l.file_bytes = memory_limit_bytes;  // what its scratch may hold where it is on disk
     l.no_new_processes = true;
     return l;
 }
 
 support::run_limits run_settings::tool_limits() const {
     support::run_limits l;
-    l.wall_seconds = std::max(60.0, wall_cap() + 5);
+    l.wall_limit_s = std::max(60.0, wall_cap_s() + 5);
     l.file_bytes = tool_file_bytes;
-    l.resident_bytes = tool_memory_bytes;  // and with it a cgroup, as a solution's
-    l.output_bytes = tool_output_bytes;
+    l.memory_limit_bytes = tool_memory_bytes;  // and with it a cgroup, as a solution's
+    l.output_limit_bytes = tool_output_bytes;
     l.no_new_processes = false;
     return l;
 }
 
 support::run_limits run_settings::generator_limits() const {
     support::run_limits l = tool_limits();
-    l.output_bytes = generated_bytes;
+    l.output_limit_bytes = generated_bytes;
     return l;
 }
 
@@ -84,21 +85,21 @@ std::string give(const std::string& file, const std::string& dir, const std::str
 }
 
 support::judged_limits run_settings::judged() const {
-    return {time_limit, memory_bytes, wall_cap()};
+    return {time_limit_s, memory_limit_bytes, wall_cap_s()};
 }
 
 run_settings settings_for(const package& p, const std::string& bin, const std::string& work) {
     run_settings s;
     s.bin = bin;
     s.work = work;
-    s.time_limit = p.time_limit();
-    s.tle_margin = p.lim.time_limit_to_tle;
-    s.memory_bytes = static_cast<std::uint64_t>(p.lim.memory_mib * 1024 * 1024);
-    s.output_bytes = static_cast<std::uint64_t>(p.lim.output_mib * 1024 * 1024);
+    s.time_limit_s = p.time_limit();
+    s.tle_cap_factor = p.lim.time_limit_to_tle;
+    s.memory_limit_bytes = static_cast<std::uint64_t>(p.lim.memory_limit_mib * 1024 * 1024);
+    s.output_limit_bytes = static_cast<std::uint64_t>(p.lim.output_limit_mib * 1024 * 1024);
     if (p.lim.format_judging) {
         // As the format's judges: the memory limit caps the address space (a reserved solver
         // stack counts), and a run that prints too much ends as it would have, over the limit.
-        s.address_space_extra = 0;
+        s.address_space_extra_bytes = 0;
         s.output_limit_stops = false;
     }
     return s;
@@ -163,11 +164,11 @@ pass_result run_pass(const package& p, const std::string& solution, const std::s
         return r;
     }
     r.solution = run_limited(run.program, run.args, input, out, sl);
-    std::optional<process_outcome> checker;
+    std::optional<process_outcome> validated;  // the output validator's run
     if (!support::solution_fault(r.solution, s.judged(), r.message))
-        checker = run_limited(tool.command.program, vargs, out, dir + "/checker.out", tl);
-    r.v = batch_verdict(r.solution, checker ? &*checker : nullptr, feedback, s.judged(), r.message);
-    // The checker's coverage: an accepted output that is not the answer file's, token for token.
+        validated = run_limited(tool.command.program, vargs, out, dir + "/checker.out", tl);
+    r.v = batch_verdict(r.solution, validated ? &*validated : nullptr, feedback, s.judged(), r.message);
+    // The output validator's coverage: an accepted output that is not the answer file's, token for token.
     r.differs = r.v == verdict::AC && split_words(read_file(out)) != split_words(read_file(ans));
     if (!keep_as.empty()) {
         fs::create_directories(fs::path(keep_as).parent_path());
@@ -248,6 +249,72 @@ void take_scores(const package& p, const std::string& feedback, const std::strin
 
 }  // namespace
 
+namespace {
+
+// The test's input and answer given into the run's folder as "input" and "answer". Throws when
+// one is missing, or is a link in the package that leads out of it (read as the suite's user).
+std::pair<std::string, std::string> give_test_files(const package& p, const std::string& in, const std::string& ans,
+                                                    const std::string& scratch) {
+    for (const std::string& f : {in, ans})
+        if (f.rfind(p.dir + "/", 0) == 0 && support::leaves_folder(p.dir, f))
+            throw std::runtime_error(support::printable(f) + ": a symbolic link that leaves the package");
+    return {give(in, scratch, "input"), give(ans, scratch, "answer")};
+}
+
+// The output validator (an interactive task's judge) of a run, started in the run's folder: it
+// reads the input and answer, writes the feedback folder, and gets `vargs` (its launch's own
+// arguments, then "input answer feedback/", then the test's `args`).
+tool_launch output_validator_launch(const package& p, const run_settings& s, const std::string& scratch,
+                                    const std::pair<std::string, std::string>& given, const std::vector<std::string>& args,
+                                    std::vector<std::string>& vargs) {
+    tool_launch tool{{}, s.tool_limits()};
+    tool.limits.confine = support::confinement{};
+    tool.limits.confine->read = {given.first, given.second};
+    tool.limits.confine->write = {scratch + "/feedback"};
+    tool.limits.confine->cwd = scratch;
+    tool.command = prepare_launch(p, s.bin, p.interactive ? p.judge : p.output_validator, scratch, "", tool.limits);
+    vargs = tool.command.args;
+    vargs.insert(vargs.end(), {"input", "answer", "feedback/"});
+    vargs.insert(vargs.end(), args.begin(), args.end());
+    return tool;
+}
+
+// Pass `pass`'s outcome into the run's record: its verdict and message, the slowest pass's time.
+void record_pass(const package& p, int pass, const pass_result& r, run_record& rec) {
+    rec.v = r.v;
+    rec.message = p.multi_pass && r.v != verdict::AC ? "pass " + std::to_string(pass) + ": " + r.message : r.message;
+    if (pass == 1) rec.differs = r.differs;
+    rec.cpu = std::max(rec.cpu, r.solution.cpu_seconds);
+    rec.wall = std::max(rec.wall, r.solution.wall_seconds);
+    rec.memory_kib = std::max(rec.memory_kib, r.solution.max_rss_kib);
+    rec.capped = r.solution.cpu_killed || r.solution.wall_killed;
+    rec.wall_capped = r.solution.wall_killed;
+    rec.status = r.solution.describe();
+}
+
+// True when the output validator asks for a pass after `pass` (nextpass.in in the feedback
+// folder): a file it made, within the passes the package allows; anything else is a judge error.
+bool another_pass(const package& p, const std::string& feedback, int pass, run_record& rec) {
+    if (rec.v != verdict::AC || !p.multi_pass) return false;
+    std::error_code ec;
+    const fs::file_status next = fs::symlink_status(feedback + "/nextpass.in", ec);
+    if (!fs::exists(next)) return false;
+    if (!fs::is_regular_file(next)) {
+        rec.v = verdict::JE;
+        rec.message = "pass " + std::to_string(pass) + ": the output validator's nextpass.in is not a regular file";
+        return false;
+    }
+    if (pass == p.passes()) {
+        rec.v = verdict::JE;
+        rec.message = "pass " + std::to_string(pass) + ": the output validator wrote nextpass.in in the last of the " +
+                      std::to_string(p.passes()) + " passes limits.validation_passes allows";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 run_record judge_files(const package& p, const std::string& solution, const std::string& in, const std::string& ans,
                        const std::vector<std::string>& args, const run_settings& s, const std::string& keep_as) {
     run_record rec;
@@ -255,34 +322,21 @@ run_record judge_files(const package& p, const std::string& solution, const std:
     rec.solution = solution;
     rec.test = in;
     // Each run writes only its own folder and reads only what it is given: the solution
-    // nothing, the validator or judge the input and answer (and the output it checks). The
-    // validator or judge starts in the run's folder and names them from there.
+    // nothing, the output validator the input and answer (and the output it checks).
     const std::string scratch = fs::absolute(make_scratch(s.work, solution)).string();
     const scratch_guard remove_scratch{scratch};
     const std::string feedback = scratch + "/feedback";
     fs::create_directories(feedback);
-    std::string in_own, ans_own;
+    std::pair<std::string, std::string> given;
     try {
-        // Read as the suite's user: a test file may not lead out of the package.
-        for (const std::string& f : {in, ans})
-            if (f.rfind(p.dir + "/", 0) == 0 && support::leaves_folder(p.dir, f))
-                throw std::runtime_error(support::printable(f) + ": a symbolic link that leaves the package");
-        in_own = give(in, scratch, "input");
-        ans_own = give(ans, scratch, "answer");
+        given = give_test_files(p, in, ans, scratch);
     } catch (const std::exception& e) {
         rec.v = verdict::JE;
         rec.message = e.what();
         return rec;
     }
-    std::vector<std::string> vargs{"input", "answer", "feedback/"};
-    vargs.insert(vargs.end(), args.begin(), args.end());
-    tool_launch tool{{}, s.tool_limits()};
-    tool.limits.confine = support::confinement{};
-    tool.limits.confine->read = {in_own, ans_own};
-    tool.limits.confine->write = {feedback};
-    tool.limits.confine->cwd = scratch;
-    tool.command = prepare_launch(p, s.bin, p.interactive ? p.judge : p.checker, scratch, "", tool.limits);
-    vargs.insert(vargs.begin(), tool.command.args.begin(), tool.command.args.end());
+    std::vector<std::string> vargs;
+    const tool_launch tool = output_validator_launch(p, s, scratch, given, args, vargs);
     // A multi-pass run: every pass on the input the validator left in the feedback folder (kept
     // across passes) as nextpass.in, until a pass fails or leaves none. The validator or judge of a
     // later pass is given that pass's input, not the test's; each pass is held to the whole time
@@ -298,32 +352,8 @@ run_record judge_files(const package& p, const std::string& solution, const std:
             pass_tool.limits.confine->read.push_back(input);
             pass_args[tool.command.args.size()] = fs::path(input).lexically_relative(scratch).string();
         }
-        const pass_result r = run_pass(p, solution, dir, input, ans, pass_tool, pass_args, s, kept_pass(keep_as, pass));
-        rec.v = r.v;
-        rec.message = p.multi_pass && r.v != verdict::AC ? "pass " + std::to_string(pass) + ": " + r.message : r.message;
-        if (pass == 1) rec.differs = r.differs;
-        rec.cpu = std::max(rec.cpu, r.solution.cpu_seconds);
-        rec.wall = std::max(rec.wall, r.solution.wall_seconds);
-        rec.memory_kib = std::max(rec.memory_kib, r.solution.max_rss_kib);
-        rec.capped = r.solution.cpu_killed || r.solution.wall_killed;
-        rec.wall_capped = r.solution.wall_killed;
-        rec.status = r.solution.describe();
-        if (r.v != verdict::AC || !p.multi_pass) break;
-        std::error_code ec;
-        const fs::file_status next = fs::symlink_status(feedback + "/nextpass.in", ec);
-        if (!fs::exists(next)) break;
-        // The validator asks for a pass more: a file it made, within the passes the package allows.
-        if (!fs::is_regular_file(next)) {
-            rec.v = verdict::JE;
-            rec.message = "pass " + std::to_string(pass) + ": the output validator's nextpass.in is not a regular file";
-            break;
-        }
-        if (pass == p.passes()) {
-            rec.v = verdict::JE;
-            rec.message = "pass " + std::to_string(pass) + ": the output validator wrote nextpass.in in the last of the " +
-                          std::to_string(p.passes()) + " passes limits.validation_passes allows";
-            break;
-        }
+        record_pass(p, pass, run_pass(p, solution, dir, input, ans, pass_tool, pass_args, s, kept_pass(keep_as, pass)), rec);
+        if (!another_pass(p, feedback, pass, rec)) break;
     }
     rec.differs = rec.differs && rec.v == verdict::AC;
     take_scores(p, feedback, fs::path(in).lexically_relative(fs::path(p.dir) / "data").replace_extension().generic_string(), rec);

@@ -21,18 +21,18 @@ namespace suite {
 struct run_settings {
     std::string bin;   // folder of the executables
     std::string work;  // scratch folder for outputs and feedback folders
-    double time_limit = 1;
-    double tle_margin = 1.5;  // TLE runs are followed up to this multiple of the limit
-    std::uint64_t memory_bytes = std::uint64_t{2048} << 20;  // peak resident memory
+    double time_limit_s = 1;       // CPU seconds
+    double tle_cap_factor = 1.5;   // TLE runs are followed up to this multiple of the time limit
+    std::uint64_t memory_limit_bytes = std::uint64_t{2048} << 20;  // peak resident memory
     // Address space on top of the memory limit: every deliverable reserves a 256 MiB solver
     // stack that is committed only as it is touched, and must not count against the limit.
-    std::uint64_t address_space_extra = std::uint64_t{320} << 20;
-    std::uint64_t output_bytes = std::uint64_t{8} << 20;
+    std::uint64_t address_space_extra_bytes = std::uint64_t{320} << 20;
+    std::uint64_t output_limit_bytes = std::uint64_t{8} << 20;
     bool output_limit_stops = true;  // else the run goes on, its output past the limit dropped
     std::string keep;  // when set, each run's output is kept as <keep>/<solution>/<test>.out
 
-    double cpu_cap() const { return time_limit * tle_margin * 1.02 + 0.02; }
-    double wall_cap() const { return 2 * cpu_cap() + 1; }
+    double cpu_cap_s() const { return time_limit_s * tle_cap_factor * 1.02 + 0.02; }
+    double wall_cap_s() const { return 2 * cpu_cap_s() + 1; }
     support::run_limits solution_limits() const;
     support::run_limits tool_limits() const;  // validators, checkers, judges: confined like a solution
     support::run_limits generator_limits() const;  // the same, writing a test input (generated_bytes)
@@ -53,7 +53,7 @@ struct run_record {
     bool reused = false;      // taken from the run store, not run in this invocation
     bool differs = false;     // accepted with output tokens other than the answer file's
     std::string status;       // how the solution ended
-    std::string message;      // checker or judge message, or the cause
+    std::string message;      // the output validator's or judge's message, or the cause
     // A scoring problem's accepted run: what the output validator wrote in score.txt, or (with
     // `multiplier`) in score_multiplier.txt; unset when it wrote neither.
     std::optional<double> score;
@@ -69,6 +69,14 @@ run_record run_from(const nlohmann::json& j);
 // Four decimals, for times and sizes in JSON: the clock's resolution is far coarser, and the
 // files stay diffable.
 double rounded(double v);
+
+// The settings as JSON, in one form for the Slurm batches and the run store's key:
+// limits_json holds every limit (each named with its unit), settings_json adds the absolute
+// `bin` and `keep` folders. settings_from reads settings_json's form back, with `work` as the
+// scratch folder; throws on a missing or mistyped field.
+nlohmann::json limits_json(const run_settings& s);
+nlohmann::json settings_json(const run_settings& s);
+run_settings settings_from(const nlohmann::json& j, const std::string& work);
 
 run_record judge_run(const package& p, const std::string& solution, const test_case& t, const run_settings& s);
 

@@ -40,8 +40,8 @@ std::vector<std::string> run_args(const language& l, const std::string& program,
     for (std::string a : l.run) {
         if (a == "{program}") a = program;
         if (const auto at = a.find("{memory}"); at != std::string::npos) {
-            if (!lim.memory_bytes) continue;
-            a.replace(at, 8, std::to_string(std::max<std::uint64_t>(*lim.memory_bytes / mib, 16)));
+            if (!lim.address_space_cap_bytes) continue;
+            a.replace(at, 8, std::to_string(std::max<std::uint64_t>(*lim.address_space_cap_bytes / mib, 16)));
         }
         out.push_back(a);
     }
@@ -71,9 +71,9 @@ std::vector<std::string> java_options(support::run_limits& l) {
     std::vector<std::string> o{"-Xss64m", "-XX:VMThreadStackSize=1024", "-XX:CompilerThreadStackSize=2048",
                                "-XX:+UseSerialGC", "-XX:ActiveProcessorCount=1", "-XX:-UsePerfData",
                                "-XX:ReservedCodeCacheSize=64m", "-XX:CompressedClassSpaceSize=64m"};
-    if (l.memory_bytes) {
-        o.push_back("-Xmx" + std::to_string(std::max<std::uint64_t>(*l.memory_bytes / mib, 16)) + "m");
-        l.address_space_extra = std::max(l.address_space_extra, 1024 * mib);
+    if (l.address_space_cap_bytes) {
+        o.push_back("-Xmx" + std::to_string(std::max<std::uint64_t>(*l.address_space_cap_bytes / mib, 16)) + "m");
+        l.address_space_extra_bytes = std::max(l.address_space_extra_bytes, 1024 * mib);
     }
     // One malloc arena: each further one reserves 64 MiB of address space.
     l.environment.push_back("MALLOC_ARENA_MAX=1");

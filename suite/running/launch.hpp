@@ -39,7 +39,7 @@ std::string runner_language(const package& p, const std::string& name);
 // folder <name>.d likewise (node makes "/proc/self/cwd/../x" "/proc/self/x").
 //
 // Java runs with a 64 MiB thread stack and a heap of the memory limit; its threads' stacks and
-// reservations need more address space than a native program (`address_space_extra` is raised to
+// reservations need more address space than a native program (`address_space_extra_bytes` is raised to
 // 1 GiB for it), so its memory is held by the resident limit and the memory cgroup.
 launch prepare_launch(const package& p, const std::string& bin, const std::string& name, const std::string& scratch,
                       const std::string& from_cwd, support::run_limits& l);

@@ -8,6 +8,7 @@
 #include "suite/running/stop_signal.hpp"
 #include "suite/running/timing.hpp"
 #include "support/format.hpp"
+#include "support/threads.hpp"
 
 namespace suite {
 
@@ -45,10 +46,7 @@ void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& set
             progress.update(j);
         }
     };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    support::on_threads(workers, work);
 }
 
 }  // namespace suite

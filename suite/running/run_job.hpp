@@ -42,7 +42,7 @@ struct job {
 // own in the run store).
 inline run_settings settings_of(const job& j, const std::vector<run_settings>& settings, double deep_factor) {
     run_settings s = settings[j.task];
-    if (j.deep) s.tle_margin = std::max(s.tle_margin, deep_factor);
+    if (j.deep) s.tle_cap_factor = std::max(s.tle_cap_factor, deep_factor);
     return s;
 }
 

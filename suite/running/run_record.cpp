@@ -1,6 +1,8 @@
-// The one JSON form of a run record: report.json's runs, the run store's results and the Slurm
-// workers' hand-back all write and read it here. Linear in the record's text.
+// The one JSON form of a run record and of the settings it ran under: report.json's runs, the
+// run store's keys and results, and the Slurm batches and workers' hand-back all write and read
+// them here. Linear in the record's text.
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,37 @@ using nlohmann::json;
 using support::parse_verdict;
 
 double rounded(double v) { return std::round(v * 1e4) / 1e4; }
+
+json limits_json(const run_settings& s) {
+    return {{"time_limit_s", s.time_limit_s},
+            {"tle_cap_factor", s.tle_cap_factor},
+            {"memory_limit_bytes", s.memory_limit_bytes},
+            {"address_space_extra_bytes", s.address_space_extra_bytes},
+            {"output_limit_bytes", s.output_limit_bytes},
+            {"output_limit_stops", s.output_limit_stops}};
+}
+
+json settings_json(const run_settings& s) {
+    namespace fs = std::filesystem;
+    json j = limits_json(s);
+    j["bin"] = fs::absolute(s.bin).string();
+    j["keep"] = s.keep.empty() ? "" : fs::absolute(s.keep).string();
+    return j;
+}
+
+run_settings settings_from(const json& j, const std::string& work) {
+    run_settings s;
+    s.bin = j.at("bin").get<std::string>();
+    s.work = work;
+    s.keep = j.at("keep").get<std::string>();
+    j.at("time_limit_s").get_to(s.time_limit_s);
+    j.at("tle_cap_factor").get_to(s.tle_cap_factor);
+    j.at("memory_limit_bytes").get_to(s.memory_limit_bytes);
+    j.at("address_space_extra_bytes").get_to(s.address_space_extra_bytes);
+    j.at("output_limit_bytes").get_to(s.output_limit_bytes);
+    j.at("output_limit_stops").get_to(s.output_limit_stops);
+    return s;
+}
 
 json run_json(const run_record& r) {
     json j = {{"task", r.task},         {"solution", r.solution},     {"test", r.test},

@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cerrno>
-#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -15,6 +13,7 @@
 #include <utility>
 
 #include "suite/building/build.hpp"
+#include "suite/building/scratch.hpp"
 #include "suite/package/language.hpp"
 #include "suite/running/launch.hpp"
 #include "support/files.hpp"
@@ -52,19 +51,6 @@ std::string checksum(const json& key, const json& result) {
                            result.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// Temporary files (replace_file's "NAME.tmp-PID-N") of writers that are gone: what an interrupted
-// run leaves behind.
-void remove_orphans(const std::string& dir) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        const auto at = name.find(".tmp-");
-        if (at == std::string::npos) continue;
-        const pid_t pid = static_cast<pid_t>(std::atol(name.c_str() + at + 5));
-        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove(e.path(), ec);
-    }
-}
-
 std::int64_t nanoseconds(const timespec& t) { return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
 
 std::int64_t now_ns() {
@@ -74,6 +60,9 @@ std::int64_t now_ns() {
 // A memo entry is trusted only for a file left alone for a while before it was hashed: a write
 // within the clock's granularity of the hash could otherwise keep the stamp and change the bytes.
 constexpr std::int64_t settled_ns = 1'000'000'000;
+
+// Raised whenever a key's or a record's form changes.
+constexpr int store_version = 2;
 
 }  // namespace
 
@@ -117,7 +106,7 @@ void file_hashes::save() const {
 
 json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
              file_hashes& hashes) {
-    const std::string tool = p.interactive ? p.judge : p.checker;
+    const std::string tool = p.interactive ? p.judge : p.output_validator;
     std::error_code ec;
     const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
     // A program is its files and its interpreter's: a native one's key is [name, hash]; an
@@ -128,22 +117,20 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
         if (const std::string l = runner_language(p, name); !l.empty() && l != "scripts") j.push_back(tool_version(l));
         return j;
     };
-    // Every field of run_settings that changes a result belongs here.
+    // Every field of run_settings that changes a result belongs here: the limits, in their one
+    // JSON form. `store` is the key's version: a store written under another is never read.
     return {
+        {"store", store_version},
         {"suite", ec ? "" : hashes.of(self)},
         {"task", p.task},
         {"solution", identity(solution)},
         {"input", hashes.of(p.input(t))},
         {"answer", hashes.of(p.answer(t))},
-        {p.interactive ? "judge" : "checker", identity(tool)},
+        {"output_validator", identity(tool)},
+        {"interactive", p.interactive},
         {"args", t.args},
         {"passes", p.passes()},
-        {"time_limit", s.time_limit},
-        {"tle_margin", s.tle_margin},
-        {"memory_bytes", s.memory_bytes},
-        {"address_space_extra", s.address_space_extra},
-        {"output_bytes", s.output_bytes},
-        {"output_limit_stops", s.output_limit_stops},
+        {"limits", limits_json(s)},
         {"isolation", support::isolation_level()},
     };
 }
@@ -151,7 +138,7 @@ json run_key(const package& p, const std::string& solution, const test_case& t, 
 run_store::run_store(std::string dir) : dir_(std::move(dir)) {
     std::error_code ec;
     fs::create_directories(dir_, ec);  // workers only write into it
-    remove_orphans(dir_);
+    remove_dead_leftovers(dir_, ".tmp-");  // replace_file's of writers that are gone
 }
 
 std::string run_store::path_of(const json& key) const { return dir_ + "/" + support::sha256(key.dump(-1, ' ', false, json::error_handler_t::replace)) + ".json"; }

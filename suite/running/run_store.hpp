@@ -40,8 +40,9 @@ private:
 };
 
 // Everything that decides the result of `solution` on test `t`: the program's content, the
-// test's input and answer, the checker or judge with its arguments, the limits, and the suite
-// itself (its verdict rules). Throws when a file cannot be hashed.
+// test's input and answer, the output validator (an interactive task's judge) with its
+// arguments, the limits, and the suite itself (its verdict rules). Throws when a file cannot be
+// hashed.
 nlohmann::json run_key(const package& p, const std::string& solution, const test_case& t, const run_settings& s,
                        file_hashes& hashes);
 

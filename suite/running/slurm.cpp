@@ -64,17 +64,6 @@ support::process_outcome slurm_command(const std::string& name, const std::vecto
     return support::run(exe, "", ro);
 }
 
-json settings_json(const run_settings& s) {
-    return {{"bin", fs::absolute(s.bin).string()},
-            {"time_limit", s.time_limit},
-            {"tle_margin", s.tle_margin},
-            {"memory_bytes", s.memory_bytes},
-            {"address_space_extra", s.address_space_extra},
-            {"output_bytes", s.output_bytes},
-            {"output_limit_stops", s.output_limit_stops},
-            {"keep", s.keep.empty() ? "" : fs::absolute(s.keep).string()}};
-}
-
 // Runs per array task: few enough array tasks that Slurm's cost per task (about a CPU-second on
 // the one-node development cluster, whose scheduler wakes once a second) stays small against the
 // runs, and at most 256 tasks' worth of parallelism: beyond 256 CPUs, set --runs-per-job.

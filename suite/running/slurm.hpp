@@ -6,8 +6,7 @@
 //
 // A batch folder holds batch.json (written by the coordinator, read by the workers):
 //   {"root", "alone": bool, "store": folder of the run store,
-//    "tasks": [{"task", "dir", "exported", "settings": {bin, time_limit, tle_margin, memory_bytes,
-//               address_space_extra, output_bytes, keep}}],
+//    "tasks": [{"task", "dir", "exported", "settings": settings_json (suite/running/judging.hpp)}],
 //    "runs": [{"task": index, "solution", "test", "key"}], "per_job": runs per array task}
 // and results/<run index>.json, one per finished run, written atomically by the worker:
 //   {"key", "result": a run as report.json has it} or {"key", "error"}.

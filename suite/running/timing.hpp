@@ -10,11 +10,11 @@
 namespace suite {
 
 // The band of CPU times measured again alone: [0.5, 1.5] x the limit.
-inline bool near_limit(const run_settings& s, double cpu) { return cpu >= 0.5 * s.time_limit && cpu <= 1.5 * s.time_limit; }
+inline bool near_limit(const run_settings& s, double cpu) { return cpu >= 0.5 * s.time_limit_s && cpu <= 1.5 * s.time_limit_s; }
 
 // A time measured alone is steady to a few per cent: only within [0.8, 1.25] x the limit could
 // another lone measurement turn its verdict.
-inline bool far_from_limit(const run_settings& s, double cpu) { return cpu < 0.8 * s.time_limit || cpu > 1.25 * s.time_limit; }
+inline bool far_from_limit(const run_settings& s, double cpu) { return cpu < 0.8 * s.time_limit_s || cpu > 1.25 * s.time_limit_s; }
 
 // A result worth keeping: a parallel run near the limit is measured again alone, and a lone
 // measurement at the limit itself every time; a run stopped at the wall-clock cap may only have

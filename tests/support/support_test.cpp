@@ -97,7 +97,7 @@ TEST(ProcessLayer, OutputPastTheCapStopsOrIsDropped) {
     for (const bool stops : {true, false}) {
         support::run_limits lim;
         lim.no_new_processes = false;
-        lim.output_bytes = 5000;
+        lim.output_limit_bytes = 5000;
         lim.output_limit_stops = stops;
         const auto r = support::run_limited("/bin/sh", {"-c", script}, "/dev/null", (dir / "out").string(), lim);
         EXPECT_TRUE(r.output_exceeded) << stops;

@@ -52,8 +52,8 @@ TEST(Statement, LimitsAndSamplesComeFromThePackage) {
 
 TEST(Statement, TheLimitsFollowProblemYaml) {
     suite::package p = suite::load_package(std::string(FIXTURE_DIR) + "/sum/package", "sum");
-    p.lim.time_limit = 1;
-    p.lim.memory_mib = 512;
+    p.lim.time_limit_s = 1;
+    p.lim.memory_limit_mib = 512;
     const std::string tex = suite::statement_latex(suite::read_statement(p));
     EXPECT_NE(tex.find("\nTime limit: 1 second. Memory limit: 512 MiB. Output limit: 1 MiB.\n"), std::string::npos) << tex;
 }
@@ -111,7 +111,7 @@ TEST(Statement, InteractiveSamplesAreDialogues) {
     suite::statement_source s;
     s.path = "guess.md";
     s.title = "G";
-    s.time_limit = 2, s.memory_mib = 1024, s.output_mib = 8;
+    s.time_limit_s = 2, s.memory_limit_mib = 1024, s.output_limit_mib = 8;
     s.markdown = "<!-- limits -->\n\n<!-- sample 1 -->\n";
     s.samples.push_back({"1", "", "", {"<2", ">1 2", "<WIN"}});
     EXPECT_EQ(suite::statement_latex(s),

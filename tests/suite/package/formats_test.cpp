@@ -63,7 +63,7 @@ TEST(ExportedOutputValidator, DefaultWhereThePackageBringsNone) {
         try {
             const suite::package p = suite::load_exported(dir.string());
             EXPECT_EQ(c.refusal, "") << "not refused";
-            EXPECT_EQ(p.checker, c.checker);
+            EXPECT_EQ(p.output_validator, c.checker);
             for (const auto& prog : p.programs)
                 if (prog.name == "default_output_validator") {
                     EXPECT_EQ(prog.language, "prebuilt");

@@ -74,7 +74,7 @@ TEST(SuitePackage, RefusesInconsistentFiles) {
     EXPECT_EQ(p.tests[0].generate, (std::vector<std::string>{"g", "--n", "3"}));
     EXPECT_EQ(*p.tests[0].size, 7);
     EXPECT_EQ(p.time_limit(), 2);
-    EXPECT_EQ(p.lim.memory_mib, 512);
+    EXPECT_EQ(p.lim.memory_limit_mib, 512);
     EXPECT_EQ(p.lim.time_limit_to_tle, 2);
     EXPECT_EQ(p.find_solution("demo_b")->permitted.size(), 5u);
     EXPECT_EQ(p.find_solution("demo_b")->role, "wrong on some inputs");

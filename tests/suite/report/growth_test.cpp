@@ -94,8 +94,8 @@ TEST(Growth, KillFlagsOnSyntheticRuns) {
     EXPECT_TRUE(a.growth[4].margin_unknown);
     EXPECT_FALSE(a.growth[4].margin_at_2x || a.growth[4].constant_factor);
     EXPECT_EQ(a.warnings.size(), 4u);
-    EXPECT_EQ(a.checker.accepted, 8u + 6 + 3 + 7);
-    EXPECT_EQ(a.checker.differing, 0u);
+    EXPECT_EQ(a.output_validator.accepted, 8u + 6 + 3 + 7);
+    EXPECT_EQ(a.output_validator.differing, 0u);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST(Languages, RunKeyNamesTheProgramsFilesAndInterpreter) {
     // The interpreter by its file and by name and version: a CPython run is never a PyPy one's.
     EXPECT_EQ(python_key.at("solution"),
               json::array({"stat", hashes.of(bin + "/stat"), hashes.of(python), suite::tool_version("python3")}));
-    // checker.c, the built checker, build and run, then run's interpreter.
-    EXPECT_EQ(python_key.at("checker").size(), 1 + 4 + 1) << python_key.at("checker").dump();
+    // checker.c, the built output validator, build and run, then run's interpreter.
+    EXPECT_EQ(python_key.at("output_validator").size(), 1 + 4 + 1) << python_key.at("output_validator").dump();
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ struct scene {
         fs::create_directories(root / "pkg/data/secret");
         p.task = "sum";
         p.dir = (root / "pkg").string();
-        p.checker = "sum_checker";
+        p.output_validator = "sum_checker";
         test_case t;
         t.name = "secret/01";
         t.args = {"strict"};
@@ -85,10 +85,12 @@ TEST(RunStore, EachIngredientOfTheKeyCausesARerun) {
         {"answer", false, [](scene& c) { write_file(c.p.answer(c.p.tests[0]), "6\n"); }},
         {"checker", false, [](scene& c) { write_file(c.s.bin + "/sum_checker", "checker 2"); }},
         {"checker argument", false, [](scene& c) { c.p.tests[0].args = {"lenient"}; }},
-        {"time limit", false, [](scene& c) { c.s.time_limit = 2; }},
-        {"TLE margin", false, [](scene& c) { c.s.tle_margin = 2; }},
-        {"memory limit", false, [](scene& c) { c.s.memory_bytes /= 2; }},
-        {"output limit", false, [](scene& c) { c.s.output_bytes /= 2; }},
+        {"time limit", false, [](scene& c) { c.s.time_limit_s = 2; }},
+        {"TLE margin", false, [](scene& c) { c.s.tle_cap_factor = 2; }},
+        {"memory limit", false, [](scene& c) { c.s.memory_limit_bytes /= 2; }},
+        {"output limit", false, [](scene& c) { c.s.output_limit_bytes /= 2; }},
+        {"address space on top", false, [](scene& c) { c.s.address_space_extra_bytes = 0; }},
+        {"output past the limit dropped", false, [](scene& c) { c.s.output_limit_stops = false; }},
         {"multi-pass", false, [](scene& c) { c.p.multi_pass = true; }},
         {"another solution", false, [](scene&) {}, "sum_slow"},
         {"same bytes, other name", false, [](scene& c) { write_file(c.s.bin + "/sum_slow", "program one"); }, "sum_slow"},
@@ -111,6 +113,27 @@ TEST(RunStore, EachIngredientOfTheKeyCausesARerun) {
             EXPECT_EQ(found->message, "5 sums \uFFFD right") << row.change;
         }
     }
+}
+
+// The Slurm batch carries the settings to the nodes in this form: every limit comes back as it
+// went, so a node's run key (which holds the limits) is the submitting host's.
+TEST(RunStore, SettingsComeBackFromTheirJson) {
+    scene c("settings");
+    c.s.time_limit_s = 2.5, c.s.tle_cap_factor = 3, c.s.memory_limit_bytes = 123456789;
+    c.s.address_space_extra_bytes = 42, c.s.output_limit_bytes = 7, c.s.output_limit_stops = false;
+    c.s.keep = (c.root / "kept").string();
+    const run_settings back = settings_from(settings_json(c.s), "/node/scratch");
+    EXPECT_EQ(limits_json(back), limits_json(c.s));
+    EXPECT_EQ(back.bin, c.s.bin);
+    EXPECT_EQ(back.keep, c.s.keep);
+    EXPECT_EQ(back.work, "/node/scratch");
+    EXPECT_EQ(c.key(), [&] {
+        file_hashes h;
+        return run_key(c.p, "sum_fast", c.p.tests[0], back, h);
+    }());
+    nlohmann::json missing = settings_json(c.s);
+    missing.erase("output_limit_stops");
+    EXPECT_THROW(settings_from(missing, ""), nlohmann::json::exception);
 }
 
 TEST(RunStore, DamagedOrForeignRecordsAreMisses) {
@@ -163,20 +186,20 @@ TEST(RunStore, NearLimitRecordsAreReusedOnlyFarFromTheLimit) {
     const run_store store((c.root / "store").string());
     auto r = accepted();
     r.near_limit = true;
-    r.cpu = 0.9 * c.s.time_limit;
+    r.cpu = 0.9 * c.s.time_limit_s;
     store.put(c.key(), r);
     auto found = store.find(c.key());
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->near_limit);
     EXPECT_FALSE(reusable(*found, c.s));
     EXPECT_TRUE(alone_at_once(*found, c.s));
-    found->cpu = 0.7 * c.s.time_limit;
+    found->cpu = 0.7 * c.s.time_limit_s;
     EXPECT_TRUE(reusable(*found, c.s));
 }
 
 TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
     run_settings s;
-    s.time_limit = 1;
+    s.time_limit_s = 1;
     const struct {
         verdict v;
         double cpu;

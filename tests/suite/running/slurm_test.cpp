@@ -229,7 +229,7 @@ TEST_F(Cluster, InterruptCancelsWhatWasSubmitted) {
               "--slurm", "--solutions", "sum_sleeper", "--time-limit", "5"};
     const int devnull = open("/dev/null", O_RDWR);
     support::run_limits lim;
-    lim.wall_seconds = 300;
+    lim.wall_limit_s = 300;
     lim.no_new_processes = false;
     support::watched w(SUITE_EXE, o.args, devnull, devnull, devnull, lim);
     // has_exited() also lets the traced suite go on from each stop (a signal such as SIGCHLD).

@@ -59,8 +59,8 @@ process_outcome killed(bool cpu, bool wall, double seconds) {
 
 run_settings tiny() {
     run_settings s;
-    s.time_limit = 1;
-    s.memory_bytes = std::uint64_t{64} << 20;
+    s.time_limit_s = 1;
+    s.memory_limit_bytes = std::uint64_t{64} << 20;
     return s;
 }
 
@@ -131,10 +131,10 @@ TEST(SuiteVerdicts, InteractivePrecedence) {
          "finished, but over the limit", 0.01},
     };
     support::run_limits sl, jl;
-    sl.cpu_seconds = 2;
-    sl.wall_seconds = 1.5;
+    sl.cpu_limit_s = 2;
+    sl.wall_limit_s = 1.5;
     sl.no_new_processes = jl.no_new_processes = false;  // the shell starts `sleep`
-    jl.wall_seconds = 3;
+    jl.wall_limit_s = 3;
     for (const auto& r : rows) {
         const std::string sol = script("solution", r.solution), judge = script("judge", r.judge);
         const auto o = support::run_pair(sol, sl, judge, {(dir / "in").string(), (dir / "ans").string(),

@@ -60,7 +60,7 @@ TEST_F(SuiteFixtures, NothingLeftRunning) {
     std::ofstream(dir / "in") << "1\n1 2\n";
     support::run_limits lim;
     lim.no_new_processes = false;
-    lim.wall_seconds = 20;
+    lim.wall_limit_s = 20;
     const auto r = support::run_limited(std::string(FIXTURE_BIN) + "/sum_straggler", {}, (dir / "in").string(),
                                       (dir / "out").string(), lim);
     EXPECT_TRUE(r.exited(0)) << r.describe();
