@@ -14,7 +14,6 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,15 +103,7 @@ isolation_mechanisms kernel_offers() {
                          mount("tmpfs", "/", "tmpfs", 0, "size=4k") == 0;
               });
     m.ipc = (root() || m.user) && child_can([own] { return unshare(own | CLONE_NEWIPC) == 0; });
-    // The first child after the unshare is the new namespace's init.
-    m.pid = (root() || m.user) && child_can([own] {
-                if (unshare(own | CLONE_NEWPID) != 0) return false;
-                const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-                if (init == 0) _exit(syscall(SYS_getpid) == 1 ? 0 : 1);
-                int status = 0;
-                return init > 0 && waitpid(static_cast<pid_t>(init), &status, 0) == init && WIFEXITED(status) &&
-                       WEXITSTATUS(status) == 0;
-            });
+    m.pid = (root() || m.user) && pid_namespaces_work(own);
     m.cgroup = memory_cgroups_available();
     m.pids = m.cgroup && pids_cgroups_available();
     return m;

@@ -329,9 +329,12 @@ struct prepared {
     if (const int e = enter_namespaces(*p.confine, step)) errno = e, fail(started, 'i', step);
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) fail(started, 'i', "start its init");
-    const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    // The init shares this copy's memory (no copy of its own to make) and runs on a stack of its
+    // own; nothing here touches that stack, and the init touches nothing else.
+    static char init_stack[64 << 10];
+    const int init = clone([](void* fd) -> int { init_main(*static_cast<int*>(fd)); }, init_stack + sizeof init_stack,
+                           CLONE_VM | SIGCHLD, &ready[0]);
     if (init < 0) fail(started, 'i', "start its init");
-    if (init == 0) init_main(ready[0]);
     close(ready[0]);
     const long run = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
     if (run < 0) fail(started, 'i', "start it in its PID namespace");
@@ -345,7 +348,7 @@ struct prepared {
     r = write(pid_out, &id, sizeof id);
     syscall(SYS_close_range, 0u, ~0u, 0u);  // nothing of the run's pipes stays open here
     int status = 0;
-    while (waitpid(static_cast<pid_t>(init), &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(init, &status, 0) < 0 && errno == EINTR) {
     }
     _exit(0);
 }
@@ -412,6 +415,23 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
 
 }  // namespace
 
+namespace {
+
+// Starters whose run has been reaped but which still wait for their init to end the namespace:
+// reaped at a later start or end, so that a run's end waits for none of it.
+std::mutex starters_lock;
+std::vector<pid_t> ending_starters;
+
+void reap_ended_starters() {
+    std::lock_guard<std::mutex> g(starters_lock);
+    std::erase_if(ending_starters, [](pid_t starter) {
+        int status = 0;
+        return waitpid(starter, &status, WNOHANG) != 0;
+    });
+}
+
+}  // namespace
+
 watched::watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
                  const run_limits& lim)
     : lim_(lim) {
@@ -431,6 +451,7 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     if (p.confine) user_ = p.confine->user;
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
     const bool own_pids = p.confine && (p.confine->unshare_flags & CLONE_NEWPID) != 0;
+    if (own_pids) reap_ended_starters();
     pipe_ends run_pid = own_pids ? make_pipe() : pipe_ends{};
     const pid_t forked = fork();
     if (forked < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
@@ -493,13 +514,14 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 }
 
-// The starter waits for the run's init, which ends once the run has been reaped.
 void watched::reap_starter() {
     if (starter_ < 0) return;
-    int status = 0;
-    while (waitpid(starter_, &status, 0) < 0 && errno == EINTR) {
+    {
+        std::lock_guard<std::mutex> g(starters_lock);
+        ending_starters.push_back(starter_);
     }
     starter_ = -1;
+    reap_ended_starters();
 }
 
 // Waits for the end of the child, which may be traced: a stop it reports (at its exit, or before a
@@ -739,6 +761,18 @@ bool child_can(const std::function<bool()>& attempt) {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool pid_namespaces_work(int unshare_flags) {
+    return child_can([unshare_flags] {
+        if (unshare(unshare_flags | CLONE_NEWPID) != 0) return false;
+        // The first child after the unshare is the new namespace's init.
+        const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+        if (init == 0) _exit(syscall(SYS_getpid) == 1 ? 0 : 1);
+        int status = 0;
+        return init > 0 && waitpid(static_cast<pid_t>(init), &status, 0) == init && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    });
 }
 
 std::optional<std::string> find_on_path(const std::string& name) {

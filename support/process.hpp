@@ -117,6 +117,8 @@ process_outcome run(const std::string& path, const std::string& input, const run
 // Whether a child process can do `attempt` (system calls only: the caller may be multi-threaded),
 // for probes of what the kernel, its settings or a container allow whatever the caller's rights.
 bool child_can(const std::function<bool()>& attempt);
+// Whether a child can unshare a PID namespace (with `unshare_flags` besides) and start its init.
+bool pid_namespaces_work(int unshare_flags);
 
 // The program `name` as found on PATH (a name with a slash is taken as it is), or nullopt.
 std::optional<std::string> find_on_path(const std::string& name);

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     app.add_option("--root", o.root, "repository root")->capture_default_str();
     std::string isolation_off;
     app.add_option("--isolation-off", isolation_off,
-                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup): "
+                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup, ipc, pids, pid): "
                    "for a kernel that misbehaves, or to test the fallbacks");
     app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
     app.add_option("--out", out, "reports and scratch (default BIN/../suite); export: the destination")

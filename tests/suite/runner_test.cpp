@@ -1002,10 +1002,13 @@ TEST_F(SuiteFixtures, HostileSolutionsReachNoOtherRun) {
     o.wall_limit = 300;
     for (const char* who : {"an ordinary user", "an ordinary user, a second suite"}) check(support::run("/usr/bin/setpriv", "", o), who);
     // The weakest Landlock: no signal scoping, and the suite is of the same user; its PID
-    // namespace and the filter stand in.
+    // namespace and the filter stand in; without the namespace, the filter alone (the suite's
+    // limits, priority and CPUs stay its own).
     setenv(support::landlock_abi_variable, "1", 1);
     check(support::run("/usr/bin/setpriv", "", o), "an ordinary user at Landlock ABI 1");
     unsetenv(support::landlock_abi_variable);
+    o.args.insert(o.args.begin() + 8, {"--isolation-off", "pid"});
+    check(support::run("/usr/bin/setpriv", "", o), "an ordinary user without a PID namespace");
 }
 
 // `suite statement`: the page under OUT/statements (a PDF too when pdflatex is on PATH), and a
