@@ -292,7 +292,7 @@ struct prepared {
 // descriptor of the run, and as any init without handlers it ignores every signal sent from
 // inside; orphans it is given are reaped at once (SIGCHLD ignored). Once the run has ended it
 // exits, and the kernel kills whatever is left in the namespace, sessions and double forks included.
-[[noreturn]] void init_main(int ready) {
+int init_main(int ready) {
     setsid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);  // its parent, the run's starter, lives until it has ended
     signal(SIGCHLD, SIG_IGN);
@@ -313,7 +313,28 @@ struct prepared {
         const timespec pause{0, 5'000'000};
         while (kill(run, 0) == 0 || errno == EPERM) nanosleep(&pause, nullptr);
     }
-    _exit(0);
+    return 0;
+}
+
+// The init shares its starter's memory (no copy of it to make) and runs on a stack of its own,
+// which nothing else touches; AddressSanitizer cannot follow a stack it did not make, so there
+// the init is a copy like any child.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool init_shares_memory = false;
+#else
+constexpr bool init_shares_memory = true;
+#endif
+
+pid_t start_init(int ready) {
+    if constexpr (init_shares_memory) {
+        static char init_stack[64 << 10];
+        // The descriptor travels in the argument itself: this frame is gone before the init reads it.
+        return clone([](void* fd) { return init_main(static_cast<int>(reinterpret_cast<std::intptr_t>(fd))); },
+                     init_stack + sizeof init_stack, CLONE_VM | SIGCHLD, reinterpret_cast<void*>(std::intptr_t{ready}));
+    }
+    const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    if (init == 0) _exit(init_main(ready));
+    return static_cast<pid_t>(init);
 }
 
 // A confined run in a PID namespace of its own: this starter, the suite's child, enters the run's
@@ -329,11 +350,7 @@ struct prepared {
     if (const int e = enter_namespaces(*p.confine, step)) errno = e, fail(started, 'i', step);
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) fail(started, 'i', "start its init");
-    // The init shares this copy's memory (no copy of its own to make) and runs on a stack of its
-    // own; nothing here touches that stack, and the init touches nothing else.
-    static char init_stack[64 << 10];
-    const int init = clone([](void* fd) -> int { init_main(*static_cast<int*>(fd)); }, init_stack + sizeof init_stack,
-                           CLONE_VM | SIGCHLD, &ready[0]);
+    const pid_t init = start_init(ready[0]);
     if (init < 0) fail(started, 'i', "start its init");
     close(ready[0]);
     const long run = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
