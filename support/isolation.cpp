@@ -14,10 +14,11 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "support/cgroup.hpp"
+#include "support/process.hpp"
 
 namespace support {
 
@@ -41,6 +43,8 @@ struct ruleset_attr {
 constexpr std::uint64_t fs_execute = 1ull << 0, fs_write_file = 1ull << 1, fs_read_file = 1ull << 2,
                         fs_read_dir = 1ull << 3, fs_make_char = 1ull << 6, fs_make_block = 1ull << 11, fs_refer = 1ull << 13, fs_truncate = 1ull << 14,
                         fs_ioctl_dev = 1ull << 15;
+// ABI 9: connecting to a named Unix socket that is not beneath a rule's folder (older headers lack it).
+constexpr std::uint64_t fs_resolve_unix = 1ull << 16;
 constexpr std::uint64_t scope_abstract_unix_socket = 1ull << 0, scope_signal = 1ull << 1;
 constexpr std::uint64_t net_bind_tcp = 1ull << 0, net_connect_tcp = 1ull << 1;
 
@@ -49,6 +53,7 @@ std::uint64_t fs_rights(int abi) {
     if (abi >= 2) r |= fs_refer;
     if (abi >= 3) r |= fs_truncate;
     if (abi >= 5) r |= fs_ioctl_dev;
+    if (abi >= 9) r |= fs_resolve_unix;
     return r;
 }
 
@@ -59,10 +64,22 @@ const char* const devices[] = {"/dev/null", "/dev/zero", "/dev/full", "/dev/rand
 
 }  // namespace
 
-int landlock_abi() {
+int kernel_landlock_abi() {
     static const int abi = [] {
         const long v = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
         return v < 0 ? 0 : static_cast<int>(v);
+    }();
+    return abi;
+}
+
+int landlock_abi() {
+    static const int abi = [] {
+        const char* lower = std::getenv(landlock_abi_variable);
+        if (!lower || !*lower) return kernel_landlock_abi();
+        char* end = nullptr;
+        const long v = std::strtol(lower, &end, 10);
+        if (*end || v < 0) throw std::invalid_argument(std::string(landlock_abi_variable) + " is not an ABI number: " + lower);
+        return std::min(kernel_landlock_abi(), static_cast<int>(v));
     }();
     return abi;
 }
@@ -71,19 +88,6 @@ namespace {
 
 std::mutex switches_lock;
 isolation_mechanisms switched_on;
-
-// Whether a child can do `attempt` (system calls only): the kernel, its settings or a container
-// may refuse namespaces and mounts whatever the caller's rights.
-template <class F>
-bool child_can(F attempt) {
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) _exit(attempt() ? 0 : 1);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 bool root() { return geteuid() == 0; }
 
@@ -99,6 +103,7 @@ isolation_mechanisms kernel_offers() {
                          mount("tmpfs", "/", "tmpfs", 0, "size=4k") == 0;
               });
     m.ipc = (root() || m.user) && child_can([own] { return unshare(own | CLONE_NEWIPC) == 0; });
+    m.pid = (root() || m.user) && pid_namespaces_work(own);
     m.cgroup = memory_cgroups_available();
     m.pids = m.cgroup && pids_cgroups_available();
     return m;
@@ -117,9 +122,10 @@ void turn_off_isolation(const std::string& names) {
         else if (n == "cgroup") switched_on.cgroup = false;
         else if (n == "ipc") switched_on.ipc = false;
         else if (n == "pids") switched_on.pids = false;
+        else if (n == "pid") switched_on.pid = false;
         else if (!n.empty())
             throw std::invalid_argument("unknown isolation mechanism `" + n +
-                                        "` (landlock, user, network, tmpfs, cgroup, ipc, pids)");
+                                        "` (landlock, user, network, tmpfs, cgroup, ipc, pids, pid)");
     }
 }
 
@@ -133,6 +139,7 @@ isolation_mechanisms isolation_in_force() {
     m.network &= switched_on.network && (root() || m.user);
     m.tmpfs &= switched_on.tmpfs && (root() || m.user);
     m.ipc &= switched_on.ipc && (root() || m.user);
+    m.pid &= switched_on.pid && (root() || m.user);
     m.cgroup &= switched_on.cgroup;
     m.pids &= switched_on.pids && m.cgroup;
     return m;
@@ -144,8 +151,21 @@ std::string isolation_level() {
     std::string s;
     if (!m.landlock) s = "no Landlock (runs may read and write whatever the suite may)";
     else {
-        s = "Landlock ABI " + std::to_string(abi) + " (each run reads only its own files, writes only its scratch folder";
-        s += abi >= 6 ? ", signals nothing outside itself)" : "; this kernel cannot keep it from signalling other processes)";
+        s = "Landlock ABI " + std::to_string(abi);
+        if (abi < kernel_landlock_abi())
+            s += " (of the kernel's " + std::to_string(kernel_landlock_abi()) + ", lowered by " + landlock_abi_variable + ")";
+        s += " (each run reads only its own files, writes only its scratch folder";
+        if (abi >= 6) s += ", signals nothing outside itself";
+        if (abi >= 9) s += ", connects to no named Unix socket outside it";
+        // What an older ABI cannot enforce; the user, namespaces and filter named below stand in.
+        std::string missing;
+        if (abi < 2) missing += ", moving files between folders (refer)";
+        if (abi < 3) missing += ", truncation";
+        if (abi < 4) missing += ", TCP rules";
+        if (abi < 5) missing += ", device ioctl";
+        if (abi < 6) missing += ", signal and abstract-socket scoping";
+        if (abi < 9) missing += ", named-Unix-socket rules";
+        s += missing.empty() ? ")" : "; not in force at this ABI:" + missing.substr(1) + ")";
     }
     if (m.user && root())
         s += "; a user of its own (" + std::to_string(sandbox_uid) + " and up, one per run under way) without capabilities";
@@ -163,7 +183,9 @@ std::string isolation_level() {
          : m.user && root() ? "; tasks bounded per user (RLIMIT_NPROC)"
          : root()           ? "; tasks not bounded (root is not held to RLIMIT_NPROC)"
                             : "; tasks bounded by RLIMIT_NPROC of its user";
-    s += m.cgroup ? "; every process it starts ended with it" : "; processes it starts in a session of their own may outlive it";
+    s += m.pid    ? "; a PID namespace of its own (it sees no other process; all it starts ends with it)"
+         : m.cgroup ? "; no PID namespace; every process it starts ended with it (its cgroup)"
+                    : "; no PID namespace: processes it starts in a session of their own may outlive it";
     s += "; no keyring, io_uring, bpf, perf, namespaces, mounts, tracing or other processes' limits";
     return s;
 }
@@ -254,6 +276,7 @@ prepared_confinement prepare_confinement(const confinement& c) {
     }
     if (m.network) p.unshare_flags |= CLONE_NEWNET;
     if (m.ipc) p.unshare_flags |= CLONE_NEWIPC;  // its segments, queues and semaphores die with it
+    if (m.pid) p.unshare_flags |= CLONE_NEWPID;  // sees no other process; all it starts ends with it
     if (p.change_user) {
         auto user = std::make_shared<const run_user>();
         p.run_uid = user->id();
@@ -346,7 +369,7 @@ int landlock_restrict(const prepared_confinement& p) {
 
 }  // namespace
 
-int apply_confinement(const prepared_confinement& p, const char*& step) {
+int enter_namespaces(const prepared_confinement& p, const char*& step) {
     step = "enter its namespaces";
     if (p.unshare_flags && unshare(p.unshare_flags) != 0) return errno;
     if (p.map_user) {
@@ -363,6 +386,10 @@ int apply_confinement(const prepared_confinement& p, const char*& step) {
             mount("tmpfs", p.scratch.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, p.scratch_options.c_str()) != 0)
             return errno;
     }
+    return 0;
+}
+
+int restrict_self(const prepared_confinement& p, const char*& step) {
     if (p.change_user) {
         step = "give its folders to its user";
         for (const auto& w : p.owned)

@@ -51,14 +51,18 @@ private:
 // Mechanisms that may be turned off, to test the fallbacks or to work round a kernel that
 // misbehaves. Off before the first run; a mechanism the kernel lacks is off anyway.
 struct isolation_mechanisms {
-    bool landlock = true, user = true, network = true, tmpfs = true, cgroup = true, ipc = true, pids = true;
+    bool landlock = true, user = true, network = true, tmpfs = true, cgroup = true, ipc = true, pids = true, pid = true;
 };
-// "landlock,user,network,tmpfs,cgroup,ipc,pids" (any of them, comma-separated): those are turned off.
+// "landlock,user,network,tmpfs,cgroup,ipc,pids,pid" (any of them, comma-separated): those are turned off.
 // Throws std::invalid_argument on an unknown name.
 void turn_off_isolation(const std::string& names);
 isolation_mechanisms isolation_in_force();  // what the kernel offers, less what was turned off
 
-int landlock_abi();             // the kernel's Landlock ABI, 0 when it has none
+// A test aid: the sandbox runs as if the kernel had at most this Landlock ABI (0: none), so that
+// the fallbacks of older kernels can be tried on a newer one.
+constexpr const char* landlock_abi_variable = "TASKPREP_LANDLOCK_ABI";
+int kernel_landlock_abi();  // the kernel's Landlock ABI, 0 when it has none
+int landlock_abi();         // the ABI the sandbox uses: the kernel's, or lower by landlock_abi_variable
 std::string isolation_level();  // one line for a run's header, naming every mechanism in force
 
 // Built in the parent; applied in the child between fork and exec with system calls only.
@@ -81,7 +85,10 @@ struct prepared_confinement {
     std::string uid_map, gid_map;
 };
 prepared_confinement prepare_confinement(const confinement& c);
-// 0 on success, else an errno value; `step` names what failed.
-int apply_confinement(const prepared_confinement& p, const char*& step);
+// The two halves of applying it, 0 on success, else an errno value; `step` names what failed.
+// The namespaces (and the maps and scratch of the new ones) come first: with a PID namespace the
+// process that enters them starts the run's init and the run itself, which then restricts itself.
+int enter_namespaces(const prepared_confinement& p, const char*& step);
+int restrict_self(const prepared_confinement& p, const char*& step);
 
 }  // namespace support

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -180,6 +181,9 @@ std::vector<sock_filter> process_filter(bool processes, bool unix_sockets, bool 
 #ifdef __NR_clone3
         refuse_if(__NR_clone3, ENOSYS);
 #endif
+        // A pair of Unix sockets: a run of one process has no peer to use one with (the suite relays
+        // through pipes of its own). Builds and tools keep it: the Java compiler makes one.
+        refuse_if(__NR_socketpair, EACCES);
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3));
         stmt(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0]));  // low half of the flags
         f.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 1, 0));
@@ -235,7 +239,8 @@ struct prepared {
 // `started` is the write end of a close-on-exec pipe: it closes at a successful exec.
 // `go`: the parent writes a byte to it once it traces the child. Not its end of file: a child
 // forked at the same time by another thread holds a copy of the write end until its own exec.
-[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2]) {
+// `entered`: its namespaces were entered by its starter (see start_in_pid_namespace).
+[[noreturn]] void child_main(const prepared& p, int in, int out, int err, int started, const int go[2], bool entered) {
     // A session of its own: no controlling terminal, and its own process group.
     setsid();
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -267,7 +272,9 @@ struct prepared {
         program = open(p.program.c_str(), O_PATH | O_CLOEXEC);
         if (program < 0) fail(keep, 'e');
         const char* step = "";
-        if (const int e = apply_confinement(*p.confine, step)) errno = e, fail(keep, 'i', step);
+        if (!entered)
+            if (const int e = enter_namespaces(*p.confine, step)) errno = e, fail(keep, 'i', step);
+        if (const int e = restrict_self(*p.confine, step)) errno = e, fail(keep, 'i', step);
     }
     // After any change of user, which clears it.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -279,6 +286,88 @@ struct prepared {
     if (program >= 0) syscall(SYS_execveat, program, "", p.argv.data(), p.envp.data(), AT_EMPTY_PATH);
     else execve(p.argv[0], p.argv.data(), p.envp.data());
     fail(keep, 'e');
+}
+
+// The init of a run's PID namespace (its pid 1; the run is pid 2, not its child): it holds no
+// descriptor of the run, and as any init without handlers it ignores every signal sent from
+// inside; orphans it is given are reaped at once (SIGCHLD ignored). Once the run has ended it
+// exits, and the kernel kills whatever is left in the namespace, sessions and double forks included.
+int init_main(int ready) {
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL);  // its parent, the run's starter, lives until it has ended
+    signal(SIGCHLD, SIG_IGN);
+    if (ready > 0) syscall(SYS_close_range, 0u, static_cast<unsigned>(ready) - 1, 0u);
+    syscall(SYS_close_range, static_cast<unsigned>(ready) + 1, ~0u, 0u);
+    char byte;
+    while (read(ready, &byte, 1) < 0 && errno == EINTR) {
+    }
+    close(ready);
+    constexpr pid_t run = 2;
+    const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, run, 0));
+    if (pidfd >= 0) {
+        pollfd ended{pidfd, POLLIN, 0};
+        while (poll(&ended, 1, -1) <= 0) {
+        }
+    } else {
+        // A kernel without pidfd: the run is looked for until it has been reaped.
+        const timespec pause{0, 5'000'000};
+        while (kill(run, 0) == 0 || errno == EPERM) nanosleep(&pause, nullptr);
+    }
+    return 0;
+}
+
+// The init shares its starter's memory (no copy of it to make) and runs on a stack of its own,
+// which nothing else touches; AddressSanitizer cannot follow a stack it did not make, so there
+// the init is a copy like any child.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool init_shares_memory = false;
+#else
+constexpr bool init_shares_memory = true;
+#endif
+
+pid_t start_init(int ready) {
+    if constexpr (init_shares_memory) {
+        static char init_stack[64 << 10];
+        // The descriptor travels in the argument itself: this frame is gone before the init reads it.
+        return clone([](void* fd) { return init_main(static_cast<int>(reinterpret_cast<std::intptr_t>(fd))); },
+                     init_stack + sizeof init_stack, CLONE_VM | SIGCHLD, reinterpret_cast<void*>(std::intptr_t{ready}));
+    }
+    const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    if (init == 0) _exit(init_main(ready));
+    return static_cast<pid_t>(init);
+}
+
+// A confined run in a PID namespace of its own: this starter, the suite's child, enters the run's
+// namespaces and starts the namespace's init, then the run itself as pid 2 and as a child of the
+// suite (CLONE_PARENT), so that the suite waits for, traces and accounts the program itself as
+// without a namespace; the run's pid goes to `pid_out`. The starter then waits for the init, so
+// that the suite reaps both and leaves no zombie to a host whose init may not reap. Raw clone, not
+// fork: the C library's fork handlers may not run in the child of a multi-threaded process.
+[[noreturn]] void start_in_pid_namespace(const prepared& p, int in, int out, int err, int started, const int go[2],
+                                         int pid_out) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char* step = "";
+    if (const int e = enter_namespaces(*p.confine, step)) errno = e, fail(started, 'i', step);
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) fail(started, 'i', "start its init");
+    const pid_t init = start_init(ready[0]);
+    if (init < 0) fail(started, 'i', "start its init");
+    close(ready[0]);
+    const long run = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+    if (run < 0) fail(started, 'i', "start it in its PID namespace");
+    if (run == 0) {
+        close(ready[1]);
+        close(pid_out);
+        child_main(p, in, out, err, started, go, true);
+    }
+    [[maybe_unused]] auto r = write(ready[1], "r", 1);
+    const auto id = static_cast<pid_t>(run);
+    r = write(pid_out, &id, sizeof id);
+    syscall(SYS_close_range, 0u, ~0u, 0u);  // nothing of the run's pipes stays open here
+    int status = 0;
+    while (waitpid(init, &status, 0) < 0 && errno == EINTR) {
+    }
+    _exit(0);
 }
 
 // The fixed environment of a confined run: the same for every run, whoever starts the suite.
@@ -343,6 +432,23 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
 
 }  // namespace
 
+namespace {
+
+// Starters whose run has been reaped but which still wait for their init to end the namespace:
+// reaped at a later start or end, so that a run's end waits for none of it.
+std::mutex starters_lock;
+std::vector<pid_t> ending_starters;
+
+void reap_ended_starters() {
+    std::lock_guard<std::mutex> g(starters_lock);
+    std::erase_if(ending_starters, [](pid_t starter) {
+        int status = 0;
+        return waitpid(starter, &status, WNOHANG) != 0;
+    });
+}
+
+}  // namespace
+
 watched::watched(const std::string& path, const std::vector<std::string>& args, int in, int out, int err,
                  const run_limits& lim)
     : lim_(lim) {
@@ -361,19 +467,33 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     }
     if (p.confine) user_ = p.confine->user;
     parent_rss_kib_ = static_cast<long>(resident_of("self") >> 10);
-    pid_ = fork();
-    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
-    if (pid_ == 0) {
+    const bool own_pids = p.confine && (p.confine->unshare_flags & CLONE_NEWPID) != 0;
+    if (own_pids) reap_ended_starters();
+    pipe_ends run_pid = own_pids ? make_pipe() : pipe_ends{};
+    const pid_t forked = fork();
+    if (forked < 0) throw std::runtime_error(std::string("fork: ") + strerror(errno));
+    if (forked == 0) {
         const int go_fds[2] = {go.r.get(), go.w.get()};
-        child_main(p, in, out, err, started.w.get(), go_fds);
+        if (own_pids) start_in_pid_namespace(p, in, out, err, started.w.get(), go_fds, run_pid.w.get());
+        child_main(p, in, out, err, started.w.get(), go_fds, false);
+    }
+    pid_ = forked;
+    if (own_pids) {
+        starter_ = forked;
+        run_pid.w.reset();
+        pid_t id = -1;
+        ssize_t n;
+        while ((n = read(run_pid.r.get(), &id, sizeof id)) < 0 && errno == EINTR) {
+        }
+        pid_ = n == sizeof id ? id : -1;
     }
     started.w.reset();
     go.r.reset();
     // The kernel's peak memory of a child includes the copy of this process it was before exec;
     // stopped at its exit, the program's own peak is still in /proc. Without ptrace (a
     // restricted kernel), the polled peak stands.
-    traced_ = p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
-    const bool grouped = !cgroup_ || cgroup_->add(pid_);
+    traced_ = pid_ > 0 && p.trace && ptrace(PTRACE_SEIZE, pid_, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) == 0;
+    const bool grouped = pid_ < 0 || !cgroup_ || cgroup_->add(pid_);
     if (grouped)
         while (write(go.w.get(), "g", 1) < 0 && errno == EINTR) {
         }
@@ -385,13 +505,18 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
     }
     started.r.reset();
     start_ = std::chrono::steady_clock::now();
-    if (got > 0 || !grouped) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        reap(status, nullptr);
+    if (got > 0 || !grouped || pid_ < 0) {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            int status = 0;
+            reap(status, nullptr);
+        }
+        reaped_ = true;
+        reap_starter();
         int e = 0;
         if (got == sizeof failed) std::memcpy(&e, failed + 1, sizeof e);
         if (!grouped) throw std::runtime_error("cannot move " + path + " into its memory cgroup");
+        if (got <= 0) throw std::runtime_error("cannot isolate " + path + ": its starter ended");
         if (failed[0] == 'e') {
             // The program itself cannot be run (not an executable, a missing interpreter): it
             // ends at once with the reason, as a shell would say it.
@@ -404,6 +529,16 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
                                  (what.empty() ? "" : " (" + what + ")") + ": " + strerror(e));
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+}
+
+void watched::reap_starter() {
+    if (starter_ < 0) return;
+    {
+        std::lock_guard<std::mutex> g(starters_lock);
+        ending_starters.push_back(starter_);
+    }
+    starter_ = -1;
+    reap_ended_starters();
 }
 
 // Waits for the end of the child, which may be traced: a stop it reports (at its exit, or before a
@@ -524,6 +659,7 @@ const process_outcome& watched::finish() {
     int status = 0;
     rusage ru{};
     reap(status, &ru);
+    reap_starter();
     out_.wall_seconds = elapsed();
     out_.cpu_seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
                        static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
@@ -632,6 +768,28 @@ process_outcome run_limited(const std::string& path, const std::vector<std::stri
     s.from = std::move(out.r), s.err = std::move(err.r), s.out_file = out_file.get();
     pump(w, std::move(s), lim);
     return w.finish();
+}
+
+bool child_can(const std::function<bool()>& attempt) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) _exit(attempt() ? 0 : 1);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool pid_namespaces_work(int unshare_flags) {
+    return child_can([unshare_flags] {
+        if (unshare(unshare_flags | CLONE_NEWPID) != 0) return false;
+        // The first child after the unshare is the new namespace's init.
+        const long init = syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+        if (init == 0) _exit(syscall(SYS_getpid) == 1 ? 0 : 1);
+        int status = 0;
+        return init > 0 && waitpid(static_cast<pid_t>(init), &status, 0) == init && WIFEXITED(status) &&
+               WEXITSTATUS(status) == 0;
+    });
 }
 
 std::optional<std::string> find_on_path(const std::string& name) {

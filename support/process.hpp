@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,7 @@ public:
 
 private:
     pid_t pid_ = -1;
+    pid_t starter_ = -1;  // a run in a PID namespace of its own: the process that started it and its init
     int pidfd_ = -1;
     run_limits lim_;
     std::chrono::steady_clock::time_point start_;
@@ -88,6 +90,7 @@ private:
     std::shared_ptr<const run_user> user_;  // its user id, held until it has ended
     void resume();
     void reap(int& status, rusage* ru);
+    void reap_starter();
     double cpu_now() const;
     std::uint64_t resident_now();
 };
@@ -110,6 +113,12 @@ struct run_options {
 };
 
 process_outcome run(const std::string& path, const std::string& input, const run_options& opt = {});
+
+// Whether a child process can do `attempt` (system calls only: the caller may be multi-threaded),
+// for probes of what the kernel, its settings or a container allow whatever the caller's rights.
+bool child_can(const std::function<bool()>& attempt);
+// Whether a child can unshare a PID namespace (with `unshare_flags` besides) and start its init.
+bool pid_namespaces_work(int unshare_flags);
 
 // The program `name` as found on PATH (a name with a slash is taken as it is), or nullopt.
 std::optional<std::string> find_on_path(const std::string& name);

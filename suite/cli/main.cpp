@@ -95,7 +95,7 @@ subcommands declare_commands(CLI::App& app, suite::options& o, given& g) {
                "exported package, whose sources it builds first.\n`suite COMMAND --help` lists a command's options.");
     app.add_option("--root", o.root, "repository root")->capture_default_str();
     app.add_option("--isolation-off", g.isolation_off,
-                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup): "
+                   "isolation mechanisms to turn off, comma-separated (landlock, user, network, tmpfs, cgroup, ipc, pids, pid): "
                    "for a kernel that misbehaves, or to test the fallbacks");
     app.add_option("--bin", o.bin, "folder of the executables (default ROOT/build/bin)");
     app.add_option("--out", g.out, "reports and scratch (default BIN/../suite); export: the destination")

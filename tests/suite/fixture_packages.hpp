@@ -3,6 +3,11 @@
 // such a root; the fixture processes a run left behind.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +25,22 @@
 #include "tests/suite/testing.hpp"
 
 namespace suite_testing {
+
+// A listener on the loopback port that the escaping fixture tries; -1 when the port is taken.
+inline int loopback_listener() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(47123);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || listen(fd, 8) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 inline support::process_outcome cli(const std::string& root, const std::vector<std::string>& args,
                                     const std::string& bin = FIXTURE_BIN) {
