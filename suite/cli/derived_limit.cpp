@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "suite/cli/commands.hpp"
+#include "suite/running/timing.hpp"
 #include "support/format.hpp"
 
 namespace suite {
@@ -81,8 +82,15 @@ time_limit_result derive_time_limit(const package& p, const run_settings& base, 
     }
     std::vector<run_record> runs;
     for (const auto& m : all) runs.push_back(m.run);
-    if (made) *made = runs;
-    return choose_time_limit(p, runs);
+    const time_limit_result chosen = choose_time_limit(p, runs);
+    if (made) {
+        // Measured alone is not near the limit: the mark says the latter, for the limit in force.
+        run_settings in_force = s;
+        in_force.time_limit = chosen.limit;
+        for (auto& r : runs) r.near_limit = r.near_limit && near_limit(in_force, r.cpu);
+        *made = runs;
+    }
+    return chosen;
 }
 
 std::string derived_limit_text(const package& p, const time_limit_result& r) {

@@ -18,8 +18,8 @@ inline constexpr double derivation_cap = 60;
 
 // `base` gives the bin and scratch folders and every limit but time. Throws std::runtime_error
 // when no submission bounds the limit from below, or when a run cannot be made or is interrupted.
-// `made`, when given, receives every run (those measured again alone marked near_limit), so that
-// the matrix can take them instead of making them again.
+// `made`, when given, receives every run (those measured again alone and near the derived limit
+// marked near_limit), so that the matrix can take them instead of making them again.
 time_limit_result derive_time_limit(const package& p, const run_settings& base, int jobs,
                                     std::vector<run_record>* made = nullptr);
 

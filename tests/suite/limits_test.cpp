@@ -93,13 +93,15 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
     EXPECT_GT(slowest, 0.05) << "the accepted run's time is measured, not a default";
     EXPECT_NEAR(limit, rule(c.resolution, c.multiplier, slowest), 1e-9);
     EXPECT_NEAR(task_of(root).at("time_limit").get<double>(), limit, 1e-9);
-    // The derivation's runs are the matrix's: the slowest one, measured alone for the derivation,
-    // stands in the record with that mark, far below half the limit as it is.
+    // The derivation's runs are the matrix's. The slowest one was measured alone for the
+    // derivation, but it lies far below the limit it derived: not near the limit, in the record
+    // or in the matrix (upper case).
     for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
-        if (r.solution == "spin" && r.test == "secret/2") {
-            EXPECT_TRUE(r.near_limit) << r.cpu;
+        if (r.solution == "spin") {
+            EXPECT_FALSE(r.near_limit) << r.test << " " << r.cpu;
             EXPECT_LT(r.cpu, 0.5 * limit);
         }
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nspin +AAA )"))) << run.out;
     const auto rows = verdict_rows(root);
     EXPECT_EQ(rows.at("spin"), "AAA");
     EXPECT_EQ(rows.at("loop"), "TTT");
