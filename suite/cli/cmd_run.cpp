@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +37,7 @@
 #include "suite/testdata/generation.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/grading.hpp"
+#include "suite/running/cores.hpp"
 #include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
@@ -133,9 +136,12 @@ bool targeted(const package& p, const std::string& solution) {
     return false;
 }
 
-void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages) {
+void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages,
+             std::optional<int> cpu = std::nullopt) {
     try {
-        j.result = judge_run(packages[j.task], j.solution, *j.test, settings_of(j, settings, deep_kill_factor));
+        run_settings s = settings_of(j, settings, deep_kill_factor);
+        s.cpu = cpu;
+        j.result = judge_run(packages[j.task], j.solution, *j.test, s);
         j.error.clear();
     } catch (const std::exception& e) {
         j.error = e.what();
@@ -160,6 +166,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
         if (!reusable(*stored, settings[j.task])) {
             // Never reused, but the run in parallel would only be repeated alone.
             j.alone = alone_at_once(*stored, settings[j.task]);
+            if (j.alone) j.lone = stored->alone;  // earlier lone measurements of this very run
             continue;
         }
         j.result = *stored;
@@ -187,26 +194,125 @@ void keep(const run_store& store, const job& j, std::atomic_flag& warned) {
     }
 }
 
-void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
-             const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
-             progress_line& progress, row_stops& stops) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i; !stop_signal() && (i = next++) < jobs.size();) {
-            job& j = *jobs[i];
-            if (!stops.beyond(j)) {
-                run_one(j, settings, packages);
-                if (reusable(j.result, settings[j.task])) keep(store, j, warned);
-                stops.note(j);
+// One round on this machine: the matrix's runs `workers` at once, and every run that needs a lone
+// measurement (one whose time here lies near the limit, or `alone`: asked for at once) measured
+// again as soon as its first run ends, up to reruns_at_once at a time and ahead of further matrix
+// runs. Each run holds a core of its own while cores are free (pinned to it), so that a rerun
+// shares its core with no other run; --jobs beyond the cores runs the extra matrix runs unpinned.
+// In first-failure mode a row's stop is noted once a run's last measurement is known.
+class local_round {
+public:
+    local_round(const std::vector<run_settings>& settings, const std::vector<package>& packages, const run_store& store,
+                std::atomic_flag& warned, row_stops& stops)
+        : settings_(settings), packages_(packages), store_(store), warned_(warned), stops_(stops), cores_(allowed_cpus()),
+          core_count_(cores_.count()) {}
+
+    void run(const std::vector<job*>& matrix, const std::vector<job*>& alone, int workers, progress_line& progress,
+             progress_line& again) {
+        matrix_ = &matrix;
+        reruns_.assign(alone.begin(), alone.end());
+        workers_ = workers;
+        again_ = &again;
+        auto work = [&] {
+            std::unique_lock<std::mutex> g(lock_);
+            for (;;) {
+                if (stop_signal()) break;
+                if (rerun_may_start()) {
+                    rerun(g);
+                } else if (matrix_may_start()) {
+                    first_run(g, progress);
+                } else if (next_ >= matrix_->size() && reruns_.empty() && first_runs_ == 0) {
+                    break;  // what runs now makes no further work
+                } else {
+                    changed_.wait(g);
+                }
             }
-            progress.update(j);
+            changed_.notify_all();
+        };
+        std::vector<std::thread> pool;
+        for (int w = 1; w < workers + reruns_at_once; ++w) pool.emplace_back(work);
+        work();
+        for (auto& t : pool) t.join();
+    }
+
+private:
+    const std::vector<run_settings>& settings_;
+    const std::vector<package>& packages_;
+    const run_store& store_;
+    std::atomic_flag& warned_;
+    row_stops& stops_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    core_slots cores_;
+    std::size_t core_count_;
+    const std::vector<job*>* matrix_ = nullptr;
+    std::size_t next_ = 0;
+    std::deque<job*> reruns_;
+    int workers_ = 1, first_runs_ = 0, reruns_running_ = 0;
+    progress_line* again_ = nullptr;
+
+    bool rerun_may_start() const { return !reruns_.empty() && reruns_running_ < reruns_at_once && cores_.any(); }
+    bool matrix_may_start() const {
+        const bool reruns_wait = !reruns_.empty() && reruns_running_ < reruns_at_once;
+        return next_ < matrix_->size() && first_runs_ < workers_ && !reruns_wait &&
+               (cores_.any() || static_cast<std::size_t>(workers_) > core_count_);
+    }
+
+    // Called and returning with the lock held.
+    void first_run(std::unique_lock<std::mutex>& g, progress_line& progress) {
+        job& j = *(*matrix_)[next_++];
+        ++first_runs_;
+        const std::optional<int> cpu = cores_.any() ? std::optional<int>(cores_.take()) : std::nullopt;
+        g.unlock();
+        bool again = false;
+        if (!stops_.beyond(j)) {
+            run_one(j, settings_, packages_, cpu);
+            again = measure_alone(j, settings_[j.task]) && !stop_signal();
+            if (!again) {
+                if (reusable(j.result, settings_[j.task])) keep(store_, j, warned_);
+                stops_.note(j);
+            }
         }
-    };
-    std::vector<std::thread> pool;
-    for (int w = 1; w < workers; ++w) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
-}
+        progress.update(j);
+        g.lock();
+        --first_runs_;
+        cores_.give(cpu);
+        if (again) reruns_.push_back(&j);
+        changed_.notify_all();
+    }
+
+    void rerun(std::unique_lock<std::mutex>& g) {
+        job& j = *reruns_.front();
+        reruns_.pop_front();
+        ++reruns_running_;
+        const int cpu = cores_.take();
+        g.unlock();
+        bool again = false;
+        if (!stops_.beyond(j)) {
+            run_one(j, settings_, packages_, cpu);
+            // Measured alone; marked when it lies near the limit in force, with every lone time of it.
+            const run_settings& s = settings_[j.task];
+            j.result.near_limit = j.error.empty() && near_limit(s, j.result.cpu);
+            j.alone = false;
+            if (j.result.near_limit) {
+                j.lone.push_back(j.result.cpu);
+                if (j.lone.size() > lone_kept) j.lone.erase(j.lone.begin());
+                j.result.alone = j.lone;
+            }
+            again = measure_again(j.result, s) && !stop_signal();
+            if (!again) {
+                keep(store_, j, warned_);  // a lone time: reused unless it sits at the limit itself
+                stops_.note(j);
+            }
+        }
+        again_->update(j);
+        g.lock();
+        --reruns_running_;
+        cores_.give(cpu);
+        if (again) reruns_.push_back(&j);
+        changed_.notify_all();
+    }
+};
 
 // The hosts that measured the runs made now.
 std::vector<const host_info*> jobs_hosts(const std::vector<job>& jobs) {
@@ -314,8 +420,19 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         if (!first_failure) longest_first(parallel, settings, packages, recorded);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
-        if (remote) remote(parallel, false);
-        else run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
+        if (!remote) {
+            // Timing honesty: each run near the limit is measured again on a core of its own.
+            std::vector<job*> alone;
+            for (job* j : todo)
+                if (j->alone) alone.push_back(j);
+            progress_line again(false, 0);
+            local_round(settings, packages, store, warned, stops).run(parallel, alone, std::max(1, o.jobs), progress, again);
+            progress.clear();
+            if (!first_failure || stop_signal()) break;
+            stop = first_failures(jobs, rows);
+            continue;
+        }
+        remote(parallel, false);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
@@ -324,19 +441,9 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             if (j->pos <= stop[j->row] && measure_alone(*j, settings[j->task]))
                 near.push_back(j);
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
-        progress_line again(o.progress, near.size());
-        if (remote && !near.empty()) {
+        if (!near.empty()) {
             remote(near, true);  // each array task on a node of its own; the workers store the results
             for (job* j : near) j->alone = false;
-            near.clear();
-        }
-        for (job* j : near) {
-            if (stop_signal()) break;
-            run_one(*j, settings, packages);
-            j->result.near_limit = true;
-            j->alone = false;
-            keep(store, *j, warned);  // never reused: it tells the next run to measure this key alone at once
-            again.update(*j);
         }
         progress.clear();
         if (!first_failure || stop_signal()) break;
@@ -486,6 +593,10 @@ void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store
         const run_record& r = *it->second;
         const run_settings& s = l.settings[j.task];
         if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
+        if (measure_again(r, s)) {
+            j.alone = true, j.lone = r.alone;  // at the limit: its second lone measurement comes first
+            continue;
+        }
         j.result = r;
         j.done = true;
         j.alone = false;

@@ -87,7 +87,10 @@ time_limit_result derive_time_limit(const package& p, const run_settings& base, 
         // Measured alone is not near the limit: the mark says the latter, for the limit in force.
         run_settings in_force = s;
         in_force.time_limit = chosen.limit;
-        for (auto& r : runs) r.near_limit = r.near_limit && near_limit(in_force, r.cpu);
+        for (auto& r : runs) {
+            r.near_limit = r.near_limit && near_limit(in_force, r.cpu);
+            if (r.near_limit) r.alone = {r.cpu};
+        }
         *made = runs;
     }
     return chosen;

@@ -26,6 +26,7 @@ struct job {
     std::string error;  // the run could not be done at all
     nlohmann::json key;  // null: not to be stored
     bool alone = false;  // its stored result was near the limit: measured alone straight away
+    std::vector<double> lone = {};  // its lone CPU times so far (the store's, then this invocation's)
     // A deciding run of a required time-out: followed past the usual cap to deep_kill_factor x
     // the limit, so that its real time (the depth of the kill) is known.
     bool deep = false;
