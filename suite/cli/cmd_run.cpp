@@ -474,7 +474,7 @@ void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_setti
         std::stable_sort(list.begin(), list.end(), [](const job* a, const job* b) { return a->result.size > b->result.size; });
         for (std::size_t i = 0; i < list.size() && i < deep_reruns_per_solution; ++i) {
             job d = *list[i];
-            d.done = false, d.deep = true, d.alone = false, d.result = {}, d.key = nullptr;
+            d.done = false, d.deep = true, d.shallow = false, d.alone = false, d.result = {}, d.key = nullptr;
             deeper.push_back(std::move(d));
             replaced.push_back(list[i]);
         }
@@ -640,6 +640,8 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
             const bool upper = deep_kills(o) && must_time_out(e);
+            // With deep kills measured here, only a lower-bound solution's time-outs go to the margin.
+            const bool shallow = deep_kills(o) && role_of(e) != time_role::lower;
             std::map<std::string, std::size_t> row_of;
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests) {
@@ -648,6 +650,7 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
                 rows += added;
                 jobs.push_back({ti, &t, name, it->second, pos++, false, {}, {}, {}});
                 jobs.back().deep = upper && std::find(t.targets.begin(), t.targets.end(), name) != t.targets.end();
+                jobs.back().shallow = shallow && !jobs.back().deep;
             }
         }
     if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);

@@ -1,7 +1,7 @@
 // The time limit of a package in the open format that gives none, as the format derives it: the
 // submissions that bound it from below run on every test under a generous cap, and the
 // time-limit rule takes their slowest CPU time. One run per such submission and test, in
-// parallel, then the runs that may be the slowest once more, alone.
+// parallel, then the runs that may be the slowest once more, each on a core of its own.
 #pragma once
 
 #include <string>

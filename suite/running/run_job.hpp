@@ -16,6 +16,10 @@
 
 namespace suite {
 
+// A time-out whose depth decides nothing is stopped at the top of the band of times measured again
+// alone (timing.hpp): a parallel run killed there is a time-out without a lone measurement.
+inline constexpr double shallow_margin = 1.5;
+
 struct job {
     std::size_t task;
     const test_case* test;
@@ -30,6 +34,10 @@ struct job {
     // A deciding run of a required time-out: followed past the usual cap to deep_kill_factor x
     // the limit, so that its real time (the depth of the kill) is known.
     bool deep = false;
+    // A run whose time past the limit decides nothing: stopped at shallow_margin x the limit where
+    // the task's margin reaches further. Only a lower-bound solution's time-outs (the margin the
+    // time-limit rule reports) and the deep runs (the speed window's kills) go further.
+    bool shallow = false;
 
     bool failed() const { return !error.empty() || result.v != support::verdict::AC; }
 };
@@ -39,6 +47,7 @@ struct job {
 inline run_settings settings_of(const job& j, const std::vector<run_settings>& settings, double deep_factor) {
     run_settings s = settings[j.task];
     if (j.deep) s.tle_margin = std::max(s.tle_margin, deep_factor);
+    else if (j.shallow) s.tle_margin = std::min(s.tle_margin, shallow_margin);
     return s;
 }
 

@@ -102,6 +102,17 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
             EXPECT_LT(r.cpu, 0.5 * limit);
         }
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nspin +AAA )"))) << run.out;
+    // The kill's two largest runs are followed to 4 x TL; the other stops at 1.5 x TL, short of the
+    // legacy margin 2 x TL: its depth decides nothing.
+    int deep = 0, shallow = 0;
+    for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
+        if (r.solution == "loop") {
+            EXPECT_TRUE(r.capped) << r.test;
+            deep += r.cpu >= 4 * limit;
+            shallow += r.cpu >= 1.5 * limit && r.cpu <= 1.5 * 1.02 * limit + 0.07;
+        }
+    EXPECT_EQ(deep, 2) << run.out;
+    EXPECT_EQ(shallow, 1) << run.out;
     const auto rows = verdict_rows(root);
     EXPECT_EQ(rows.at("spin"), "AAA");
     EXPECT_EQ(rows.at("loop"), "TTT");
