@@ -579,7 +579,8 @@ void load_task(const options& o, const std::string& task, const std::string& scr
 // them (at most limit / ac_to_time_limit), where the verdict is the one a run under that limit
 // gets. Taken for the cells the store did not answer, and stored like runs made now. Not with
 // --keep-outputs (their outputs were not kept), nor a run that sat longer than the matrix's
-// wall-clock cap, nor one near the limit that was not measured alone.
+// wall-clock cap; one near the limit that was not measured alone (or at the limit, once) is
+// measured alone at once instead of in parallel again.
 void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store& store, const options& o) {
     if (!o.keep_outputs.empty()) return;
     std::map<std::tuple<std::size_t, std::string, std::string>, const run_record*> made;
@@ -592,9 +593,10 @@ void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store
         if (it == made.end()) continue;
         const run_record& r = *it->second;
         const run_settings& s = l.settings[j.task];
-        if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
-        if (measure_again(r, s)) {
-            j.alone = true, j.lone = r.alone;  // at the limit: its second lone measurement comes first
+        if (r.capped || r.cpu > s.time_limit || r.wall > s.wall_cap()) continue;
+        if ((near_limit(s, r.cpu) && !r.near_limit) || measure_again(r, s)) {
+            // Its parallel run is made: near the limit, only its (next) lone measurement remains.
+            j.alone = true, j.lone = r.alone;
             continue;
         }
         j.result = r;
