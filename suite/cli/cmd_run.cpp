@@ -1,6 +1,7 @@
 // `suite run`: every selected solution on every selected test (or, with --first-failure, each up
 // to its first failure), in parallel workers, except what the run store already holds; runs near
-// the limit are then rerun alone; then the expectation check, the matrices and the reports.
+// the limit are rerun alone as soon as their first run ends, each on a core of its own; then the
+// expectation check, the matrices and the reports.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>

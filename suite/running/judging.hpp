@@ -47,7 +47,7 @@ struct run_record {
     double cpu = 0, wall = 0;
     long memory_kib = 0;
     double size = 0;          // the test's size measure
-    bool near_limit = false;  // rerun alone: its time was within [0.5, 1.5] x the limit
+    bool near_limit = false;  // rerun alone, and its lone time within [0.5, 1.5] x the limit
     // The CPU times of its lone measurements on this host class, this invocation's and earlier
     // ones' (the last few, oldest first): what decides whether a time at the limit is reused.
     std::vector<double> alone;

@@ -1,5 +1,5 @@
 // The timing policy of `suite run`, in one place: which CPU times are near the limit, which runs
-// are measured again with nothing else running, and which stored results may stand for a run.
+// are measured again alone (on a core of their own), and which stored results may stand for a run.
 // Parallel runs blur times; a verdict that rests on a blurred time is not trusted. O(1) each.
 #pragma once
 
