@@ -458,14 +458,15 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
 // few of those are followed again to the deep cap, and their results replace the shallow ones.
 constexpr std::size_t deep_reruns_per_solution = 2;
 
-void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_settings>& settings,
-                             const std::vector<package>& packages, const run_store& store, file_hashes& hashes,
-                             const options& o, const host_filter& hosts) {
+// `stop`: each row's stop (first-failure mode: runs past it are dropped, and so not deepened).
+void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<std::size_t>& stop,
+                             const std::vector<run_settings>& settings, const std::vector<package>& packages,
+                             const run_store& store, file_hashes& hashes, const options& o, const host_filter& hosts) {
     if (!deep_kills(o) || stop_signal()) return;
     std::map<std::size_t, std::vector<job*>> capped;  // per row
     for (auto& j : jobs) {
         const expectation* e = packages[j.task].find_solution(j.solution);
-        if (j.done && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
+        if (j.done && j.pos <= stop[j.row] && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
             must_time_out(*e) && !targeted(packages[j.task], j.solution))
             capped[j.row].push_back(&j);
     }
@@ -848,7 +849,7 @@ int cmd_run(const options& o) {
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));
-    deepen_untargeted_kills(jobs, l.settings, l.packages, store, hashes, o, hosts);
+    deepen_untargeted_kills(jobs, stop, l.settings, l.packages, store, hashes, o, hosts);
 
     collected c = collect(o, l, jobs, stop);
     const expectation_counts n = check_and_print(o, l, c.reports);

@@ -126,6 +126,24 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
     fs::remove_all(root);
 }
 
+// Stopped at its first failure, a kill is followed deep on the run the report keeps, not on runs
+// past the stop that finished before the stop was known.
+TEST(DerivedTimeLimitFirstFailure, TheKeptKillIsFollowedDeep) {
+    const fs::path root = copy_fixture("limtime");
+    const auto run = suite_on(root, "limtime", {"run", "--jobs", "2", "--first-failure"});
+    ASSERT_TRUE(run.exited(0)) << run.out << run.err;
+    const double limit = task_of(root).at("time_limit").get<double>();
+    const auto runs = suite::read_report((root / "out/report.json").string()).runs;
+    int loops = 0;
+    for (const auto& r : runs)
+        if (r.solution == "loop") {
+            ++loops;
+            EXPECT_GE(r.cpu, 4 * limit) << r.test;
+        }
+    EXPECT_EQ(loops, 1) << run.out;
+    fs::remove_all(root);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, DerivedTimeLimit,
                          ::testing::Values(derived_case{"limtime", 1, 5}, derived_case{"limtime25", 0.1, 2}),
                          [](const auto& info) { return std::string(info.param.package); });
