@@ -230,6 +230,7 @@ struct prepared {
     std::vector<char*> argv, envp;
     std::vector<sock_filter> filter;
     std::optional<rlim_t> cpu, as, stack, fsize, nproc;
+    std::optional<cpu_set_t> pinned;  // the one CPU it runs on
     bool trace;  // stopped at its exit, where its own peak memory can still be read
     std::optional<prepared_confinement> confine;
     std::string program;  // a confined run is started from a descriptor opened before its user changes
@@ -259,6 +260,8 @@ struct prepared {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+    // Before the filter, which refuses affinity changes of others; its threads inherit it.
+    if (p.pinned && sched_setaffinity(0, sizeof *p.pinned, &*p.pinned) != 0) fail(keep, 'a');
     rlimit zero{0, 0};
     setrlimit(RLIMIT_CORE, &zero);
     for (auto [resource, value] : {std::pair{RLIMIT_CPU, p.cpu}, {RLIMIT_AS, p.as}, {RLIMIT_STACK, p.stack},
@@ -389,6 +392,13 @@ prepared prepare(const std::string& path, const std::vector<std::string>& args, 
     const bool uncounted = lim.confine && lim.memory_limit_bytes && !isolation_in_force().cgroup;
     if (lim.no_new_processes || lim.confine) p.filter = process_filter(lim.no_new_processes, lim.confine.has_value(), uncounted);
     if (lim.cpu_limit_s) p.cpu = static_cast<rlim_t>(std::ceil(*lim.cpu_limit_s)) + 1;
+    if (lim.cpu) {
+        if (*lim.cpu < 0 || *lim.cpu >= CPU_SETSIZE) throw std::invalid_argument("no CPU " + std::to_string(*lim.cpu));
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(static_cast<std::size_t>(*lim.cpu), &set);
+        p.pinned = set;
+    }
     const bool asan = asan_binary(path);
     // The leak checker stops the world through ptrace, which a traced program cannot.
     p.trace = !asan || lim.sanitizer_defaults;
@@ -525,7 +535,8 @@ watched::watched(const std::string& path, const std::vector<std::string>& args, 
             return;
         }
         const std::string what(failed + 1 + sizeof e, strnlen(failed + 1 + sizeof e, sizeof failed - 1 - sizeof e));
-        throw std::runtime_error((failed[0] == 'i' ? "cannot isolate " : "cannot filter ") + path +
+        const char* step = failed[0] == 'i' ? "cannot isolate " : failed[0] == 'a' ? "cannot pin " : "cannot filter ";
+        throw std::runtime_error(step + path +
                                  (what.empty() ? "" : " (" + what + ")") + ": " + strerror(e));
     }
     pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));

@@ -31,6 +31,7 @@ struct run_limits {
     std::optional<std::uint64_t> file_bytes;    // RLIMIT_FSIZE: no file it writes grows past it
     bool no_new_processes = true;               // refuse fork, vfork and clone of a process
     std::uint64_t max_tasks = 512;              // a confined run's processes and threads at once
+    std::optional<int> cpu;                     // pinned to this CPU (and its threads with it)
     // Isolation, where the kernel has it (see isolation.hpp); a confined run also gets a fixed
     // environment, no named Unix sockets, and with memory_limit_bytes a memory cgroup of that limit.
     std::optional<confinement> confine;

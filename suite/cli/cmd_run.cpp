@@ -1,6 +1,7 @@
 // `suite run`: every selected solution on every selected test (or, with --first-failure, each up
 // to its first failure), in parallel workers, except what the run store already holds; runs near
-// the limit are then rerun alone; then the expectation check, the matrices and the reports.
+// the limit are rerun alone as soon as their first run ends, each on a core of its own; then the
+// expectation check, the matrices and the reports.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +38,7 @@
 #include "suite/generation/from_manifest.hpp"
 #include "suite/package/package.hpp"
 #include "suite/running/grading.hpp"
+#include "suite/running/cores.hpp"
 #include "suite/running/host.hpp"
 #include "suite/running/judging.hpp"
 #include "suite/running/launch.hpp"
@@ -112,6 +116,7 @@ void take_stored(std::vector<job>& jobs, const std::vector<run_settings>& settin
         if (!reusable(*stored, settings[j.task])) {
             // Never reused, but the run in parallel would only be repeated alone.
             j.alone = alone_at_once(*stored, settings[j.task]);
+            if (j.alone) j.lone = stored->alone;  // earlier lone measurements of this very run
             continue;
         }
         j.result = *stored;
@@ -233,8 +238,19 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
         if (!first_failure) longest_first(parallel, settings, packages, recorded);
         progress_line progress(o.progress, parallel.size());
         row_stops stops(first_failure, stop);
-        if (remote) remote(parallel, false);
-        else run_all(parallel, settings, packages, store, warned, std::max(1, o.jobs), progress, stops);
+        if (!remote) {
+            // Timing honesty: each run near the limit is measured again on a core of its own.
+            std::vector<job*> alone;
+            for (job* j : todo)
+                if (j->alone) alone.push_back(j);
+            progress_line again(false, 0);
+            run_round(parallel, alone, settings, packages, store, warned, std::max(1, o.jobs), progress, again, stops);
+            progress.clear();
+            if (!first_failure || stop_signal()) break;
+            stop = first_failures(jobs, rows);
+            continue;
+        }
+        remote(parallel, false);
         if (first_failure) stop = first_failures(jobs, rows);
 
         // Timing honesty: a run near the limit is measured again with nothing else running.
@@ -243,19 +259,9 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
             if (j->pos <= stop[j->row] && measure_alone(*j, settings[j->task]))
                 near.push_back(j);
         if (!near.empty() && o.progress) std::fprintf(stderr, "\r\033[Krerunning %zu run(s) near the limit alone\n", near.size());
-        progress_line again(o.progress, near.size());
-        if (remote && !near.empty()) {
+        if (!near.empty()) {
             remote(near, true);  // each array task on a node of its own; the workers store the results
             for (job* j : near) j->alone = false;
-            near.clear();
-        }
-        for (job* j : near) {
-            if (stop_signal()) break;
-            run_one(*j, settings, packages);
-            j->result.near_limit = true;
-            j->alone = false;
-            keep(store, *j, warned);  // never reused: it tells the next run to measure this key alone at once
-            again.update(*j);
         }
         progress.clear();
         if (!first_failure || stop_signal()) break;
@@ -269,14 +275,15 @@ std::vector<std::size_t> run_jobs(std::vector<job>& jobs, std::size_t rows, bool
 // few of those are followed again to the deep cap, and their results replace the shallow ones.
 constexpr std::size_t deep_reruns_per_solution = 2;
 
-void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_settings>& settings,
-                             const std::vector<package>& packages, const run_store& store, file_hashes& hashes,
-                             const options& o, const host_filter& hosts) {
+// `stop`: each row's stop (first-failure mode: runs past it are dropped, and so not deepened).
+void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<std::size_t>& stop,
+                             const std::vector<run_settings>& settings, const std::vector<package>& packages,
+                             const run_store& store, file_hashes& hashes, const options& o, const host_filter& hosts) {
     if (!deep_kills(o) || stop_signal()) return;
     std::map<std::size_t, std::vector<job*>> capped;  // per row
     for (auto& j : jobs) {
         const expectation* e = packages[j.task].find_solution(j.solution);
-        if (j.done && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
+        if (j.done && j.pos <= stop[j.row] && j.error.empty() && !j.deep && j.result.capped && !j.result.wall_capped && e &&
             must_time_out(*e) && !targeted(packages[j.task], j.solution))
             capped[j.row].push_back(&j);
     }
@@ -286,7 +293,7 @@ void deepen_untargeted_kills(std::vector<job>& jobs, const std::vector<run_setti
         std::stable_sort(list.begin(), list.end(), [](const job* a, const job* b) { return a->result.size > b->result.size; });
         for (std::size_t i = 0; i < list.size() && i < deep_reruns_per_solution; ++i) {
             job d = *list[i];
-            d.done = false, d.deep = true, d.alone = false, d.result = {}, d.key = nullptr;
+            d.done = false, d.deep = true, d.shallow = false, d.alone = false, d.result = {}, d.key = nullptr;
             deeper.push_back(std::move(d));
             replaced.push_back(list[i]);
         }
@@ -391,7 +398,8 @@ void load_task(const options& o, const std::string& task, const std::string& scr
 // them (at most limit / ac_to_time_limit), where the verdict is the one a run under that limit
 // gets. Taken for the cells the store did not answer, and stored like runs made now. Not with
 // --keep-outputs (their outputs were not kept), nor a run that sat longer than the matrix's
-// wall-clock cap, nor one near the limit that was not measured alone.
+// wall-clock cap; one near the limit that was not measured alone (or at the limit, once) is
+// measured alone at once instead of in parallel again.
 void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store& store, const options& o) {
     if (!o.keep_outputs.empty()) return;
     std::map<std::tuple<std::size_t, std::string, std::string>, const run_record*> made;
@@ -404,7 +412,12 @@ void take_derived(std::vector<job>& jobs, const loaded_tasks& l, const run_store
         if (it == made.end()) continue;
         const run_record& r = *it->second;
         const run_settings& s = l.settings[j.task];
-        if (r.capped || r.cpu > s.time_limit_s || r.wall > s.wall_cap_s() || (near_limit(s, r.cpu) && !r.near_limit)) continue;
+        if (r.capped || r.cpu > s.time_limit_s || r.wall > s.wall_cap_s()) continue;
+        if ((near_limit(s, r.cpu) && !r.near_limit) || measure_again(r, s)) {
+            // Its parallel run is made: near the limit, only its (next) lone measurement remains.
+            j.alone = true, j.lone = r.alone;
+            continue;
+        }
         j.result = r;
         j.done = true;
         j.alone = false;
@@ -458,6 +471,8 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
         for (const auto& [name, e] : packages[ti].solutions) {
             if (!matches(o.solutions, name)) continue;
             const bool upper = deep_kills(o) && must_time_out(e);
+            // With deep kills measured here, only a lower-bound solution's time-outs go to the margin.
+            const bool shallow = deep_kills(o) && role_of(e) != time_role::lower;
             std::map<std::string, std::size_t> row_of;
             std::size_t pos = 0;
             for (const auto& t : packages[ti].tests) {
@@ -466,6 +481,7 @@ std::vector<job> plan_jobs(const options& o, const std::vector<package>& package
                 rows += added;
                 jobs.push_back({ti, &t, name, it->second, pos++, false, {}, {}, {}});
                 jobs.back().deep = upper && std::find(t.targets.begin(), t.targets.end(), name) != t.targets.end();
+                jobs.back().shallow = shallow && !jobs.back().deep;
             }
         }
     if (o.shard_count) jobs = keep_shard(std::move(jobs), packages, o.shard_index, o.shard_count);
@@ -660,7 +676,7 @@ int cmd_run(const options& o) {
         return 1;
     }
     if (o.slurm) hosts.remember(jobs_hosts(jobs));
-    deepen_untargeted_kills(jobs, l.settings, l.packages, store, hashes, o, hosts);
+    deepen_untargeted_kills(jobs, stop, l.settings, l.packages, store, hashes, o, hosts);
 
     collected c = collect(o, l, jobs, stop);
     const expectation_counts n = check_and_print(o, l, c.reports);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "suite/cli/commands.hpp"
+#include "suite/running/cores.hpp"
+#include "suite/running/timing.hpp"
 #include "support/format.hpp"
 #include "support/threads.hpp"
 
@@ -27,12 +29,16 @@ struct measure {
     run_record run;
 };
 
-// Each run of `todo` in `jobs` threads; the first failure to make one is thrown.
-void run_each(const package& p, const run_settings& s, std::vector<measure*>& todo, int jobs) {
+// Each run of `todo` in `jobs` threads, thread w's runs pinned to `pins[w]` when given; the first
+// failure to make one is thrown.
+void run_each(const package& p, const run_settings& base, std::vector<measure*>& todo, int jobs,
+              const std::vector<int>& pins = {}) {
     std::atomic<std::size_t> next{0};
     std::mutex lock;
     std::string failure;
-    auto work = [&] {
+    auto work = [&](std::size_t w) {
+        run_settings s = base;
+        if (w < pins.size()) s.cpu = pins[w];
         for (std::size_t i; !stop_signal() && (i = next++) < todo.size();) {
             try {
                 todo[i]->run = judge_run(p, *todo[i]->solution, *todo[i]->test, s);
@@ -42,7 +48,7 @@ void run_each(const package& p, const run_settings& s, std::vector<measure*>& to
             }
         }
     };
-    support::on_threads(jobs, work);
+    support::on_numbered_threads(jobs, work);
     if (stop_signal()) throw std::runtime_error("interrupted while deriving the time limit");
     if (!failure.empty()) throw std::runtime_error("deriving the time limit: " + failure);
 }
@@ -63,23 +69,39 @@ time_limit_result derive_time_limit(const package& p, const run_settings& base, 
     std::vector<measure*> todo;
     for (auto& m : all) todo.push_back(&m);
     run_each(p, s, todo, std::max(1, jobs));
-    // Parallel runs blur times: those that may be the slowest are measured again, one at a time,
-    // slowest first: the three slowest, then each whose parallel time reaches the slowest lone time
-    // so far (a parallel time is rarely below the same run's lone one), so that a package whose
-    // accepted runs all take about as long is not measured twice over.
+    // Parallel runs blur times: those that may be the slowest are measured again alone, slowest
+    // first, reruns_at_once at a time, each pinned to a core of its own: the three slowest, then
+    // each whose parallel time reaches the slowest lone time so far (a parallel time is rarely
+    // below the same run's lone one), so that a package whose accepted runs all take about as long
+    // is not measured twice over.
     std::sort(todo.begin(), todo.end(), [](const measure* a, const measure* b) { return a->run.cpu > b->run.cpu; });
+    std::vector<int> pins = allowed_cpus();
+    pins.resize(std::min<std::size_t>(pins.size(), reruns_at_once));
     double alone_max = 0;
-    for (std::size_t i = 0; i < todo.size() && !stop_signal(); ++i) {
-        if (i >= 3 && todo[i]->run.cpu < alone_max) break;
-        std::vector<measure*> one{todo[i]};
-        run_each(p, s, one, 1);
-        todo[i]->run.near_limit = true;
-        alone_max = std::max(alone_max, todo[i]->run.cpu);
+    for (std::size_t i = 0; i < todo.size() && !stop_signal();) {
+        std::vector<measure*> batch;
+        while (i < todo.size() && batch.size() < pins.size() && (i < 3 || todo[i]->run.cpu >= alone_max)) batch.push_back(todo[i++]);
+        if (batch.empty()) break;
+        run_each(p, s, batch, static_cast<int>(batch.size()), pins);
+        for (measure* m : batch) {
+            m->run.near_limit = true;
+            alone_max = std::max(alone_max, m->run.cpu);
+        }
     }
     std::vector<run_record> runs;
     for (const auto& m : all) runs.push_back(m.run);
-    if (made) *made = runs;
-    return choose_time_limit(p, runs);
+    const time_limit_result chosen = choose_time_limit(p, runs);
+    if (made) {
+        // Measured alone is not near the limit: the mark says the latter, for the limit in force.
+        run_settings in_force = s;
+        in_force.time_limit_s = chosen.limit;
+        for (auto& r : runs) {
+            r.near_limit = r.near_limit && near_limit(in_force, r.cpu);
+            if (r.near_limit) r.alone = {r.cpu};
+        }
+        *made = runs;
+    }
+    return chosen;
 }
 
 std::string derived_limit_text(const package& p, const time_limit_result& r) {

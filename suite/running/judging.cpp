@@ -48,6 +48,7 @@ support::run_limits run_settings::solution_limits() const {
     l.output_limit_stops = output_limit_stops;
     l.file_bytes = memory_limit_bytes;  // what its scratch may hold where it is on disk
     l.no_new_processes = true;
+    l.cpu = cpu;
     return l;
 }
 

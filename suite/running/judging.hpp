@@ -30,6 +30,7 @@ struct run_settings {
     std::uint64_t output_limit_bytes = std::uint64_t{8} << 20;
     bool output_limit_stops = true;  // else the run goes on, its output past the limit dropped
     std::string keep;  // when set, each run's output is kept as <keep>/<solution>/<test>.out
+    std::optional<int> cpu;  // the solution pinned to this core (no part of the key: no result depends on it)
 
     double cpu_cap_s() const { return time_limit_s * tle_cap_factor * 1.02 + 0.02; }
     double wall_cap_s() const { return 2 * cpu_cap_s() + 1; }
@@ -47,7 +48,10 @@ struct run_record {
     double cpu = 0, wall = 0;
     long memory_kib = 0;
     double size = 0;          // the test's size measure
-    bool near_limit = false;  // rerun alone: its time was within [0.5, 1.5] x the limit
+    bool near_limit = false;  // rerun alone, and its lone time within [0.5, 1.5] x the limit
+    // The CPU times of its lone measurements on this host class, this invocation's and earlier
+    // ones' (the last few, oldest first): what decides whether a time at the limit is reused.
+    std::vector<double> alone;
     bool capped = false;      // killed at a cap: its time is a lower bound
     bool wall_capped = false; // killed at the wall-clock cap: it would not have finished at all
     bool reused = false;      // taken from the run store, not run in this invocation

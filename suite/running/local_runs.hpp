@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,17 +61,20 @@ private:
 };
 
 // One job in this thread: its result, or the error that kept it from running.
-void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages);
+// On `cpu` when given (pinned to it).
+void run_one(job& j, const std::vector<run_settings>& settings, const std::vector<package>& packages,
+             std::optional<int> cpu = std::nullopt);
 
 // Stores a result as soon as it is known, so that an interrupted run loses nothing it finished.
 // The result stands either way: only a later run's speed depends on the store, so a failure is
 // said once per run.
 void keep(const run_store& store, const job& j, std::atomic_flag& warned);
 
-// `jobs` on `workers` threads (this one among them), until done or a stop signal; a reusable
-// result is stored at once.
-void run_all(const std::vector<job*>& jobs, const std::vector<run_settings>& settings,
-             const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
-             progress_line& progress, row_stops& stops);
+// One round on this machine: the matrix's runs `workers` at once and the lone reruns of those near
+// the limit (and of `alone`), each run pinned to a core while cores are free; a reusable result is
+// stored at once; until done or a stop signal.
+void run_round(const std::vector<job*>& matrix, const std::vector<job*>& alone, const std::vector<run_settings>& settings,
+               const std::vector<package>& packages, const run_store& store, std::atomic_flag& warned, int workers,
+               progress_line& progress, progress_line& again, row_stops& stops);
 
 }  // namespace suite

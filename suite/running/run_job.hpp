@@ -20,6 +20,9 @@ namespace suite {
 // a multiple of the limit: with the default margin 1.5 a kill so measured holds up to a judge
 // 4 / 1.5 = 2.7 times as fast.
 inline constexpr double deep_kill_factor = 4;
+// A time-out whose depth decides nothing is stopped at the top of the band of times measured again
+// alone (timing.hpp): a parallel run killed there is a time-out without a lone measurement.
+inline constexpr double shallow_margin = 1.5;
 
 struct job {
     std::size_t task;
@@ -31,9 +34,14 @@ struct job {
     std::string error;  // the run could not be done at all
     nlohmann::json key;  // null: not to be stored
     bool alone = false;  // its stored result was near the limit: measured alone straight away
+    std::vector<double> lone = {};  // its lone CPU times so far (the store's, then this invocation's)
     // A deciding run of a required time-out: followed past the usual cap to deep_kill_factor x
     // the limit, so that its real time (the depth of the kill) is known.
     bool deep = false;
+    // A run whose time past the limit decides nothing: stopped at shallow_margin x the limit where
+    // the task's margin reaches further. Only a lower-bound solution's time-outs (the margin the
+    // time-limit rule reports) and the deep runs (the speed window's kills) go further.
+    bool shallow = false;
 
     bool failed() const { return !error.empty() || result.v != support::verdict::AC; }
 };
@@ -43,6 +51,7 @@ struct job {
 inline run_settings settings_of(const job& j, const std::vector<run_settings>& settings, double deep_factor) {
     run_settings s = settings[j.task];
     if (j.deep) s.tle_cap_factor = std::max(s.tle_cap_factor, deep_factor);
+    else if (j.shallow) s.tle_cap_factor = std::min(s.tle_cap_factor, shallow_margin);
     return s;
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,10 @@ json run_json(const run_record& r) {
             {"message", r.message},   {"reused", r.reused},           {"host", host_json(r.host)},
             {"differs", r.differs}};
     if (r.score) j[r.multiplier ? "score_multiplier" : "score"] = *r.score;
+    if (!r.alone.empty()) {
+        j["alone"] = json::array();
+        for (double t : r.alone) j["alone"].push_back(rounded(t));
+    }
     return j;
 }
 
@@ -82,6 +87,7 @@ run_record run_from(const json& j) {
     r.near_limit = j.value("near_limit", false);
     r.host = host_from(j.value("host", json()));  // absent in records written before host records
     r.differs = j.value("differs", false);
+    if (j.contains("alone")) r.alone = j.at("alone").get<std::vector<double>>();
     for (const char* key : {"score", "score_multiplier"})
         if (j.contains(key)) {
             r.score = j.at(key).get<double>();

@@ -77,7 +77,7 @@ json run_of_batch(const batch_here& b, const json& r, const run_store& store, fi
             throw std::runtime_error("node " + this_host().node + " sees another " + first_difference(key, here) +
                                      " than the submitting host (files changed since, or not shared?)");
         run_record rec = judge_run(p, solution, *tc, b.settings[t]);
-        rec.near_limit = alone;
+        rec.near_limit = alone && near_limit(b.settings[t], rec.cpu);  // measured alone, near the limit
         result["result"] = run_json(rec);
         try {
             // Only a later run's speed depends on the store: its failure is the log's business.

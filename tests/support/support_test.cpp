@@ -1,5 +1,6 @@
 // The host-side library on its own: descriptors and files, limited runs, SHA-256.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -175,6 +176,36 @@ TEST(ProcessLayer, ConcurrentStartsFromManyThreads) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(ok, 600);
+}
+
+// A pinned run and what it starts run on that one core; a core outside the caller's set is refused
+// at the start with the reason, never run unpinned.
+TEST(ProcessLayer, PinnedRunStaysOnItsCore) {
+    cpu_set_t set;
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    int last = -1;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &set)) last = c;
+    const fs::path out = fs::temp_directory_path() / ("pin-test-" + std::to_string(getpid()));
+    support::run_limits l;
+    l.no_new_processes = false;
+    l.cpu = last;
+    const auto r = support::run_limited("/bin/sh", {"-c", "grep Cpus_allowed_list /proc/self/status"}, "/dev/null", out.string(), l);
+    ASSERT_TRUE(r.exited(0)) << r.describe() << r.err;
+    EXPECT_EQ(support::read_file(out.string()), "Cpus_allowed_list:\t" + std::to_string(last) + "\n");
+    int outside = -1;
+    for (int c = CPU_SETSIZE - 1; c >= 0 && outside < 0; --c)
+        if (!CPU_ISSET(c, &set)) outside = c;
+    l.cpu = outside;
+    try {
+        support::run_limited("/bin/true", {}, "/dev/null", out.string(), l);
+        ADD_FAILURE() << "a run pinned to CPU " << outside << " started";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot pin /bin/true"), std::string::npos) << e.what();
+    }
+    l.cpu = -1;
+    EXPECT_THROW(support::run_limited("/bin/true", {}, "/dev/null", out.string(), l), std::invalid_argument);
+    fs::remove(out);
 }
 
 TEST(Sha256, FilesHashedInBlocksMatchTheWhole) {

@@ -87,13 +87,26 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
     EXPECT_GT(slowest, 0.05) << "the accepted run's time is measured, not a default";
     EXPECT_NEAR(limit, rule(c.resolution, c.multiplier, slowest), 1e-9);
     EXPECT_NEAR(task_of(root).at("time_limit").get<double>(), limit, 1e-9);
-    // The derivation's runs are the matrix's: the slowest one, measured alone for the derivation,
-    // stands in the record with that mark, far below half the limit as it is.
+    // The derivation's runs are the matrix's. The slowest one was measured alone for the
+    // derivation, but it lies far below the limit it derived: not near the limit, in the record
+    // or in the matrix (upper case).
     for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
-        if (r.solution == "spin" && r.test == "secret/2") {
-            EXPECT_TRUE(r.near_limit) << r.cpu;
+        if (r.solution == "spin") {
+            EXPECT_FALSE(r.near_limit) << r.test << " " << r.cpu;
             EXPECT_LT(r.cpu, 0.5 * limit);
         }
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\nspin +AAA )"))) << run.out;
+    // The kill's two largest runs are followed to 4 x TL; the other stops at 1.5 x TL, short of the
+    // legacy margin 2 x TL: its depth decides nothing.
+    int deep = 0, shallow = 0;
+    for (const auto& r : suite::read_report((root / "out/report.json").string()).runs)
+        if (r.solution == "loop") {
+            EXPECT_TRUE(r.capped) << r.test;
+            deep += r.cpu >= 4 * limit;
+            shallow += r.cpu >= 1.5 * limit && r.cpu <= 1.5 * 1.02 * limit + 0.07;
+        }
+    EXPECT_EQ(deep, 2) << run.out;
+    EXPECT_EQ(shallow, 1) << run.out;
     const auto rows = verdict_rows(root);
     EXPECT_EQ(rows.at("spin"), "AAA");
     EXPECT_EQ(rows.at("loop"), "TTT");
@@ -104,6 +117,24 @@ TEST_P(DerivedTimeLimit, ComesFromTheSlowestLowerBoundRunAndIsUsed) {
     ASSERT_TRUE(std::regex_search(tl.out, t, std::regex(R"(time limit ([0-9.]+) s \(resolution [0-9.]+ s; the package gives none)")))
         << tl.out;
     EXPECT_NEAR(std::stod(t[1]), rule(c.resolution, c.multiplier, slowest_of(root, "spin")), 1e-9) << tl.out;
+    fs::remove_all(root);
+}
+
+// Stopped at its first failure, a kill is followed deep on the run the report keeps, not on runs
+// past the stop that finished before the stop was known.
+TEST(DerivedTimeLimitFirstFailure, TheKeptKillIsFollowedDeep) {
+    const fs::path root = copy_fixture("limtime");
+    const auto run = suite_on(root, "limtime", {"run", "--jobs", "2", "--first-failure"});
+    ASSERT_TRUE(run.exited(0)) << run.out << run.err;
+    const double limit = task_of(root).at("time_limit").get<double>();
+    const auto runs = suite::read_report((root / "out/report.json").string()).runs;
+    int loops = 0;
+    for (const auto& r : runs)
+        if (r.solution == "loop") {
+            ++loops;
+            EXPECT_GE(r.cpu, 4 * limit) << r.test;
+        }
+    EXPECT_EQ(loops, 1) << run.out;
     fs::remove_all(root);
 }
 

@@ -79,6 +79,27 @@ TEST_F(SuiteFixtures, UnchangedRunsAreReusedAndChangedOnesRerun) {
     }
 }
 
+// A lone time at the limit is measured twice by the run that finds it; both agree, so the next
+// run reuses it and keeps the mark. The record holds the lone times.
+TEST_F(SuiteFixtures, LoneTimesAtTheLimitAreReusedOnceTheyAgree) {
+    const fs::path r = copy_of_root("lone-times");
+    const std::vector<std::string> run = {"run", "sum", "--solutions", "sum_near_limit", "--time-limit", "0.24", "--jobs", "2"};
+    const auto first = cli(r, run);
+    ASSERT_TRUE(first.exited(0)) << first.out << first.err;
+    const auto runs = suite::read_report((r / "out/report.json").string()).runs;
+    ASSERT_EQ(runs.size(), 3u);
+    for (const auto& rec : runs) {
+        EXPECT_TRUE(rec.near_limit) << rec.test;
+        ASSERT_EQ(rec.alone.size(), 2u) << rec.test;
+        EXPECT_DOUBLE_EQ(rec.alone.back(), rec.cpu) << rec.test;
+        for (double t : rec.alone) EXPECT_GE(t, 0.8 * 0.24) << rec.test;  // within the band measured twice
+    }
+    const auto second = cli(r, run);
+    EXPECT_TRUE(second.exited(0)) << second.out << second.err;
+    EXPECT_EQ(reuse_counts(second.out), std::make_pair(3, 0)) << second.out;
+    EXPECT_NE(second.out.find("\nsum_near_limit  aaa"), std::string::npos) << second.out;
+}
+
 TEST_F(SuiteFixtures, InterruptedRunLeavesAUsableStore) {
     const fs::path r = copy_of_root("interrupted");
     std::vector<std::string> args = {SUITE_EXE, "--root", r.string(), "--bin", FIXTURE_BIN, "--out", (r / "out").string(),

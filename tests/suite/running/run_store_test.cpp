@@ -197,6 +197,39 @@ TEST(RunStore, NearLimitRecordsAreReusedOnlyFarFromTheLimit) {
     EXPECT_TRUE(reusable(*found, c.s));
 }
 
+// Lone times within [0.8, 1.25] x the limit stand once two or more agree on the side of the limit
+// they fall on; fewer ask for another at once, disagreeing ones for another in the next run.
+TEST(RunStore, LoneTimesAtTheLimitStandOnceTheyAgree) {
+    scene c("lone");
+    const run_store store((c.root / "store").string());
+    const double tl = c.s.time_limit_s;
+    const struct {
+        double cpu;
+        std::vector<double> alone;
+        bool reused, again;
+    } rows[] = {
+        {0.9, {0.9}, false, true},
+        {0.9, {0.92, 0.9}, true, false},
+        {1.05, {1.04, 1.05}, true, false},
+        {1.01, {0.99, 1.01}, false, false},
+        {1.01, {0.99, 1.01, 1.02, 1.01}, false, false},
+        {1.01, {1.02, 1.01, 1.02, 1.01}, true, false},
+        {0.7, {0.7}, true, false},
+    };
+    for (const auto& row : rows) {
+        auto r = accepted();
+        r.near_limit = true;
+        r.cpu = row.cpu * tl;
+        for (double t : row.alone) r.alone.push_back(t * tl);
+        store.put(c.key(), r);
+        const auto found = store.find(c.key());  // the lone times survive the store
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->alone.size(), row.alone.size());
+        EXPECT_EQ(reusable(*found, c.s), row.reused) << row.cpu << " " << row.alone.size();
+        EXPECT_EQ(measure_again(*found, c.s), row.again) << row.cpu << " " << row.alone.size();
+    }
+}
+
 TEST(RunStore, OnlyResultsWorthKeepingAreReusable) {
     run_settings s;
     s.time_limit_s = 1;
