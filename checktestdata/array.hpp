@@ -31,6 +31,12 @@ public:
         const auto it = sparse_.find(key);
         return it == sparse_.end() ? nullptr : &it->second;
     }
+    // The element at the one integer index n when it is held in the vector; else null (it may
+    // still be in the map: find() says).
+    const value* find_small(std::int64_t n) const {
+        if (n < 0 || static_cast<std::uint64_t>(n) >= dense_.size() || !present_[static_cast<std::size_t>(n)]) return nullptr;
+        return &dense_[static_cast<std::size_t>(n)];
+    }
     bool has(const std::string& key) { return find(key) != nullptr; }
 
     // The element at `key`, added (as integer 0) when absent; `fresh` says which.

@@ -32,6 +32,19 @@ std::string show_char(std::string_view d, std::size_t at) {
     return std::string("'") + static_cast<char>(c) + "'";
 }
 
+// The decimal digits d[from, to) (no sign) as an integer, negated when `negative`.
+void integer_to(std::string_view d, std::size_t from, std::size_t to, bool negative, value& out, std::string& buf) {
+    while (from + 1 < to && d[from] == '0') ++from;
+    if (to - from <= 18) {
+        std::int64_t v = 0;
+        for (std::size_t i = from; i < to; ++i) v = v * 10 + (d[i] - '0');
+        return out.set_small(negative ? -v : v);
+    }
+    buf.assign(negative ? "-" : "");
+    buf.append(d.substr(from, to - from));
+    out.set_int(mpz_class(buf, 10));
+}
+
 // The decimal digits d[from, to) (no sign) into z.
 void digits_to(std::string_view d, std::size_t from, std::size_t to, mpz_class& z, std::string& buf) {
     while (from + 1 < to && d[from] == '0') ++from;
@@ -113,7 +126,16 @@ void interpreter::exec(const command& c) {
                 if (!holds(*c.cond)) fail(c, "assertion failed");
                 return;
             case command::set:
-                for (std::size_t k = 0; k < c.targets.size(); ++k) assign(c.targets[k], eval(*c.values[k]));
+                for (std::size_t k = 0; k < c.targets.size(); ++k) {
+                    std::int64_t n;
+                    if (c.targets[k].index.empty() && eval_small(*c.values[k], n)) {
+                        variable& v = vars_[static_cast<std::size_t>(c.targets[k].var)];
+                        v.scalar.set_small(n);
+                        v.has_scalar = true;
+                    } else {
+                        assign(c.targets[k], eval(*c.values[k]));
+                    }
+                }
                 return;
             case command::unset:
                 for (int v : c.vars) vars_[static_cast<std::size_t>(v)] = variable{};
@@ -160,9 +182,7 @@ void interpreter::read_number(const command& c) {
     if (integer) {
         if (d_[int_from] == '0' && int_to - int_from > 1) fail(c, "integer with a leading zero", int_from);
         if (negative && int_to - int_from == 1 && d_[int_from] == '0') fail(c, "-0 is not an integer", start);
-        mpz_class& z = number_.set_int();
-        digits_to(d_, int_from, int_to, z, buf);
-        if (negative) mpz_neg(z.get_mpz_t(), z.get_mpz_t());
+        integer_to(d_, int_from, int_to, negative, number_, buf);
     } else {
         std::size_t frac_from = j, frac_to = j;
         if (j + 1 < d_.size() && d_[j] == '.' && is_digit(d_[j + 1])) {
@@ -234,10 +254,11 @@ void interpreter::loop(const command& c) {
     const bool counted = c.kind == command::rep || c.kind == command::repi;
     const bool indexed = c.kind == command::repi || c.kind == command::whilei;
     value i;
-    mpz_class& k = i.set_int();
+    std::int64_t k = 0;
     const std::uint32_t count = counted ? to_count(eval(*c.args[0]), "REP count") : 0;
     // The counter holds the iteration's number from before its test (WHILEI(i, i < 3) runs 3 times).
     for (;; ++k) {
+        i.set_small(k);
         if (indexed) assign(c.targets[0], i);
         if (counted ? k >= count : !holds(*c.cond)) break;
         if (k > 0 && c.separator) exec(*c.separator);
@@ -253,7 +274,7 @@ const value& interpreter::eval(const expr& e) {
         case expr::strlen_of: {
             const value& s = eval(*e.a);
             if (!s.is_string()) throw eval_error(std::string("STRLEN needs a string, not ") + type_name(s));
-            mpz_set_ui(e.scratch.set_int().get_mpz_t(), s.s().size());
+            e.scratch.set_small(static_cast<std::int64_t>(s.s().size()));
             return e.scratch;
         }
         case expr::binary: {
@@ -266,22 +287,67 @@ const value& interpreter::eval(const expr& e) {
     return e.constant_value;
 }
 
+bool interpreter::eval_small(const expr& e, std::int64_t& out) {
+    switch (e.kind) {
+        case expr::constant:
+            if (!e.constant_value.is_small()) return false;
+            out = e.constant_value.small();
+            return true;
+        case expr::variable: {
+            const variable& v = vars_[static_cast<std::size_t>(e.target.var)];
+            const value* x;
+            if (e.target.index.empty()) {
+                if (!v.has_scalar) return false;
+                x = &v.scalar;
+            } else {
+                std::int64_t i;
+                if (e.target.index.size() != 1 || !eval_small(*e.target.index[0], i) || !(x = v.elements.find_small(i))) return false;
+            }
+            if (!x->is_small()) return false;
+            out = x->small();
+            return true;
+        }
+        case expr::negate:
+            if (!eval_small(*e.a, out) || out == INT64_MIN) return false;
+            out = -out;
+            return true;
+        case expr::binary: {
+            std::int64_t x, y;
+            if (!eval_small(*e.a, x) || !eval_small(*e.b, y)) return false;
+            switch (e.op) {
+                case '+': return !__builtin_add_overflow(x, y, &out);
+                case '-': return !__builtin_sub_overflow(x, y, &out);
+                case '*': return !__builtin_mul_overflow(x, y, &out);
+                case '/': if (y == 0 || (x == INT64_MIN && y == -1)) return false; out = x / y; return true;
+                case '%': if (y == 0) return false; out = y == -1 ? 0 : x % y; return true;
+                default: return false;
+            }
+        }
+        default: return false;
+    }
+}
+
 bool interpreter::holds(const test& t) {
     switch (t.kind) {
         case test::not_: return !holds(*t.a);
         case test::and_: return holds(*t.a) && holds(*t.b);
         case test::or_: return holds(*t.a) || holds(*t.b);
         case test::compare: {
-            const value& x = eval(*t.x);
-            const value& y = eval(*t.y);
-            const int r = compare(x, y);
-            const std::string& op = t.op;
-            if (op == "<") return r < 0;
-            if (op == ">") return r > 0;
-            if (op == "<=") return r <= 0;
-            if (op == ">=") return r >= 0;
-            if (op == "==") return r == 0;
-            return r != 0;
+            std::int64_t m, n;
+            int r;
+            if (eval_small(*t.x, m) && eval_small(*t.y, n)) {
+                r = (m > n) - (m < n);
+            } else {
+                const value& x = eval(*t.x);
+                r = compare(x, eval(*t.y));
+            }
+            const char* op = t.op.c_str();
+            switch (op[0]) {
+                case '<': return op[1] ? r <= 0 : r < 0;
+                case '>': return op[1] ? r >= 0 : r > 0;
+                case '=': return r == 0;
+                default: return r != 0;
+            }
         }
         case test::match: {
             const value& s = eval(*t.x);
@@ -326,7 +392,7 @@ bool interpreter::unique_tuples(const std::vector<int>& names) {
         std::vector<long> small;
         bool all_small = true;
         vars_[static_cast<std::size_t>(names[0])].elements.each([&](const std::string&, const value& x) {
-            if (all_small && x.is_int() && x.z().fits_slong_p()) small.push_back(x.z().get_si());
+            if (all_small && x.is_small()) small.push_back(x.small());
             else all_small = false;
         });
         if (all_small && !small.empty()) {

@@ -48,6 +48,10 @@ private:
     void read_number(const command& c);
     void loop(const command& c);
     const value& eval(const expr& e);
+    // The value of `e` when every value it reads is a small integer (value.hpp) and no step
+    // overflows or divides by zero; false otherwise, and then eval() gives the value or the error.
+    // Expressions have no effects, so evaluating twice is safe.
+    bool eval_small(const expr& e, std::int64_t& out);
     bool holds(const test& t);
     bool unique_tuples(const std::vector<int>& names);  // UNIQUE once the index sets are equal
     value& store(const lvalue& v);

@@ -516,7 +516,7 @@ private:
             return e;
         }
         auto e = node(expr::constant, t.at);
-        if (t.kind == token::integer) e->constant_value.set_int().set_str(t.text, 10);
+        if (t.kind == token::integer) e->constant_value.set_int(mpz_class(t.text, 10));
         else if (t.kind == token::string) e->constant_value.set_string() = t.text;
         else if (t.kind == token::floating) e->constant_value.set_float() = decimal(t);
         else fail(t, "expected a value, found " + show(t));

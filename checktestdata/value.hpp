@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+static_assert(sizeof(long) == sizeof(std::int64_t), "GMP's signed long is the small integer");
+
 namespace ctd {
 
 // An error of the program itself (syntax, types, an impossible operation): not the data's fault.
@@ -23,27 +25,46 @@ struct eval_error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An integer is held as a machine word while it fits one (no allocation, no GMP call) and as a GMP
+// integer only beyond: every integer that fits an int64 is small, so equal integers have one form.
 struct value {
-    std::variant<mpz_class, mpq_class, std::string> v;
+    std::variant<std::int64_t, mpz_class, mpq_class, std::string> v;
 
-    bool is_int() const { return v.index() == 0; }
-    bool is_float() const { return v.index() == 1; }
-    bool is_string() const { return v.index() == 2; }
+    bool is_int() const { return v.index() <= 1; }
+    bool is_small() const { return v.index() == 0; }
+    bool is_float() const { return v.index() == 2; }
+    bool is_string() const { return v.index() == 3; }
     bool is_number() const { return !is_string(); }
-    const mpz_class& z() const { return std::get<0>(v); }
-    const mpq_class& q() const { return std::get<1>(v); }
-    const std::string& s() const { return std::get<2>(v); }
-    mpz_class& set_int() {
-        if (!is_int()) v.emplace<0>();
-        return std::get<0>(v);
+    std::int64_t small() const { return std::get<0>(v); }
+    const mpz_class& big() const { return std::get<1>(v); }
+    const mpq_class& q() const { return std::get<2>(v); }
+    const std::string& s() const { return std::get<3>(v); }
+    // The integer as a GMP integer (a copy; for the paths beyond machine words).
+    mpz_class z() const {
+        if (is_small()) {
+            mpz_class r;
+            mpz_set_si(r.get_mpz_t(), small());
+            return r;
+        }
+        return big();
+    }
+    void set_small(std::int64_t n) {
+        if (is_small()) std::get<0>(v) = n;
+        else v.emplace<0>(n);
+    }
+    // Sets the integer n, small when it fits.
+    void set_int(const mpz_class& n) {
+        if (n.fits_slong_p()) return set_small(n.get_si());
+        if (v.index() == 1) mpz_set(std::get<1>(v).get_mpz_t(), n.get_mpz_t());
+        else v.emplace<1>(n);
     }
     mpq_class& set_float() {
-        if (!is_float()) v.emplace<1>();
-        return std::get<1>(v);
+        if (!is_float()) v.emplace<2>();
+        return std::get<2>(v);
     }
     std::string& set_string() {
-        if (!is_string()) v.emplace<2>();
-        return std::get<2>(v);
+        if (!is_string()) v.emplace<3>();
+        return std::get<3>(v);
     }
 };
 
