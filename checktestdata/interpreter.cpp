@@ -128,7 +128,7 @@ void interpreter::exec(const command& c) {
             case command::set:
                 for (std::size_t k = 0; k < c.targets.size(); ++k) {
                     std::int64_t n;
-                    if (c.targets[k].index.empty() && eval_small(*c.values[k], n)) {
+                    if (c.targets[k].index.empty() && (small_leaf(*c.values[k], n) || eval_small(*c.values[k], n))) {
                         variable& v = vars_[static_cast<std::size_t>(c.targets[k].var)];
                         v.scalar.set_small(n);
                         v.has_scalar = true;
@@ -287,6 +287,19 @@ const value& interpreter::eval(const expr& e) {
     return e.constant_value;
 }
 
+bool interpreter::small_leaf(const expr& e, std::int64_t& out) const {
+    const value* x;
+    if (e.kind == expr::constant) x = &e.constant_value;
+    else if (e.kind == expr::variable && e.target.index.empty()) {
+        const variable& v = vars_[static_cast<std::size_t>(e.target.var)];
+        if (!v.has_scalar) return false;
+        x = &v.scalar;
+    } else return false;
+    if (!x->is_small()) return false;
+    out = x->small();
+    return true;
+}
+
 bool interpreter::eval_small(const expr& e, std::int64_t& out) {
     switch (e.kind) {
         case expr::constant:
@@ -313,7 +326,8 @@ bool interpreter::eval_small(const expr& e, std::int64_t& out) {
             return true;
         case expr::binary: {
             std::int64_t x, y;
-            if (!eval_small(*e.a, x) || !eval_small(*e.b, y)) return false;
+            if (!small_leaf(*e.a, x) && !eval_small(*e.a, x)) return false;
+            if (!small_leaf(*e.b, y) && !eval_small(*e.b, y)) return false;
             switch (e.op) {
                 case '+': return !__builtin_add_overflow(x, y, &out);
                 case '-': return !__builtin_sub_overflow(x, y, &out);
@@ -335,7 +349,7 @@ bool interpreter::holds(const test& t) {
         case test::compare: {
             std::int64_t m, n;
             int r;
-            if (eval_small(*t.x, m) && eval_small(*t.y, n)) {
+            if ((small_leaf(*t.x, m) || eval_small(*t.x, m)) && (small_leaf(*t.y, n) || eval_small(*t.y, n))) {
                 r = (m > n) - (m < n);
             } else {
                 const value& x = eval(*t.x);

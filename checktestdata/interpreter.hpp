@@ -52,6 +52,8 @@ private:
     // overflows or divides by zero; false otherwise, and then eval() gives the value or the error.
     // Expressions have no effects, so evaluating twice is safe.
     bool eval_small(const expr& e, std::int64_t& out);
+    // The same for a constant or a scalar variable only (inlined where a node's operands are read).
+    bool small_leaf(const expr& e, std::int64_t& out) const;
     bool holds(const test& t);
     bool unique_tuples(const std::vector<int>& names);  // UNIQUE once the index sets are equal
     value& store(const lvalue& v);
