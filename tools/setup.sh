@@ -15,7 +15,7 @@ packages=(cmake ninja-build g++ libgtest-dev googletest libbenchmark-dev libyaml
 # The languages beyond C, C++, Python 3 and Java, by the format's code (the suite's language
 # table names the same packages when it lists a program as skipped).
 declare -A language_packages=(
-  [bash]="bash" [cobol]="gnucobol" [csharp]="mono-mcs mono-runtime libmono-system-numerics4.0-cil"
+  [bash]="bash" [cobol]="gnucobol" [fortran]="gfortran" [csharp]="mono-mcs mono-runtime libmono-system-numerics4.0-cil"
   [go]="gccgo" [haskell]="ghc" [javascript]="nodejs" [kotlin]="kotlin" [ocaml]="ocaml-nox"
   [pascal]="fp-compiler" [php]="php-cli" [ruby]="ruby" [rust]="rustc" [scala]="scala")
 

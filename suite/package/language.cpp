@@ -68,6 +68,8 @@ const std::vector<language>& languages() {
         {.id = "cobol", .extensions = {".cob"}, .tool = "cobc", .version_args = version,
          .compile = {"-o", "{exe}", "-O2", "-std=default", "-free", "-x", "{files}"}, .debian = "gnucobol",
          .staged = true},
+        {.id = "fortran", .extensions = {".f90"}, .tool = "gfortran", .version_args = version,
+         .compile = {"-O2", "-o", "{exe}", "{files}"}, .debian = "gfortran", .staged = true},
         {.id = "bash", .extensions = {".sh"}, .tool = "bash", .runner = "bash", .version_args = version, .build = copy,
          .compile = {"-n", "{main}"}, .run = {"{program}"}, .debian = "bash"},
         {.id = "javascript", .extensions = {".js"}, .tool = "node", .runner = "node", .version_args = version,

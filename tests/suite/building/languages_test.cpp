@@ -36,7 +36,7 @@ TEST(Languages, TableAndExtensions) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {".cc", "c++"}, {".cpp", "c++"}, {".cxx", "c++"}, {".c++", "c++"}, {".C", "c++"},
         {".c", "c"},    {".py", "python3"}, {".py3", "python3"}, {".py2", "python2"}, {".java", "java"},
-        {".kt", "kotlin"}, {".sh", "bash"}, {".rs", "rust"}, {".h", ""}, {".zig", ""}, {"", ""}};
+        {".kt", "kotlin"}, {".sh", "bash"}, {".rs", "rust"}, {".f90", "fortran"}, {".h", ""}, {".zig", ""}, {"", ""}};
     for (const auto& [ext, id] : cases) {
         const suite::language* l = suite::language_of_extension(ext);
         EXPECT_EQ(l ? l->id : "", id) << ext;
